@@ -1,0 +1,86 @@
+#include "engine/core/App.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "engine/driver/Driver.h"
+#include "engine/res/Resources.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/util/Log.h"
+#include "engine/util/Paths.h"
+#include "engine/util/Random.h"
+
+namespace eng {
+namespace {
+PresenterFactory& factory() {
+  static PresenterFactory f;
+  return f;
+}
+Options& opts() {
+  static Options o;
+  return o;
+}
+}  // namespace
+
+void App::SetPresenterFactory(PresenterFactory f) { factory() = std::move(f); }
+const Options& App::options() { return opts(); }
+
+bool App::Init(const Options& o, const std::string& argv0) {
+  opts() = o;
+  if (o.quiet || o.drive) Log::SetStderrLevel(LogLevel::Warning);
+  if (!o.profileDir.empty()) Paths::SetProfileDir(o.profileDir);
+  Log::OpenFile(Paths::StateHome() / "tilemerge.log");
+  std::string err;
+  auto data = Paths::FindDataDir(o.dataDir, Paths::ExecutableDir(), &err);
+  if (!data) {
+    std::cerr << argv0 << ": " << err << '\n';
+    return false;
+  }
+  Resources::Get().SetDataDir(*data);
+  SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
+  if (o.seed) Random::Shared().Seed(*o.seed);
+  else Random::Shared().Seed(std::random_device{}());
+  Log::Info("data folder: " + data->string());
+  return true;
+}
+
+int App::Run(const Options& o) {
+  Engine& e = Engine::Get();
+  if (o.drive) return Driver::Get().Run(std::cin, std::cout);
+  if (o.headless || o.advance || !o.screenshot.empty()) {
+    e.Advance(o.advance.value_or(0));
+    int rc = 0;
+    if (!o.screenshot.empty() && !HeadlessScreenshot(e.root(), o.screenshot)) rc = 1;
+    e.NotifyPause(true);
+    return rc;
+  }
+  if (!factory()) {
+    std::cerr << "tilemerge: this build has no window; use --headless or --drive\n";
+    return 1;
+  }
+  auto presenter = factory()(o);
+  if (!presenter) return 1;
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  while (!e.quitRequested()) {
+    if (!presenter->PumpEvents(e)) break;
+    auto now = clock::now();
+    // A long stall (a debugger, a suspended laptop) must not jump the game forward by minutes.
+    float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+    last = now;
+    e.Step(dt);
+    presenter->Present(e.root());
+    if (!e.Busy()) {
+      presenter->WaitEvents(std::min(e.NextDue(), 1.0));
+    } else {
+      auto frame = std::chrono::duration<double>(1.0 / std::max(1, e.targetFrameRate));
+      auto spent = clock::now() - now;
+      if (spent < frame) std::this_thread::sleep_for(frame - spent);
+    }
+  }
+  e.NotifyPause(true);
+  return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,183 @@
+#pragma once
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+
+namespace eng {
+
+// Something the renderer draws for its node. Graphics catch taps when raycastTarget is set.
+class Graphic : public Component {
+ public:
+  Color color = Color::White();
+  bool raycastTarget = true;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+class Image : public Graphic {
+ public:
+  std::string sprite;  // sprite name in the catalogue, or a path under data/Textures
+  FillMethod fillMethod = FillMethod::None;
+  float fillAmount = 1.f;  // 0..1, used when fillMethod is not None
+  int fillOrigin = 0;      // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 top
+  bool fillClockwise = true;
+  bool preserveAspect = false;
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Image>(*this); }
+};
+
+enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+class Text : public Graphic {
+ public:
+  Text() { raycastTarget = false; }
+  std::string text;
+  float fontSize = 40.f;  // reference px
+  TextAlign alignment = TextAlign::Center;
+  bool bold = false;
+  bool wrap = true;
+  float lineSpacing = 1.f;
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
+};
+
+// Multicast event: listeners are called in the order added; ids let one be removed.
+template <class... Args>
+class Event {
+ public:
+  using Fn = std::function<void(Args...)>;
+  int Add(Fn f) {
+    listeners_.push_back({next_, std::move(f)});
+    return next_++;
+  }
+  void Remove(int id) {
+    std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
+  }
+  void RemoveAll() { listeners_.clear(); }
+  std::size_t size() const { return listeners_.size(); }
+  void Invoke(Args... args) const {
+    auto copy = listeners_;  // listeners may change the list while being called
+    for (auto& l : copy) l.second(args...);
+  }
+
+ private:
+  std::vector<std::pair<int, Fn>> listeners_;
+  int next_ = 1;
+};
+
+class Button : public Component {
+ public:
+  Event<> onClick;
+  bool interactable = true;
+  // Cloned buttons start without listeners: listeners belong to the code that wires the screen.
+  std::unique_ptr<Component> Clone() const override {
+    auto b = std::make_unique<Button>();
+    b->interactable = interactable;
+    return b;
+  }
+};
+
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1.f;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<CanvasGroup>(*this); }
+};
+
+// A drawing canvas: with overrideSorting it starts a new batch ordered by sorting layer, then order.
+class Canvas : public Component {
+ public:
+  bool overrideSorting = false;
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Canvas>(*this); }
+  // The canvas's own on/off switch (separate from the node's active flag).
+  bool isOn() const { return enabled; }
+};
+
+// Sorting layers, back to front. Unknown names sort as "Default".
+const std::vector<std::string>& SortingLayers();
+void SetSortingLayers(std::vector<std::string> names);
+int SortingLayerIndex(const std::string& name);
+
+class LayoutElement : public Component {
+ public:
+  bool ignoreLayout = false;
+  float preferredHeight = -1;  // < 0: use the rect's height
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<LayoutElement>(*this); }
+};
+
+struct Padding {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Stacks active children top to bottom. With fitHeight it sizes itself to its children.
+class VerticalLayoutGroup : public Component {
+ public:
+  float spacing = 0;
+  Padding padding;
+  TextAlign childAlignment = TextAlign::Top;  // horizontal placement: Left / Center / Right families
+  bool controlChildWidth = false;              // stretch children to the inner width
+  bool fitHeight = false;
+  void Apply();  // positions the children now
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<VerticalLayoutGroup>(*this); }
+};
+
+// Clips drawing and taps of its subtree to its rect.
+class RectMask : public Component {
+ public:
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<RectMask>(*this); }
+};
+
+// A small particle emitter; positions are in the node's local space.
+class ParticleEffect : public Component {
+ public:
+  struct Particle {
+    Vec2 pos, vel;
+    float age = 0, life = 1, size = 20, rotation = 0, spin = 0;
+  };
+  // Emitter settings.
+  std::string sprite;
+  Color startColor = Color::White();
+  Color endColor{1, 1, 1, 0};
+  float duration = 1.f;   // seconds of emission
+  bool loop = false;
+  float rate = 30.f;      // particles per second
+  int burst = 0;          // particles emitted at once on Play
+  float lifetime = 0.8f;
+  float speedMin = 100, speedMax = 300;  // px per second
+  float sizeStart = 24, sizeEnd = 8;
+  float gravity = 0;      // px per second^2, downwards
+  float spread = 360;     // degrees around straight up
+  bool playOnAwake = false;
+
+  void Play();
+  void Stop(bool clear = false);
+  bool IsPlaying() const { return emitting_ || !particles_.empty(); }
+  const std::vector<Particle>& particles() const { return particles_; }
+  void Update(float dt) override;
+  bool WantsUpdate() const override { return true; }
+  std::unique_ptr<Component> Clone() const override;
+
+ private:
+  bool emitting_ = false;
+  float elapsed_ = 0, carry_ = 0;
+  std::vector<Particle> particles_;
+  void Emit();
+};
+
+// Turns its node at a constant speed (spinners, rays).
+class Spin : public Component {
+ public:
+  float degreesPerSecond = -180.f;
+  void Update(float dt) override {
+    node()->rt.rotation += degreesPerSecond * dt;
+    Node::markChanged();
+  }
+  bool WantsUpdate() const override { return true; }
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Spin>(*this); }
+};
+
+}  // namespace eng

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "engine/core/Components.h"
+
+namespace eng {
+
+// One thing to draw (or hit-test), in back-to-front order.
+struct DrawItem {
+  Node* node = nullptr;
+  Component* what = nullptr;   // an Image, a Text or a ParticleEffect
+  Affine matrix;               // node local space -> canvas space
+  std::optional<Rect> clip;    // canvas-space clip of the masks above, if any
+  float alpha = 1.f;           // product of the canvas groups above
+  bool blocksTaps = true;      // false when a canvas group above does not take taps
+  bool interactable = true;    // false when a canvas group above is not interactable
+};
+
+// Walks the active tree: canvases with their own sorting are ordered by sorting layer, then sorting
+// order, then tree order; a canvas switched off hides its subtree. Drawing and tap routing share this.
+std::vector<DrawItem> BuildDrawList(Node* root);
+
+}  // namespace eng

@@ -1,0 +1,131 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/res/Resources.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/timer/Timer.h"
+#include "engine/tween/Tween.h"
+#include "engine/util/DateTime.h"
+#include "engine/util/Log.h"
+
+namespace eng {
+
+namespace {
+ScreenshotFn& screenshotFn() {
+  static ScreenshotFn f;
+  return f;
+}
+
+void collectUpdates(Node* n, std::vector<std::pair<NodeHandle, Component*>>& out) {
+  if (!n->activeSelf()) return;
+  for (auto& c : n->components())
+    if (c->enabled && c->WantsUpdate()) out.push_back({n->handle(), c.get()});
+  for (auto& ch : n->children()) collectUpdates(ch.get(), out);
+}
+
+void collectLayouts(Node* n, std::vector<VerticalLayoutGroup*>& out) {
+  if (!n->activeSelf()) return;
+  for (auto& ch : n->children()) collectLayouts(ch.get(), out);
+  if (auto* v = n->get<VerticalLayoutGroup>(); v && v->enabled) out.push_back(v);
+}
+
+bool anyParticles(Node* n) {
+  if (!n->activeSelf()) return false;
+  if (auto* p = n->get<ParticleEffect>(); p && p->IsPlaying()) return true;
+  for (auto& ch : n->children())
+    if (anyParticles(ch.get())) return true;
+  return false;
+}
+}  // namespace
+
+void SetHeadlessScreenshot(ScreenshotFn fn) { screenshotFn() = std::move(fn); }
+bool HeadlessScreenshot(Node* root, const std::string& file) {
+  if (!screenshotFn()) {
+    Log::Error("screenshot: this build has no drawing");
+    return false;
+  }
+  return screenshotFn()(root, file);
+}
+
+Engine& Engine::Get() {
+  static Engine e;
+  return e;
+}
+
+Engine::Engine() : root_(std::make_unique<Node>("Canvas")) {
+  root_->rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
+  root_->add<Canvas>();
+}
+
+Node* Engine::root() { return root_.get(); }
+
+void Engine::KeepAcrossScenes(Node* n) {
+  if (n && !IsKept(n)) kept_.push_back(n->handle());
+}
+
+bool Engine::IsKept(const Node* n) const {
+  return std::any_of(kept_.begin(), kept_.end(), [n](const NodeHandle& h) { return h.get() == n; });
+}
+
+void Engine::ClearScene() {
+  std::erase_if(kept_, [](const NodeHandle& h) { return !h; });
+  std::vector<Node*> doomed;
+  for (auto& ch : root_->children())
+    if (!IsKept(ch.get())) doomed.push_back(ch.get());
+  for (Node* n : doomed) Node::Destroy(n);
+  Node::FlushDestroyed();
+}
+
+void Engine::Step(float dt) {
+  dt_ = dt;
+  time_ += dt;
+  ++frames_;
+  Resources::Get().PumpCompletions();
+  TimerUtility::Get().Update(dt);
+  NodeSchedules::Get().Update(dt);
+  TweenManager::Get().Update(dt);
+
+  std::vector<std::pair<NodeHandle, Component*>> updates;
+  collectUpdates(root_.get(), updates);
+  for (auto& [h, c] : updates) {
+    Node* n = h.get();
+    // Skip what an earlier update in this frame switched off, removed or destroyed.
+    if (!n || !c->enabled || !n->activeInHierarchy()) continue;
+    c->Update(dt);
+  }
+  onFrame.Invoke(dt);
+
+  std::vector<VerticalLayoutGroup*> layouts;
+  collectLayouts(root_.get(), layouts);
+  for (auto* v : layouts) v->Apply();
+
+  Node::FlushDestroyed();
+  SettingsStore::Get().EndFrame();
+  DateTime::Advance(dt);
+}
+
+void Engine::Advance(double seconds) {
+  // Whole frames of 1/60 s; a remainder shorter than a thousandth of a frame is rounding noise.
+  while (seconds > kFixedDt * 1e-3) {
+    float dt = seconds >= kFixedDt ? kFixedDt : static_cast<float>(seconds);
+    Step(dt);
+    seconds -= dt;
+  }
+}
+
+void Engine::NotifyPause(bool paused) {
+  onApplicationPause.Invoke(paused);
+  SettingsStore::Get().Flush();
+}
+
+bool Engine::Busy() const {
+  return TweenManager::Get().HasActive() || anyParticles(root_.get()) || NextDue() <= 0;
+}
+
+double Engine::NextDue() const {
+  return std::min(TimerUtility::Get().NextDue(), NodeSchedules::Get().NextDue());
+}
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+#include "engine/core/Input.h"
+
+#include "engine/core/DrawList.h"
+
+namespace eng {
+
+Input& Input::Get() {
+  static Input in;
+  return in;
+}
+
+namespace {
+
+bool hits(const DrawItem& it, Vec2 p) {
+  auto* g = dynamic_cast<Graphic*>(it.what);
+  if (!g || !g->raycastTarget || !it.blocksTaps) return false;
+  if (it.clip && !it.clip->contains(p)) return false;
+  Vec2 local = it.matrix.inverse().apply(p);
+  return it.node->localRect().contains(local);
+}
+
+Node* handlerOf(Node* n) {
+  for (Node* cur = n; cur; cur = cur->parent()) {
+    if (auto* b = cur->get<Button>(); b && b->enabled) return cur;
+    if (auto* h = cur->get<PointerHandler>(); h && h->enabled) return cur;
+  }
+  return nullptr;
+}
+
+// Whether the groups above allow interaction, as the draw list computed it for the hit item.
+bool interactableAt(Node* root, Node* hit) {
+  for (Node* cur = hit; cur; cur = cur->parent())
+    if (auto* g = cur->get<CanvasGroup>(); g && g->enabled && !g->interactable) return false;
+  (void)root;
+  return true;
+}
+
+}  // namespace
+
+Node* Input::Raycast(Node* root, Vec2 p) {
+  auto list = BuildDrawList(root);
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (hits(*it, p)) return it->node;
+  return nullptr;
+}
+
+Node* Input::TapTarget(Node* root, Vec2 p) {
+  Node* hit = Raycast(root, p);
+  if (!hit) return nullptr;
+  Node* h = handlerOf(hit);
+  return h ? h : hit;
+}
+
+void Input::PointerDown(Node* root, Vec2 p) {
+  Node* hit = Raycast(root, p);
+  Node* h = hit ? handlerOf(hit) : nullptr;
+  pressed_ = NodeHandle(h ? h : hit);
+  if (h && interactableAt(root, h))
+    if (auto* ph = h->get<PointerHandler>()) ph->OnPointerDown(p);
+}
+
+Node* Input::PointerUp(Node* root, Vec2 p) {
+  Node* pressed = pressed_.get();
+  pressed_ = NodeHandle();
+  lastHitPath_.clear();
+  Node* hit = Raycast(root, p);
+  if (!hit) return nullptr;
+  Node* h = handlerOf(hit);
+  Node* target = h ? h : hit;
+  if (target != pressed) return nullptr;
+  lastHitPath_ = target->path();
+  if (!h) return hit;  // a blocker or plain image took the tap
+  Node::markChanged();
+  if (!interactableAt(root, h)) return h;
+  ++taps_;
+  if (auto* b = h->get<Button>()) {
+    if (b->interactable) b->onClick.Invoke();
+  } else if (auto* ph = h->get<PointerHandler>()) {
+    ph->OnPointerClick(p);
+  }
+  return h;
+}
+
+Node* Input::Tap(Node* root, Vec2 p) {
+  PointerDown(root, p);
+  return PointerUp(root, p);
+}
+
+void Input::KeyDown(Key k) {
+  Node::markChanged();
+  if (k == Key::Back) onBack.Invoke();
+  onKey.Invoke(k);
+}
+
+}  // namespace eng

@@ -1,0 +1,193 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Node;
+using NodeId = std::uint64_t;
+
+// Behaviour attached to a node. Game screen components derive from it and get Update() every frame
+// while their node is active in the hierarchy.
+class Component {
+ public:
+  virtual ~Component() = default;
+  Node* node() const { return node_; }
+  bool enabled = true;
+  virtual void Update(float /*dt*/) {}
+  // Called once when the node starts being destroyed, while the tree above it still exists.
+  virtual void OnDestroy() {}
+  // A fresh copy for template cloning; components that cannot be cloned return nullptr.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // Whether Update() must run; plain data components say no so the frame step skips them.
+  virtual bool WantsUpdate() const { return false; }
+
+ private:
+  friend class Node;
+  Node* node_ = nullptr;
+};
+
+// Weak reference to a node: empty once the node is destroyed.
+class NodeHandle {
+ public:
+  NodeHandle() = default;
+  explicit NodeHandle(const Node* n);
+  Node* get() const;
+  Node* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  NodeId id() const { return id_; }
+  bool operator==(const NodeHandle&) const = default;
+
+ private:
+  NodeId id_ = 0;
+};
+
+// Rect layout in the parent's rect, the way UI layout engines do it: anchors (fractions of the parent),
+// pivot (fraction of own size), anchored position (pivot relative to the anchor reference point) and
+// size delta (own size minus the anchor box). All values are reference-canvas pixels.
+struct RectTransform {
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{0, 0};
+  Vec2 sizeDelta{100, 100};
+  float z = 0;
+  Vec2 scale{1, 1};
+  float rotation = 0;  // degrees, counter-clockwise
+};
+
+class Node {
+ public:
+  explicit Node(std::string name = "GameObject");
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // Identity and hierarchy.
+  NodeId id() const { return id_; }
+  NodeHandle handle() const { return NodeHandle(this); }
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  Node* parent() const { return parent_; }
+  Node* root();
+  std::size_t childCount() const { return children_.size(); }
+  Node* child(std::size_t i) const { return children_[i].get(); }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  Node* addChild(std::unique_ptr<Node> child, int index = -1);
+  Node* createChild(std::string name);
+  std::unique_ptr<Node> detach();
+  // Moves under a new parent. keepWorld keeps the world position, scale and rotation.
+  void setParent(Node* newParent, bool keepWorld = false);
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  void setAsLastSibling();
+  void setAsFirstSibling();
+  bool isDescendantOf(const Node* other) const;
+  // Child path "a/b/c"; a segment "name#k" picks the k-th child of that name.
+  Node* find(std::string_view path) const;
+  // Path from the root, names joined by "/"; duplicates among siblings get "#k".
+  std::string path() const;
+  // Depth-first search by name in the subtree (self included).
+  Node* findDeep(std::string_view name);
+
+  // Activity.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+  bool isDestroyed() const { return destroyed_; }
+
+  // Components.
+  template <class T, class... A>
+  T* add(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    addComponent(std::move(c));
+    return raw;
+  }
+  Component* addComponent(std::unique_ptr<Component> c);
+  template <class T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* getOrAdd() {
+    if (auto* t = get<T>()) return t;
+    return add<T>();
+  }
+  template <class T>
+  T* getInParent() const {
+    for (const Node* n = this; n; n = n->parent_)
+      if (auto* t = n->get<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  void getInChildren(std::vector<T*>& out, bool includeInactive = true) const {
+    if (!includeInactive && !active_) return;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto& ch : children_) ch->getInChildren(out, includeInactive);
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  void removeComponent(Component* c);
+
+  // Layout.
+  RectTransform rt;
+  Vec2 size() const;                   // own rect size
+  Rect localRect() const;              // own rect in own local space (pivot at origin)
+  Vec2 anchorReference() const;        // anchor reference point in the parent's local space
+  Vec2 localPosition() const;          // position in the parent's local space
+  void setLocalPosition(Vec2 p);
+  Vec2 offsetMin() const;
+  Vec2 offsetMax() const;
+  void setOffsetMin(Vec2 v);
+  void setOffsetMax(Vec2 v);
+  void setSize(Vec2 s);                // keeps anchors; adjusts size delta
+  void stretchToParent();              // anchors 0..1, everything else zero, pivot centre, scale 1
+  Affine localMatrix() const;
+  Affine canvasMatrix() const;         // own local space -> canvas space (centre origin, y up, px)
+  Vec2 canvasPosition() const { return canvasMatrix().apply({0, 0}); }
+  void setCanvasPosition(Vec2 p);
+  Vec3 worldPosition() const;          // world units (1 unit = 192 px)
+  void setWorldPosition(Vec3 w);
+  Vec2 lossyScale() const { return canvasMatrix().scale(); }
+  // The own rect's corners in canvas space: bottom-left, top-left, top-right, bottom-right.
+  void canvasCorners(Vec2 out[4]) const;
+  Rect canvasBounds() const;           // axis-aligned bounds of the rect in canvas space
+
+  // Destruction: the node leaves the tree at once and its handles go empty; memory is freed at the
+  // end of the frame (FlushDestroyed), so callers up the stack never touch freed nodes.
+  static void Destroy(Node* n);
+  static void FlushDestroyed();
+  // A node with no parent that the app keeps: the scene root.
+  static Node* FromId(NodeId id);
+
+  // Monotonic counter of structural and visual changes, used by the presenter to skip idle frames.
+  static std::uint64_t changeCounter();
+  static void markChanged();
+
+ private:
+  void markDestroyed();
+  std::string name_;
+  NodeId id_;
+  Node* parent_ = nullptr;
+  bool active_ = true;
+  bool destroyed_ = false;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Canvas space <-> world units and the driver's top-left pixel coordinates.
+inline Vec3 CanvasToWorld(Vec2 c) { return {c.x / kPixelsPerUnit, c.y / kPixelsPerUnit, 0}; }
+inline Vec2 WorldToCanvas(Vec3 w) { return {w.x * kPixelsPerUnit, w.y * kPixelsPerUnit}; }
+inline Vec2 CanvasToScreenTopLeft(Vec2 c) { return {c.x + kCanvasWidth / 2, kCanvasHeight / 2 - c.y}; }
+inline Vec2 ScreenTopLeftToCanvas(Vec2 s) { return {s.x - kCanvasWidth / 2, kCanvasHeight / 2 - s.y}; }
+
+}  // namespace eng

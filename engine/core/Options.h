@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Command-line options of the game, GNU style.
+struct Options {
+  bool help = false, version = false;
+  bool drive = false, headless = false, fullscreen = false;
+  std::optional<bool> online;  // --online / --offline override reachability
+  std::string dataDir, profileDir, lang, screenshot;
+  std::optional<double> advance;
+  std::optional<unsigned long long> seed;
+  int windowW = 540, windowH = 960;
+  bool quiet = false;
+};
+
+// Parses argv; on a bad option fills error and returns nullopt.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
+std::string HelpText(const std::string& program);
+std::string VersionText();
+
+}  // namespace eng

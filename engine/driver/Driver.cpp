@@ -1,0 +1,253 @@
+#include "engine/driver/Driver.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/core/DrawList.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/util/Log.h"
+
+namespace eng {
+namespace {
+
+using Json = Driver::Json;
+
+Json rectOf(const Node* n) {
+  Rect b = n->canvasBounds();
+  Vec2 tl = CanvasToScreenTopLeft({b.x, b.yMax()});
+  return Json::array({tl.x, tl.y, b.w, b.h});
+}
+
+float alphaOf(const Node* n) {
+  float a = 1.f;
+  if (auto* g = n->get<Graphic>()) a = g->color.a;
+  for (const Node* p = n; p; p = p->parent())
+    if (auto* cg = p->get<CanvasGroup>(); cg && cg->enabled) a *= cg->alpha;
+  return a;
+}
+
+Json treeOf(const Node* n, int depth) {
+  Json t;
+  t["name"] = n->name();
+  t["active"] = n->activeSelf();
+  Json ch = Json::array();
+  if (depth != 0)
+    for (auto& c : n->children()) ch.push_back(treeOf(c.get(), depth - 1));
+  t["children"] = ch;
+  return t;
+}
+
+Json hitAnswer() {
+  Json a;
+  a["ok"] = true;
+  const std::string& p = Input::Get().lastHitPath();
+  a["hit"] = p.empty() ? Json(nullptr) : Json(p);
+  return a;
+}
+
+// Every node in drawing order: nodes of canvases with their own sorting follow the canvas order.
+void allInDrawOrder(Node* root, std::vector<Node*>& out) {
+  struct Batch {
+    int layer, order, seq;
+    std::vector<Node*> nodes;
+  };
+  std::vector<Batch> batches{{SortingLayerIndex("Default"), 0, 0, {}}};
+  int seq = 1;
+  std::function<void(Node*, std::size_t)> walk = [&](Node* n, std::size_t b) {
+    if (auto* cv = n->get<Canvas>(); cv && (cv->overrideSorting || !n->parent())) {
+      batches.push_back({SortingLayerIndex(cv->sortingLayerName), cv->sortingOrder, seq++, {}});
+      b = batches.size() - 1;
+    }
+    batches[b].nodes.push_back(n);
+    for (auto& c : n->children()) walk(c.get(), b);
+  };
+  walk(root, 0);
+  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+    return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
+  });
+  for (auto& b : batches) out.insert(out.end(), b.nodes.begin(), b.nodes.end());
+}
+
+}  // namespace
+
+Driver& Driver::Get() {
+  static Driver d;
+  return d;
+}
+
+Json Driver::Error(const std::string& message) {
+  Json a;
+  a["ok"] = false;
+  a["error"] = message;
+  return a;
+}
+
+Node* Driver::Resolve(const std::string& path) {
+  Node* root = Engine::Get().root();
+  std::string rest = path;
+  const std::string& rn = root->name();
+  if (rest == rn) return root;
+  if (rest.rfind(rn + "/", 0) == 0) rest = rest.substr(rn.size() + 1);
+  return root->find(rest);
+}
+
+void Driver::Register(const std::string& name, Handler h) { handlers_[name] = std::move(h); }
+
+Driver::Driver() {
+  Register("advance", [](const nlohmann::json& c) {
+    if (!c.contains("seconds") || !c["seconds"].is_number()) return Error("advance needs \"seconds\"");
+    double s = c["seconds"].get<double>();
+    if (s < 0) return Error("advance needs seconds >= 0");
+    Engine::Get().Advance(s);
+    Json a;
+    a["ok"] = true;
+    a["time"] = Engine::Get().time();
+    return a;
+  });
+  Register("tap", [](const nlohmann::json& c) {
+    if (!c.contains("path") || !c["path"].is_string()) return Error("tap needs \"path\"");
+    Node* n = Resolve(c["path"].get<std::string>());
+    if (!n) return Error("no node at path " + c["path"].get<std::string>());
+    Rect r = n->localRect();
+    Vec2 p = n->canvasMatrix().apply({r.x + r.w / 2, r.y + r.h / 2});
+    Input::Get().Tap(Engine::Get().root(), p);
+    return hitAnswer();
+  });
+  Register("tap_at", [](const nlohmann::json& c) {
+    if (!c.contains("x") || !c.contains("y") || !c["x"].is_number() || !c["y"].is_number())
+      return Error("tap_at needs \"x\" and \"y\"");
+    Vec2 p = ScreenTopLeftToCanvas({c["x"].get<float>(), c["y"].get<float>()});
+    Input::Get().Tap(Engine::Get().root(), p);
+    return hitAnswer();
+  });
+  Register("find", [](const nlohmann::json& c) {
+    if (!c.contains("name") || !c["name"].is_string()) return Error("find needs \"name\"");
+    std::string name = c["name"].get<std::string>();
+    std::vector<Node*> all;
+    allInDrawOrder(Engine::Get().root(), all);
+    Json paths = Json::array();
+    for (Node* n : all)
+      if (n->name() == name) paths.push_back(n->path());
+    Json a;
+    a["ok"] = true;
+    a["paths"] = paths;
+    return a;
+  });
+  Register("node", [](const nlohmann::json& c) {
+    if (!c.contains("path") || !c["path"].is_string()) return Error("node needs \"path\"");
+    Node* n = Resolve(c["path"].get<std::string>());
+    if (!n) return Error("no node at path " + c["path"].get<std::string>());
+    Json a;
+    a["ok"] = true;
+    a["name"] = n->name();
+    a["active"] = n->activeSelf();
+    a["activeInHierarchy"] = n->activeInHierarchy();
+    a["rect"] = rectOf(n);
+    Vec2 s = n->lossyScale();
+    a["scale"] = Json::array({s.x, s.y});
+    a["alpha"] = alphaOf(n);
+    auto* t = n->get<Text>();
+    a["text"] = t ? Json(t->text) : Json(nullptr);
+    auto* im = n->get<Image>();
+    a["sprite"] = im ? Json(im->sprite) : Json(nullptr);
+    auto* b = n->get<Button>();
+    a["interactable"] = b ? Json(b->interactable) : Json(nullptr);
+    Json ch = Json::array();
+    for (auto& k : n->children()) ch.push_back(k->name());
+    a["children"] = ch;
+    return a;
+  });
+  Register("tree", [](const nlohmann::json& c) {
+    Node* n = Engine::Get().root();
+    if (c.contains("path")) {
+      if (!c["path"].is_string()) return Error("tree: \"path\" must be a string");
+      n = Resolve(c["path"].get<std::string>());
+      if (!n) return Error("no node at path " + c["path"].get<std::string>());
+    }
+    int depth = -1;
+    if (c.contains("depth")) {
+      if (!c["depth"].is_number_integer()) return Error("tree: \"depth\" must be an integer");
+      depth = c["depth"].get<int>();
+    }
+    Json a;
+    a["ok"] = true;
+    a["tree"] = treeOf(n, depth);
+    return a;
+  });
+  Register("prefs", [](const nlohmann::json&) {
+    Json prefs = Json::object();
+    for (auto& e : SettingsStore::Get().All()) {
+      Json v;
+      v["type"] = e.type;
+      if (e.type == "int") v["value"] = std::stoll(e.value);
+      else if (e.type == "float") v["value"] = std::stod(e.value);
+      else v["value"] = e.value;
+      prefs[e.key] = v;
+    }
+    Json a;
+    a["ok"] = true;
+    a["prefs"] = prefs;
+    return a;
+  });
+  Register("set_pref", [](const nlohmann::json& c) {
+    if (!c.contains("key") || !c["key"].is_string() || !c.contains("value"))
+      return Error("set_pref needs \"key\" and \"value\"");
+    std::string key = c["key"].get<std::string>();
+    auto& v = c["value"];
+    auto& store = SettingsStore::Get();
+    if (v.is_number_integer()) store.SetInt(key, v.get<int>());
+    else if (v.is_number()) store.SetFloat(key, v.get<float>());
+    else if (v.is_string()) store.SetString(key, v.get<std::string>());
+    else return Error("set_pref: value must be an integer, a number or a string");
+    store.Flush();
+    Json a;
+    a["ok"] = true;
+    return a;
+  });
+  Register("log", [](const nlohmann::json&) {
+    Json a;
+    a["ok"] = true;
+    a["lines"] = Log::TakeLines();
+    return a;
+  });
+  Register("quit", [this](const nlohmann::json&) {
+    quit_ = true;
+    Json a;
+    a["ok"] = true;
+    return a;
+  });
+}
+
+std::string Driver::HandleLine(const std::string& line) {
+  Json answer;
+  try {
+    auto cmd = nlohmann::json::parse(line);
+    if (!cmd.is_object() || !cmd.contains("cmd") || !cmd["cmd"].is_string()) {
+      answer = Error("a command is an object with a \"cmd\" string");
+    } else {
+      std::string name = cmd["cmd"].get<std::string>();
+      auto it = handlers_.find(name);
+      answer = it == handlers_.end() ? Error("unknown command: " + name) : it->second(cmd);
+    }
+  } catch (const nlohmann::json::parse_error& e) {
+    answer = Error(std::string("malformed JSON: ") + e.what());
+  } catch (const std::exception& e) {
+    answer = Error(std::string("command failed: ") + e.what());
+  }
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int Driver::Run(std::istream& in, std::ostream& out) {
+  std::string line;
+  while (!quit_ && std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    out << HandleLine(line) << '\n' << std::flush;
+  }
+  // Quitting, or the other side going away, always saves first.
+  Engine::Get().NotifyPause(true);
+  return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace eng {
+
+class Node;
+
+// Automation driver: one JSON command per line in, one JSON answer per line out, in order. Time passes
+// only through "advance". Later layers add commands with Register (for example "state", "screenshot").
+class Driver {
+ public:
+  using Json = nlohmann::ordered_json;
+  using Handler = std::function<Json(const nlohmann::json& cmd)>;
+
+  static Driver& Get();
+  void Register(const std::string& name, Handler h);
+  // Answers one line; never throws.
+  std::string HandleLine(const std::string& line);
+  // Reads commands until "quit" or end of input. Returns the process exit code.
+  int Run(std::istream& in, std::ostream& out);
+  bool quitRequested() const { return quit_; }
+
+  // Resolves a driver path ("Canvas/UILaunch/tx_Loading", "a/b#1") from the scene root.
+  static Node* Resolve(const std::string& path);
+  static Json Error(const std::string& message);
+
+ private:
+  Driver();
+  std::map<std::string, Handler> handlers_;
+  bool quit_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
+#include "engine/driver/Driver.h"
+
+using namespace eng;
+using nlohmann::json;
+
+namespace {
+
+json ask(const std::string& line) { return json::parse(Driver::Get().HandleLine(line)); }
+
+struct DriverScene : ::testing::Test {
+  Node* screen = nullptr;
+  int clicks = 0;
+  void SetUp() override {
+    auto t = Templates::FromJson("drv", json::parse(R"({
+      "name": "Screen", "stretch": true,
+      "children": [
+        {"name": "btn_A", "pos": [0, 0], "size": [200, 100], "image": {}, "button": true,
+         "children": [{"name": "tx_A", "text": {"text": "Hello"}}]},
+        {"name": "row", "children": [{"name": "btn_A", "pos": [0, 400], "size": [50, 50], "image": {}}]},
+        {"name": "cover", "pos": [0, 400], "size": [100, 100], "image": {}, "group": {"alpha": 0.5}}
+      ]})"));
+    screen = Templates::Instantiate(*t, Engine::Get().root());
+    screen->find("btn_A")->get<Button>()->onClick.Add([this] { ++clicks; });
+  }
+  void TearDown() override { Engine::Get().ClearScene(); }
+};
+
+}  // namespace
+
+TEST_F(DriverScene, TapFindAndNodeAnswers) {
+  json a = ask(R"({"cmd":"tap","path":"Canvas/Screen/btn_A"})");
+  EXPECT_EQ(a["ok"], true);
+  EXPECT_EQ(a["hit"], "Canvas/Screen/btn_A");
+  EXPECT_EQ(clicks, 1);
+
+  // The second btn_A lies under "cover": the tap goes to what covers it.
+  a = ask(R"({"cmd":"tap","path":"Canvas/Screen/row/btn_A"})");
+  EXPECT_EQ(a["hit"], "Canvas/Screen/cover");
+
+  a = ask(R"({"cmd":"find","name":"btn_A"})");
+  EXPECT_EQ(a["paths"], json::array({"Canvas/Screen/btn_A", "Canvas/Screen/row/btn_A"}));
+
+  a = ask(R"({"cmd":"node","path":"Canvas/Screen/btn_A"})");
+  EXPECT_EQ(a["rect"], json::array({440, 910, 200, 100}));
+  EXPECT_EQ(a["interactable"], true);
+  EXPECT_EQ(a["text"], nullptr);
+  EXPECT_EQ(a["children"], json::array({"tx_A"}));
+  a = ask(R"({"cmd":"node","path":"Canvas/Screen/cover"})");
+  EXPECT_FLOAT_EQ(a["alpha"].get<float>(), 0.5f);
+  a = ask(R"({"cmd":"tap_at","x":540,"y":960})");
+  EXPECT_EQ(a["hit"], "Canvas/Screen/btn_A");
+  a = ask(R"({"cmd":"tap_at","x":5,"y":5})");
+  EXPECT_EQ(a["hit"], nullptr);
+}
+
+TEST_F(DriverScene, BadLinesAnswerErrorsAndTheDriverGoesOn) {
+  for (const char* line : {"not json", "[1,2]", R"({"cmd":"fly"})", R"({"cmd":"advance"})",
+                           R"({"cmd":"advance","seconds":-1})", R"({"cmd":"node","path":"Canvas/nope"})",
+                           R"({"cmd":"tap","path":7})", R"({"cmd":"tree","depth":"x"})"}) {
+    SCOPED_TRACE(line);
+    json a = ask(line);
+    EXPECT_EQ(a["ok"], false);
+    EXPECT_TRUE(a["error"].is_string());
+  }
+  double before = Engine::Get().time();
+  json a = ask(R"({"cmd":"advance","seconds":0.5})");
+  EXPECT_NEAR(a["time"].get<double>() - before, 0.5, 1e-4);
+  a = ask(R"({"cmd":"tree","path":"Canvas/Screen","depth":1})");
+  EXPECT_EQ(a["tree"]["name"], "Screen");
+  EXPECT_EQ(a["tree"]["children"].size(), 3u);
+  EXPECT_EQ(a["tree"]["children"][1]["children"], json::array());
+}
+
+TEST(DriverProcess, RoundTripThroughAPipe) {
+  std::string bin = std::string(TM_BINARY_DIR) + "/tilemerge";
+  if (!std::filesystem::exists(bin)) GTEST_SKIP() << "the game binary is not built";
+  auto profile = std::filesystem::temp_directory_path() / ("tm-drive-" + std::to_string(getpid()));
+  std::string cmd = "printf '%s\\n' '{\"cmd\":\"tree\"}' '{\"cmd\":\"set_pref\",\"key\":\"k\",\"value\":3}' "
+                    "'bad' '{\"cmd\":\"advance\",\"seconds\":1}' '{\"cmd\":\"prefs\"}' '{\"cmd\":\"quit\"}' "
+                    "'{\"cmd\":\"tree\"}' | '" + bin + "' --drive --profile '" + profile.string() + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<json> answers;
+  char buf[1 << 16];
+  std::string line;
+  while (fgets(buf, sizeof buf, p)) {
+    line += buf;
+    if (!line.empty() && line.back() == '\n') {
+      answers.push_back(json::parse(line));
+      line.clear();
+    }
+  }
+  int status = pclose(p);
+  std::filesystem::remove_all(profile);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Nothing after quit is answered.
+  ASSERT_EQ(answers.size(), 6u);
+  EXPECT_EQ(answers[0]["tree"]["name"], "Canvas");
+  EXPECT_FALSE(answers[0]["tree"]["children"].empty());
+  EXPECT_EQ(answers[2]["ok"], false);
+  EXPECT_NEAR(answers[3]["time"].get<double>(), 1.0, 1e-4);
+  EXPECT_EQ(answers[4]["prefs"]["k"], (json{{"type", "int"}, {"value", 3}}));
+  EXPECT_EQ(answers[5], (json{{"ok", true}}));
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Components.h"
+#include "engine/core/Engine.h"
+
+using namespace eng;
+
+namespace {
+void ExpectNear(Vec2 a, Vec2 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-3f);
+  EXPECT_NEAR(a.y, b.y, 1e-3f);
+}
+}  // namespace
+
+TEST(Scene, PathsPickDuplicatesByIndexAndHandlesEmptyOnDestroy) {
+  Node root("Root");
+  Node* a = root.createChild("a");
+  Node* b0 = a->createChild("b");
+  Node* b1 = a->createChild("b");
+  Node* c = b1->createChild("c");
+  EXPECT_EQ(root.find("a/b"), b0);
+  EXPECT_EQ(root.find("a/b#1/c"), c);
+  EXPECT_EQ(root.find("a/b#2"), nullptr);
+  EXPECT_EQ(root.find("a/missing/c"), nullptr);
+  EXPECT_EQ(c->path(), "Root/a/b#1/c");
+
+  NodeHandle hb1 = b1->handle(), hc = c->handle();
+  Node::Destroy(b1);
+  // Gone from the tree and from lookups at once; memory freed at the end of the frame.
+  EXPECT_FALSE(hb1);
+  EXPECT_FALSE(hc);
+  EXPECT_EQ(a->childCount(), 1u);
+  EXPECT_EQ(root.find("a/b#1"), nullptr);
+  Node::FlushDestroyed();
+  EXPECT_EQ(hc.get(), nullptr);
+}
+
+TEST(Scene, ActiveInHierarchyFollowsAncestors) {
+  Node root("Root");
+  Node* a = root.createChild("a");
+  Node* b = a->createChild("b");
+  a->setActive(false);
+  EXPECT_TRUE(b->activeSelf());
+  EXPECT_FALSE(b->activeInHierarchy());
+  a->setActive(true);
+  EXPECT_TRUE(b->activeInHierarchy());
+}
+
+TEST(Scene, SiblingOrderAndReparentingKeepWorldPosition) {
+  Node root("Root");
+  root.rt.sizeDelta = {1080, 1920};
+  Node* a = root.createChild("a");
+  Node* b = root.createChild("b");
+  Node* x = a->createChild("x");
+  a->rt.anchoredPosition = {100, 50};
+  a->rt.scale = {2, 2};
+  x->rt.anchoredPosition = {10, 10};
+  Vec2 before = x->canvasPosition();
+  x->setParent(b, true);
+  ExpectNear(x->canvasPosition(), before);
+  ExpectNear(x->rt.scale, {2, 2});
+  b->setAsFirstSibling();
+  EXPECT_EQ(root.child(0), b);
+  a->setSiblingIndex(0);
+  EXPECT_EQ(root.child(0), a);
+}
+
+TEST(Scene, RectLayoutAnchorsPivotOffsetsAndWorldUnits) {
+  Node root("Root");
+  root.rt.sizeDelta = {1080, 1920};
+  Node* panel = root.createChild("panel");
+  // Stretched with edge offsets: 40 px in from the left, 60 px in from the right.
+  panel->rt.anchorMin = {0, 0};
+  panel->rt.anchorMax = {1, 1};
+  panel->setOffsetMin({40, 0});
+  panel->setOffsetMax({-60, 0});
+  ExpectNear(panel->size(), {980, 1920});
+  ExpectNear(panel->canvasPosition(), {-10, 0});
+
+  // Top-left anchored box with a top-left pivot.
+  Node* box = root.createChild("box");
+  box->rt.anchorMin = box->rt.anchorMax = {0, 1};
+  box->rt.pivot = {0, 1};
+  box->rt.sizeDelta = {200, 100};
+  box->rt.anchoredPosition = {20, -30};
+  Vec2 c[4];
+  box->canvasCorners(c);
+  ExpectNear(CanvasToScreenTopLeft(c[1]), {20, 30});  // top-left corner in driver pixels
+  ExpectNear(CanvasToScreenTopLeft(c[3]), {220, 130});
+
+  // 1 world unit = 192 px, origin at the centre, y up.
+  box->setWorldPosition({1, -2, 0});
+  ExpectNear(box->canvasPosition(), {192, -384});
+  EXPECT_NEAR(box->worldPosition().x, 1.f, 1e-4f);
+}
+
+TEST(Scene, VerticalLayoutStacksActiveChildrenAndSkipsIgnored) {
+  Node root("Root");
+  root.rt.sizeDelta = {1080, 1920};
+  Node* list = root.createChild("list");
+  list->rt.sizeDelta = {400, 10};
+  list->rt.pivot = {0.5f, 1.f};
+  auto* v = list->add<VerticalLayoutGroup>();
+  v->spacing = 10;
+  v->padding = {0, 0, 20, 5};
+  v->fitHeight = true;
+  Node* r0 = list->createChild("r0");
+  Node* hidden = list->createChild("hidden");
+  Node* floating = list->createChild("floating");
+  Node* r1 = list->createChild("r1");
+  for (Node* n : {r0, hidden, floating, r1}) n->rt.sizeDelta = {300, 100};
+  hidden->setActive(false);
+  floating->add<LayoutElement>()->ignoreLayout = true;
+  floating->rt.anchoredPosition = {77, 77};
+  Vec2 topBefore = list->canvasPosition();
+  v->Apply();
+
+  // 20 top + 100 + 10 + 100 + 5 bottom.
+  EXPECT_NEAR(list->size().y, 235.f, 1e-3f);
+  ExpectNear(list->canvasPosition(), topBefore);  // pivot at the top: the top edge stays
+  Rect b0 = r0->canvasBounds(), b1 = r1->canvasBounds();
+  EXPECT_NEAR(b0.yMax(), topBefore.y - 20, 1e-3f);
+  EXPECT_NEAR(b1.yMax(), b0.y - 10, 1e-3f);
+  ExpectNear(floating->rt.anchoredPosition, {77, 77});
+}
+
+TEST(Scene, ClearSceneKeepsObjectsMarkedAcrossScenes) {
+  Engine& e = Engine::Get();
+  Node* kept = e.root()->createChild("Manager");
+  Node* gone = e.root()->createChild("Screen");
+  NodeHandle hk = kept->handle(), hg = gone->handle();
+  e.KeepAcrossScenes(kept);
+  e.ClearScene();
+  EXPECT_TRUE(hk);
+  EXPECT_FALSE(hg);
+  Node::Destroy(kept);
+  Node::FlushDestroyed();
+}
