@@ -39,8 +39,10 @@ bool App::Init(const Options& o, const std::string& argv0) {
   }
   Resources::Get().SetDataDir(*data);
   SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
-  if (o.seed) Random::Shared().Seed(*o.seed);
-  else Random::Shared().Seed(std::random_device{}());
+  if (o.seed)
+    Random::Shared().Seed(*o.seed);
+  else
+    Random::Shared().Seed(std::random_device{}());
   Log::Info("data folder: " + data->string());
   return true;
 }

@@ -50,11 +50,17 @@ void VerticalLayoutGroup::Apply() {
     switch (childAlignment) {
       case TextAlign::TopLeft:
       case TextAlign::Left:
-      case TextAlign::BottomLeft: x = r.x + padding.left + w * ch->rt.pivot.x; break;
+      case TextAlign::BottomLeft:
+        x = r.x + padding.left + w * ch->rt.pivot.x;
+        break;
       case TextAlign::TopRight:
       case TextAlign::Right:
-      case TextAlign::BottomRight: x = r.xMax() - padding.right - w * (1 - ch->rt.pivot.x); break;
-      default: x = r.x + padding.left + innerW / 2 + w * (ch->rt.pivot.x - 0.5f); break;
+      case TextAlign::BottomRight:
+        x = r.xMax() - padding.right - w * (1 - ch->rt.pivot.x);
+        break;
+      default:
+        x = r.x + padding.left + innerW / 2 + w * (ch->rt.pivot.x - 0.5f);
+        break;
     }
     float cy = y - h * (1 - ch->rt.pivot.y);
     ch->setLocalPosition({x, cy});

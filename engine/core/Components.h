@@ -119,7 +119,7 @@ class VerticalLayoutGroup : public Component {
   float spacing = 0;
   Padding padding;
   TextAlign childAlignment = TextAlign::Top;  // horizontal placement: Left / Center / Right families
-  bool controlChildWidth = false;              // stretch children to the inner width
+  bool controlChildWidth = false;             // stretch children to the inner width
   bool fitHeight = false;
   void Apply();  // positions the children now
   std::unique_ptr<Component> Clone() const override { return std::make_unique<VerticalLayoutGroup>(*this); }
@@ -142,15 +142,15 @@ class ParticleEffect : public Component {
   std::string sprite;
   Color startColor = Color::White();
   Color endColor{1, 1, 1, 0};
-  float duration = 1.f;   // seconds of emission
+  float duration = 1.f;  // seconds of emission
   bool loop = false;
-  float rate = 30.f;      // particles per second
-  int burst = 0;          // particles emitted at once on Play
+  float rate = 30.f;  // particles per second
+  int burst = 0;      // particles emitted at once on Play
   float lifetime = 0.8f;
   float speedMin = 100, speedMax = 300;  // px per second
   float sizeStart = 24, sizeEnd = 8;
-  float gravity = 0;      // px per second^2, downwards
-  float spread = 360;     // degrees around straight up
+  float gravity = 0;   // px per second^2, downwards
+  float spread = 360;  // degrees around straight up
   bool playOnAwake = false;
 
   void Play();

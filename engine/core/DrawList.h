@@ -9,12 +9,12 @@ namespace eng {
 // One thing to draw (or hit-test), in back-to-front order.
 struct DrawItem {
   Node* node = nullptr;
-  Component* what = nullptr;   // an Image, a Text or a ParticleEffect
-  Affine matrix;               // node local space -> canvas space
-  std::optional<Rect> clip;    // canvas-space clip of the masks above, if any
-  float alpha = 1.f;           // product of the canvas groups above
-  bool blocksTaps = true;      // false when a canvas group above does not take taps
-  bool interactable = true;    // false when a canvas group above is not interactable
+  Component* what = nullptr;  // an Image, a Text or a ParticleEffect
+  Affine matrix;              // node local space -> canvas space
+  std::optional<Rect> clip;   // canvas-space clip of the masks above, if any
+  float alpha = 1.f;          // product of the canvas groups above
+  bool blocksTaps = true;     // false when a canvas group above does not take taps
+  bool interactable = true;   // false when a canvas group above is not interactable
 };
 
 // Walks the active tree: canvases with their own sorting are ordered by sorting layer, then sorting

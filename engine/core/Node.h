@@ -140,27 +140,27 @@ class Node {
 
   // Layout.
   RectTransform rt;
-  Vec2 size() const;                   // own rect size
-  Rect localRect() const;              // own rect in own local space (pivot at origin)
-  Vec2 anchorReference() const;        // anchor reference point in the parent's local space
-  Vec2 localPosition() const;          // position in the parent's local space
+  Vec2 size() const;             // own rect size
+  Rect localRect() const;        // own rect in own local space (pivot at origin)
+  Vec2 anchorReference() const;  // anchor reference point in the parent's local space
+  Vec2 localPosition() const;    // position in the parent's local space
   void setLocalPosition(Vec2 p);
   Vec2 offsetMin() const;
   Vec2 offsetMax() const;
   void setOffsetMin(Vec2 v);
   void setOffsetMax(Vec2 v);
-  void setSize(Vec2 s);                // keeps anchors; adjusts size delta
-  void stretchToParent();              // anchors 0..1, everything else zero, pivot centre, scale 1
+  void setSize(Vec2 s);    // keeps anchors; adjusts size delta
+  void stretchToParent();  // anchors 0..1, everything else zero, pivot centre, scale 1
   Affine localMatrix() const;
-  Affine canvasMatrix() const;         // own local space -> canvas space (centre origin, y up, px)
+  Affine canvasMatrix() const;  // own local space -> canvas space (centre origin, y up, px)
   Vec2 canvasPosition() const { return canvasMatrix().apply({0, 0}); }
   void setCanvasPosition(Vec2 p);
-  Vec3 worldPosition() const;          // world units (1 unit = 192 px)
+  Vec3 worldPosition() const;  // world units (1 unit = 192 px)
   void setWorldPosition(Vec3 w);
   Vec2 lossyScale() const { return canvasMatrix().scale(); }
   // The own rect's corners in canvas space: bottom-left, top-left, top-right, bottom-right.
   void canvasCorners(Vec2 out[4]) const;
-  Rect canvasBounds() const;           // axis-aligned bounds of the rect in canvas space
+  Rect canvasBounds() const;  // axis-aligned bounds of the rect in canvas space
 
   // Destruction: the node leaves the tree at once and its handles go empty; memory is freed at the
   // end of the frame (FlushDestroyed), so callers up the stack never touch freed nodes.

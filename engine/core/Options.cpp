@@ -29,19 +29,31 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return true;
     };
     std::string v;
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version" || a == "-V") o.version = true;
-    else if (a == "--drive") o.drive = true;
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--online") o.online = true;
-    else if (a == "--offline") o.online = false;
-    else if (a == "--quiet" || a == "-q") o.quiet = true;
-    else if (a == "--data") { if (!need(o.dataDir)) return fail("option '--data' requires an argument"); }
-    else if (a == "--profile") { if (!need(o.profileDir)) return fail("option '--profile' requires an argument"); }
-    else if (a == "--lang") { if (!need(o.lang)) return fail("option '--lang' requires an argument"); }
-    else if (a == "--screenshot") { if (!need(o.screenshot)) return fail("option '--screenshot' requires an argument"); }
-    else if (a == "--advance") {
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version" || a == "-V")
+      o.version = true;
+    else if (a == "--drive")
+      o.drive = true;
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--online")
+      o.online = true;
+    else if (a == "--offline")
+      o.online = false;
+    else if (a == "--quiet" || a == "-q")
+      o.quiet = true;
+    else if (a == "--data") {
+      if (!need(o.dataDir)) return fail("option '--data' requires an argument");
+    } else if (a == "--profile") {
+      if (!need(o.profileDir)) return fail("option '--profile' requires an argument");
+    } else if (a == "--lang") {
+      if (!need(o.lang)) return fail("option '--lang' requires an argument");
+    } else if (a == "--screenshot") {
+      if (!need(o.screenshot)) return fail("option '--screenshot' requires an argument");
+    } else if (a == "--advance") {
       if (!need(v)) return fail("option '--advance' requires an argument");
       char* end = nullptr;
       double s = std::strtod(v.c_str(), &end);
@@ -69,7 +81,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 }
 
 std::string HelpText(const std::string& program) {
-  return "Usage: " + program + " [OPTION]...\n"
+  return "Usage: " + program +
+         " [OPTION]...\n"
          "TileMerge: a casual tap game with a triple-tile mode and a number-merge mode.\n"
          "\n"
          "  --data DIR          use the game data in DIR\n"
@@ -94,7 +107,8 @@ std::string HelpText(const std::string& program) {
 }
 
 std::string VersionText() {
-  return std::string("tilemerge ") + TM_VERSION + "\n"
+  return std::string("tilemerge ") + TM_VERSION +
+         "\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }

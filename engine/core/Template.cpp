@@ -208,10 +208,10 @@ Color ParseColor(const json& j, Color def) {
 
 TextAlign ParseAlign(const std::string& s) {
   static const std::map<std::string, TextAlign> m{
-      {"topleft", TextAlign::TopLeft},       {"top", TextAlign::Top},
-      {"topright", TextAlign::TopRight},     {"left", TextAlign::Left},
-      {"center", TextAlign::Center},         {"right", TextAlign::Right},
-      {"bottomleft", TextAlign::BottomLeft}, {"bottom", TextAlign::Bottom},
+      {"topleft", TextAlign::TopLeft},        {"top", TextAlign::Top},
+      {"topright", TextAlign::TopRight},      {"left", TextAlign::Left},
+      {"center", TextAlign::Center},          {"right", TextAlign::Right},
+      {"bottomleft", TextAlign::BottomLeft},  {"bottom", TextAlign::Bottom},
       {"bottomright", TextAlign::BottomRight}};
   auto it = m.find(s);
   return it == m.end() ? TextAlign::Center : it->second;

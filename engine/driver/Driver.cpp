@@ -181,9 +181,12 @@ Driver::Driver() {
     for (auto& e : SettingsStore::Get().All()) {
       Json v;
       v["type"] = e.type;
-      if (e.type == "int") v["value"] = std::stoll(e.value);
-      else if (e.type == "float") v["value"] = std::stod(e.value);
-      else v["value"] = e.value;
+      if (e.type == "int")
+        v["value"] = std::stoll(e.value);
+      else if (e.type == "float")
+        v["value"] = std::stod(e.value);
+      else
+        v["value"] = e.value;
       prefs[e.key] = v;
     }
     Json a;
@@ -197,10 +200,14 @@ Driver::Driver() {
     std::string key = c["key"].get<std::string>();
     auto& v = c["value"];
     auto& store = SettingsStore::Get();
-    if (v.is_number_integer()) store.SetInt(key, v.get<int>());
-    else if (v.is_number()) store.SetFloat(key, v.get<float>());
-    else if (v.is_string()) store.SetString(key, v.get<std::string>());
-    else return Error("set_pref: value must be an integer, a number or a string");
+    if (v.is_number_integer())
+      store.SetInt(key, v.get<int>());
+    else if (v.is_number())
+      store.SetFloat(key, v.get<float>());
+    else if (v.is_string())
+      store.SetString(key, v.get<std::string>());
+    else
+      return Error("set_pref: value must be an integer, a number or a string");
     store.Flush();
     Json a;
     a["ok"] = true;

@@ -86,9 +86,11 @@ TEST(DriverProcess, RoundTripThroughAPipe) {
   std::string bin = std::string(TM_BINARY_DIR) + "/tilemerge";
   if (!std::filesystem::exists(bin)) GTEST_SKIP() << "the game binary is not built";
   auto profile = std::filesystem::temp_directory_path() / ("tm-drive-" + std::to_string(getpid()));
-  std::string cmd = "printf '%s\\n' '{\"cmd\":\"tree\"}' '{\"cmd\":\"set_pref\",\"key\":\"k\",\"value\":3}' "
-                    "'bad' '{\"cmd\":\"advance\",\"seconds\":1}' '{\"cmd\":\"prefs\"}' '{\"cmd\":\"quit\"}' "
-                    "'{\"cmd\":\"tree\"}' | '" + bin + "' --drive --profile '" + profile.string() + "'";
+  std::string cmd =
+      "printf '%s\\n' '{\"cmd\":\"tree\"}' '{\"cmd\":\"set_pref\",\"key\":\"k\",\"value\":3}' "
+      "'bad' '{\"cmd\":\"advance\",\"seconds\":1}' '{\"cmd\":\"prefs\"}' '{\"cmd\":\"quit\"}' "
+      "'{\"cmd\":\"tree\"}' | '" +
+      bin + "' --drive --profile '" + profile.string() + "'";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::vector<json> answers;

@@ -67,14 +67,20 @@ struct BlockCase {
 TEST(Taps, ThingsThatStopOrLetThroughATap) {
   // Each case starts from a fresh button; the table says whether the tap still clicks it.
   std::vector<BlockCase> cases{
-      {"full-screen blocker above", [](TapScene& f) { f.makeImage(&f.root, "blocker", {0, 0}, {1080, 1920}); },
+      {"full-screen blocker above",
+       [](TapScene& f) {
+         f.makeImage(&f.root, "blocker", {0, 0}, {1080, 1920});
+       },
        false},
       {"blocker that does not catch taps",
        [](TapScene& f) {
          f.makeImage(&f.root, "blocker", {0, 0}, {1080, 1920})->get<Image>()->raycastTarget = false;
        },
        true},
-      {"inactive blocker", [](TapScene& f) { f.makeImage(&f.root, "blocker", {0, 0}, {1080, 1920})->setActive(false); },
+      {"inactive blocker",
+       [](TapScene& f) {
+         f.makeImage(&f.root, "blocker", {0, 0}, {1080, 1920})->setActive(false);
+       },
        true},
       {"blocker in a group that lets taps through",
        [](TapScene& f) {
@@ -100,7 +106,8 @@ TEST(Taps, ThingsThatStopOrLetThroughATap) {
        },
        true},
       {"button not interactable", [](TapScene& f) { f.button->get<Button>()->interactable = false; }, false},
-      {"group not interactable", [](TapScene& f) { f.button->add<CanvasGroup>()->interactable = false; }, false},
+      {"group not interactable", [](TapScene& f) { f.button->add<CanvasGroup>()->interactable = false; },
+       false},
       {"button inactive", [](TapScene& f) { f.button->setActive(false); }, false},
   };
   for (auto& c : cases) {
@@ -121,7 +128,7 @@ TEST_F(TapFixture, MaskClipsTapsOfItsSubtree) {
   inner->add<Button>()->onClick.Add([&] { ++innerClicks; });
   EXPECT_EQ(tap({60, 0}), button);  // outside the mask: the inner image is clipped, the button gets it
   EXPECT_EQ(innerClicks, 0);
-  EXPECT_EQ(tap({40, 0}), inner);   // inside the mask, on the inner image
+  EXPECT_EQ(tap({40, 0}), inner);  // inside the mask, on the inner image
   mask->get<RectMask>()->enabled = false;
   EXPECT_EQ(tap({150, 0}), inner);  // mask off: no clipping
 }
