@@ -65,16 +65,20 @@ int App::Run(const Options& o) {
   if (!presenter) return 1;
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
+  double waited = 0;
   while (!e.quitRequested()) {
     if (!presenter->PumpEvents(e)) break;
     auto now = clock::now();
-    // A long stall (a debugger, a suspended laptop) must not jump the game forward by minutes.
-    float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+    // Components see the true elapsed time, idle waits included; but a stall (a debugger, a suspended
+    // laptop) must not jump the game forward by minutes.
+    float dt = std::min(std::chrono::duration<float>(now - last).count(), float(waited) + 0.1f);
     last = now;
+    waited = 0;
     e.Step(dt);
     presenter->Present(e.root());
     if (!e.Busy()) {
-      presenter->WaitEvents(std::min(e.NextDue(), 1.0));
+      waited = std::min(e.NextDue(), 1.0);
+      presenter->WaitEvents(waited);
     } else {
       auto frame = std::chrono::duration<double>(1.0 / std::max(1, e.targetFrameRate));
       auto spent = clock::now() - now;

@@ -248,7 +248,7 @@ std::string Driver::HandleLine(const std::string& line) {
 
 int Driver::Run(std::istream& in, std::ostream& out) {
   std::string line;
-  while (!quit_ && std::getline(in, line)) {
+  while (!quit_ && !Engine::Get().quitRequested() && std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     out << HandleLine(line) << '\n' << std::flush;
   }

@@ -1,0 +1,69 @@
+#include "engine/device/Device.h"
+
+#include <map>
+
+#include "engine/core/Options.h"
+#include "engine/driver/Driver.h"
+#include "engine/util/Log.h"
+
+namespace eng {
+namespace {
+
+std::map<std::string, Device::Setter>& setters() {
+  static std::map<std::string, Device::Setter> s;
+  return s;
+}
+
+bool registered = false;
+
+}  // namespace
+
+void Device::RegisterDriverCommands() {
+  if (registered) return;
+  registered = true;
+  setters().emplace("network", [](const nlohmann::json& v) {
+    if (v.is_null())
+      Network::SetOverride(std::nullopt);  // back to the real interfaces
+    else if (v.is_boolean())
+      Network::SetOverride(v.get<bool>());
+    else
+      return false;
+    return true;
+  });
+  Driver::Get().Register("set", [](const nlohmann::json& c) {
+    if (!c.contains("what") || !c["what"].is_string()) return Driver::Error("set needs \"what\"");
+    std::string what = c["what"].get<std::string>();
+    auto it = setters().find(what);
+    if (it == setters().end()) {
+      std::string known;
+      for (auto& [name, fn] : setters()) known += (known.empty() ? "" : ", ") + name;
+      return Driver::Error("set: unknown \"what\": " + what + " (known: " + known + ")");
+    }
+    if (!c.contains("value")) return Driver::Error("set needs \"value\"");
+    if (!it->second(c["value"])) return Driver::Error("set: bad value for " + what);
+    Driver::Json a;
+    a["ok"] = true;
+    return a;
+  });
+}
+
+void Device::RegisterSetter(const std::string& what, Setter fn) {
+  RegisterDriverCommands();
+  setters()[what] = std::move(fn);
+}
+
+bool Device::HeadlessRun(const Options& o) {
+  return o.headless || o.drive || o.advance.has_value() || !o.screenshot.empty();
+}
+
+void Device::Install(const Options& o) {
+  Network::SetOverride(o.online);
+  DeviceInfo::SetLanguageOverride(o.lang);
+  WebOpener::SetHeadless(HeadlessRun(o));
+  AppControl::InstallSignalHandlers();
+  RegisterDriverCommands();
+}
+
+void Vibration::Vibrate(int milliseconds) { Log::Info("vibrate " + std::to_string(milliseconds) + " ms"); }
+
+}  // namespace eng

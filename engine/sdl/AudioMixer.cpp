@@ -1,0 +1,172 @@
+#include "engine/sdl/AudioMixer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/util/Log.h"
+
+namespace eng::sdl {
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int kMaxChannels = 256;
+
+class MixerBackend : public AudioBackend {
+ public:
+  static std::unique_ptr<MixerBackend> Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Warn(std::string("sound: no audio (") + SDL_GetError() + "); playing silently");
+      return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      Log::Warn(std::string("sound: cannot open the audio device (") + Mix_GetError() +
+                "); playing silently");
+      Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return nullptr;
+    }
+    auto b = std::unique_ptr<MixerBackend>(new MixerBackend);
+    b->Allocate(kChannels);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    Log::Info(std::string("sound: audio driver ") + (driver ? driver : "?"));
+    return b;
+  }
+
+  ~MixerBackend() override {
+    Mix_HaltChannel(-1);
+    for (auto& [file, chunk] : chunks_) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  const char* Name() const override { return "SDL_mixer"; }
+
+  std::optional<double> Load(const std::filesystem::path& file) override {
+    Mix_Chunk* chunk = Chunk(file);
+    if (!chunk) return std::nullopt;
+    // The header's length keeps windowed timing identical to headless; decoded length otherwise.
+    if (auto len = Audio::ReadLength(file)) return len;
+    return DecodedLength(chunk);
+  }
+
+  Handle Play(const AudioClip& clip, bool loop, float volume) override {
+    if (clip.file.empty()) return 0;  // a silence clip
+    Mix_Chunk* chunk = Chunk(clip.file);
+    if (!chunk) return 0;
+    int ch = FreeChannel();
+    if (ch < 0) {
+      Log::Warn("sound: all " + std::to_string(owner_.size()) + " channels busy; dropped " + clip.name);
+      return 0;
+    }
+    // Set the volume before the sound starts, so it never begins loud.
+    Mix_Volume(ch, ToMixVolume(volume));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+      Log::Warn("sound: cannot play " + clip.name + ": " + Mix_GetError());
+      return 0;
+    }
+    Handle h = ++last_;
+    if (owner_[ch]) handles_.erase(owner_[ch]);
+    owner_[ch] = h;
+    handles_[h] = ch;
+    return h;
+  }
+
+  void Stop(Handle h) override {
+    if (int ch = ChannelOf(h); ch >= 0) Mix_HaltChannel(ch);
+    handles_.erase(h);
+  }
+
+  void SetVolume(Handle h, float volume) override {
+    if (int ch = ChannelOf(h); ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+  }
+
+  void PauseAll(bool paused) override {
+    if (paused)
+      Mix_Pause(-1);
+    else
+      Mix_Resume(-1);
+  }
+
+ private:
+  MixerBackend() = default;
+
+  static int ToMixVolume(float v) {
+    return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f);
+  }
+
+  void Allocate(int n) {
+    Mix_AllocateChannels(n);
+    owner_.resize(static_cast<std::size_t>(n), 0);
+  }
+
+  // A channel still owned by the handle: a channel that finished may since play someone else's sound.
+  int ChannelOf(Handle h) const {
+    auto it = handles_.find(h);
+    if (it == handles_.end()) return -1;
+    return owner_[static_cast<std::size_t>(it->second)] == h && Mix_Playing(it->second) ? it->second : -1;
+  }
+
+  int FreeChannel() {
+    for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
+      if (!Mix_Playing(ch)) return ch;
+    if (owner_.size() >= kMaxChannels) return -1;
+    int first = static_cast<int>(owner_.size());
+    Allocate(std::min<int>(first * 2, kMaxChannels));
+    return first;
+  }
+
+  Mix_Chunk* Chunk(const std::filesystem::path& file) {
+    std::string key = file.string();
+    if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
+    Mix_Chunk* chunk = Mix_LoadWAV(key.c_str());
+    if (!chunk) {
+      Log::Warn("sound: cannot decode " + key + ": " + Mix_GetError());
+      return nullptr;
+    }
+    chunks_[key] = chunk;
+    return chunk;
+  }
+
+  static std::optional<double> DecodedLength(const Mix_Chunk* chunk) {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return std::nullopt;
+    double frameBytes = channels * (SDL_AUDIO_BITSIZE(format) / 8.0);
+    return chunk->alen / (frameBytes * freq);
+  }
+
+  std::unordered_map<std::string, Mix_Chunk*> chunks_;
+  std::vector<Handle> owner_;  // per channel: the handle that played on it last
+  std::unordered_map<Handle, int> handles_;
+  Handle last_ = 0;
+};
+
+bool mixerInstalled = false;
+
+}  // namespace
+
+void InstallAudio(bool headless) {
+  if (headless) {
+    ShutdownAudio();
+    return;
+  }
+  if (mixerInstalled) return;
+  auto b = MixerBackend::Open();
+  mixerInstalled = b != nullptr;
+  Audio::SetBackend(std::move(b));  // null: silent
+}
+
+void ShutdownAudio() {
+  if (!mixerInstalled && std::string(Audio::Backend().Name()) == "silent") return;
+  mixerInstalled = false;
+  Audio::SetBackend(nullptr);
+}
+
+}  // namespace eng::sdl
