@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The real window under a virtual X server: click the launch screen's start button with the mouse and
-# find the click in the game's log; then SIGTERM must end the game cleanly.
+# The real window under a virtual X server: once the launch screen has counted to 100 %, click a home
+# page button with the mouse and find the click in the game's log; then SIGTERM must end the game cleanly.
 # Usage: xvfb_click.sh TILEMERGE-BINARY [SOURCE-DIR]
 set -euo pipefail
 
 bin=${1:?usage: xvfb_click.sh TILEMERGE-BINARY [SOURCE-DIR]}
 src=${2:-}
-button=${TM_E2E_BUTTON:-btn_Start}
+button=${TM_E2E_BUTTON:-btn_Mystery}
 expect=${TM_E2E_EXPECT:-}  # default: what a driven tap on the button logs
 
 if [ "${TM_E2E_INNER:-}" != 1 ]; then
@@ -52,20 +52,21 @@ before() { awk -v n="$(now)" -v d="$1" 'BEGIN { exit !(n < d) }'; }
 # Where the button is and what a tap on it logs, asked of the game itself through the driver (rects
 # are reference-canvas pixels from the top left), so a change of the launch screen does not break the
 # test as long as it has the button and the button's tap logs a line.
-drive() { printf '%s\n' "$@" | "$bin" --drive "${data[@]}" --profile "$work/drive" 2>>"$work/drive.err"; }
+# The driven game first passes the launch screen (it counts for 5 s on a first launch).
+drive() { printf '%s\n' '{"cmd":"advance","seconds":6}' "$@" | "$bin" --drive "${data[@]}" --profile "$work/drive" 2>>"$work/drive.err"; }
 found=$(drive "{\"cmd\":\"find\",\"name\":\"$button\"}") || fail "the driven game failed: $found"
 path=$(sed -n 's/.*"paths":\["\([^"]*\)".*/\1/p' <<<"$found")
-[ -n "$path" ] || fail "no $button on the launch screen (driver: $found)"
+[ -n "$path" ] || fail "no $button on the home page (driver: $found)"
 answers=$(drive "{\"cmd\":\"node\",\"path\":\"$path\"}" '{"cmd":"log"}' \
   "{\"cmd\":\"tap\",\"path\":\"$path\"}" '{"cmd":"log"}') || fail "the driven game failed: $answers"
-rect=$(sed -n '1s/.*"rect":\[\([^]]*\)\].*/\1/p' <<<"$answers")
+rect=$(sed -n '2s/.*"rect":\[\([^]]*\)\].*/\1/p' <<<"$answers")
 IFS=, read -r rx ry rw rh <<<"$rect"
 [ -n "${rh:-}" ] || fail "no rect for $path (driver: $answers)"
 if [ -z "$expect" ]; then
   # The first line the tap logged, up to anything JSON would have escaped.
-  expect=$(sed -n '4s/.*"lines":\["[A-Z]*: \([^"\\]*\).*/\1/p' <<<"$answers")
+  expect=$(sed -n '5s/.*"lines":\["[A-Z]*: \([^"\\]*\).*/\1/p' <<<"$answers")
   [ -n "$expect" ] || fail "tapping $path through the driver logs nothing, so a click cannot be seen in" \
-    "the log: the launch screen's $button must log its taps (or set TM_E2E_BUTTON / TM_E2E_EXPECT)"
+    "the log: the home page's $button must log its taps (or set TM_E2E_BUTTON / TM_E2E_EXPECT)"
 fi
 
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$bin" --window 540x960 "${data[@]}" --profile "$work/window" \

@@ -1,0 +1,45 @@
+#include "app/GameLauncher.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/timer/Timer.h"
+#include "engine/util/Log.h"
+#include "ui/InGameScene.h"
+
+GameLauncher* GameLauncher::Launch() {
+  auto& engine = eng::Engine::Get();
+  auto t = eng::Templates::Load("UIPrefab/UILaunch");
+  eng::Node* screen =
+      t ? eng::Templates::Instantiate(*t, engine.root()) : engine.root()->createChild("UILaunch");
+  if (!t) eng::Log::Error("launch: the launch screen template is missing");
+  // The launcher lives on its own node, kept across the scene change; the screen goes with the scene.
+  eng::Node* holder = engine.root()->createChild("GameLauncher");
+  engine.KeepAcrossScenes(holder);
+  auto* launcher = holder->add<GameLauncher>();
+  if (eng::Node* tx = screen->find("tx_Loading")) launcher->loadingText = tx->get<eng::Text>();
+  launcher->TextTweenFrom1To100();
+  return launcher;
+}
+
+void GameLauncher::TextTweenFrom1To100() {
+  // Later launches count faster.
+  float step = eng::SettingsStore::Get().HasKey("firstOpen") ? 0.01f : 0.05f;
+  ShowValue();
+  schedule_ = eng::NodeSchedules::Get().Schedule(node(), step, step, [this] {
+    ++currentValue;
+    ShowValue();
+  });
+}
+
+void GameLauncher::ShowValue() {
+  if (currentValue > 100) {
+    eng::NodeSchedules::Get().Cancel(schedule_);
+    eng::SettingsStore::Get().SetInt("firstOpen", 1);
+    loadingText = nullptr;  // the launch screen goes with the scene
+    StartInGameScene();
+    return;
+  }
+  if (loadingText) loadingText->text = "Loading..." + std::to_string(currentValue) + "%";
+  eng::Node::markChanged();
+}

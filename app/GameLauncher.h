@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/core/Components.h"
+
+// The launch screen's object: counts the loading text and enters the game scene. It stays for the
+// whole run. The services it starts in order (localization, ads, remote services, attribution) join
+// as they are built.
+class GameLauncher : public eng::Component {
+ public:
+  // Read across the game.
+  static bool IsCashMode() { return true; }
+  static inline int openAdBiJia = 1;
+  static inline int SkinMode = 1;
+
+  int currentValue = 1;
+  eng::Text* loadingText = nullptr;
+
+  // Builds the launch screen under the scene root and starts the launcher on it.
+  static GameLauncher* Launch();
+  void TextTweenFrom1To100();
+
+ private:
+  void ShowValue();
+  int schedule_ = 0;
+};

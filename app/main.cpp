@@ -1,0 +1,35 @@
+#include <iostream>
+
+#include "app/GameLauncher.h"
+#include "engine/core/App.h"
+#include "engine/device/Device.h"
+#ifdef TM_HAVE_SDL
+#include "engine/sdl/AudioMixer.h"
+#include "engine/sdl/Sdl.h"
+#endif
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opts = eng::ParseOptions(args, &error);
+  if (!opts) {
+    std::cerr << "tilemerge: " << error << "\nTry 'tilemerge --help' for more information.\n";
+    return 2;
+  }
+  if (opts->help) {
+    std::cout << eng::HelpText("tilemerge");
+    return 0;
+  }
+  if (opts->version) {
+    std::cout << eng::VersionText();
+    return 0;
+  }
+  if (!eng::App::Init(*opts, "tilemerge")) return 1;
+  eng::Device::Install(*opts);
+#ifdef TM_HAVE_SDL
+  eng::sdl::Install();
+  eng::sdl::InstallAudio(eng::Device::HeadlessRun(*opts));
+#endif
+  GameLauncher::Launch();
+  return eng::App::Run(*opts);
+}

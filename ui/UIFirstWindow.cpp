@@ -1,0 +1,5 @@
+#include "ui/UIFirstWindow.h"
+
+#include "ui/UINavigation.h"
+
+void UIFirstWindow::OpenFirstPage() { UINavigation::Get().InitTab(TabType::Home); }

@@ -1,0 +1,28 @@
+#pragma once
+#include "ui/UIBase.h"
+
+class UIHomePageView : public UIView {
+ public:
+  eng::Image* spr_Bg = nullptr;
+  eng::Button* btn_Mystery = nullptr;
+  eng::Button* btn_Classic = nullptr;
+  eng::Button* btn_setting = nullptr;
+
+  std::string PrefabPath() const override { return "Resources/UIPrefab/UIHomePageWindow"; }
+  std::vector<UIFieldAttribute> FieldAttributes() override {
+    return {UI_FIELD(spr_Bg, "spr_Bg"), UI_FIELD(btn_Mystery, "spr_Bg/btn_Mystery"),
+            UI_FIELD(btn_Classic, "spr_Bg/btn_Classic"), UI_FIELD(btn_setting, "spr_Bg/btn_setting")};
+  }
+};
+
+// The bottom page of the home tab. The mode buttons only report taps until the modes exist.
+class UIHomePageWindow : public UIWindow<UIHomePageView> {
+  TM_UI_WINDOW(UIHomePageWindow)
+ public:
+  static UIViewAttribute ViewAttribute() { return UIViewAttribute::Of<UIHomePageView>(UILayer::Normal); }
+
+  bool walletOpened = false;
+
+  void OnOpen(const UIParams& uiParams) override;
+  void OnShow() override;
+};
