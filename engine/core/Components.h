@@ -13,6 +13,7 @@ class Graphic : public Component {
  public:
   Color color = Color::White();
   bool raycastTarget = true;
+  unsigned kindBits() const override { return kGraphic; }
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
@@ -83,6 +84,7 @@ class CanvasGroup : public Component {
   float alpha = 1.f;
   bool interactable = true;
   bool blocksRaycasts = true;
+  unsigned kindBits() const override { return kGroup; }
   std::unique_ptr<Component> Clone() const override { return std::make_unique<CanvasGroup>(*this); }
 };
 
@@ -92,6 +94,7 @@ class Canvas : public Component {
   bool overrideSorting = false;
   std::string sortingLayerName = "Default";
   int sortingOrder = 0;
+  unsigned kindBits() const override { return kCanvas; }
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Canvas>(*this); }
   // The canvas's own on/off switch (separate from the node's active flag).
   bool isOn() const { return enabled; }
@@ -122,12 +125,14 @@ class VerticalLayoutGroup : public Component {
   bool controlChildWidth = false;             // stretch children to the inner width
   bool fitHeight = false;
   void Apply();  // positions the children now
+  unsigned kindBits() const override { return kLayout; }
   std::unique_ptr<Component> Clone() const override { return std::make_unique<VerticalLayoutGroup>(*this); }
 };
 
 // Clips drawing and taps of its subtree to its rect.
 class RectMask : public Component {
  public:
+  unsigned kindBits() const override { return kMask; }
   std::unique_ptr<Component> Clone() const override { return std::make_unique<RectMask>(*this); }
 };
 
@@ -159,6 +164,7 @@ class ParticleEffect : public Component {
   const std::vector<Particle>& particles() const { return particles_; }
   void Update(float dt) override;
   bool WantsUpdate() const override { return true; }
+  unsigned kindBits() const override { return kParticles; }
   std::unique_ptr<Component> Clone() const override;
 
  private:

@@ -17,7 +17,7 @@ struct Walker {
   void walk(Node* n, std::size_t batch, const Affine& parentM, std::optional<Rect> clip, float alpha,
             bool blocks, bool inter) {
     if (!n->activeSelf() || n->isDestroyed()) return;
-    if (auto* cv = n->get<Canvas>()) {
+    if (auto* cv = n->hasKind(Component::kCanvas) ? n->get<Canvas>() : nullptr) {
       if (!cv->isOn()) return;
       if (cv->overrideSorting || !n->parent()) {
         batches.push_back({SortingLayerIndex(cv->sortingLayerName), cv->sortingOrder, seq++, {}});
@@ -25,17 +25,17 @@ struct Walker {
       }
     }
     Affine m = parentM * n->localMatrix();
-    if (auto* g = n->get<CanvasGroup>(); g && g->enabled) {
+    if (auto* g = n->hasKind(Component::kGroup) ? n->get<CanvasGroup>() : nullptr; g && g->enabled) {
       alpha *= g->alpha;
       blocks = blocks && g->blocksRaycasts;
       inter = inter && g->interactable;
     }
-    for (auto& c : n->components()) {
-      if (!c->enabled) continue;
-      if (dynamic_cast<Graphic*>(c.get()) || dynamic_cast<ParticleEffect*>(c.get()))
-        batches[batch].items.push_back({n, c.get(), m, clip, alpha, blocks, inter});
-    }
-    if (auto* mask = n->get<RectMask>(); mask && mask->enabled) {
+    if (n->hasKind(Component::kGraphic | Component::kParticles))
+      for (auto& c : n->components()) {
+        if (c->enabled && (c->kindBits() & (Component::kGraphic | Component::kParticles)))
+          batches[batch].items.push_back({n, c.get(), m, clip, alpha, blocks, inter});
+      }
+    if (auto* mask = n->hasKind(Component::kMask) ? n->get<RectMask>() : nullptr; mask && mask->enabled) {
       Rect r = n->canvasBounds();
       clip = clip ? clip->intersect(r) : r;
     }

@@ -28,12 +28,14 @@ void collectUpdates(Node* n, std::vector<std::pair<NodeHandle, Component*>>& out
 void collectLayouts(Node* n, std::vector<VerticalLayoutGroup*>& out) {
   if (!n->activeSelf()) return;
   for (auto& ch : n->children()) collectLayouts(ch.get(), out);
+  if (!n->hasKind(Component::kLayout)) return;
   if (auto* v = n->get<VerticalLayoutGroup>(); v && v->enabled) out.push_back(v);
 }
 
 bool anyParticles(Node* n) {
   if (!n->activeSelf()) return false;
-  if (auto* p = n->get<ParticleEffect>(); p && p->IsPlaying()) return true;
+  if (n->hasKind(Component::kParticles))
+    if (auto* p = n->get<ParticleEffect>(); p && p->IsPlaying()) return true;
   for (auto& ch : n->children())
     if (anyParticles(ch.get())) return true;
   return false;

@@ -11,6 +11,7 @@ Rect Rect::intersect(const Rect& o) const {
 }
 
 Affine Affine::TRS(Vec2 t, float rotDeg, Vec2 s) {
+  if (rotDeg == 0) return {s.x, 0, 0, s.y, t.x, t.y};
   float r = rotDeg * kPi / 180.f;
   float cs = std::cos(r), sn = std::sin(r);
   return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};

@@ -220,6 +220,7 @@ void Node::setActive(bool active) {
 
 Component* Node::addComponent(std::unique_ptr<Component> c) {
   c->node_ = this;
+  kinds_ |= c->kindBits();
   components_.push_back(std::move(c));
   markChanged();
   return components_.back().get();
@@ -234,6 +235,8 @@ void Node::removeComponent(Component* c) {
   auto holder = std::make_unique<Node>("__removed");
   holder->components_.push_back(std::move(*it));
   components_.erase(it);
+  kinds_ = 0;
+  for (auto& k : components_) kinds_ |= k->kindBits();
   reg().live.erase(holder->id_);
   holder->destroyed_ = true;
   reg().graveyard.push_back(std::move(holder));

@@ -27,6 +27,9 @@ class Component {
   virtual std::unique_ptr<Component> Clone() const { return nullptr; }
   // Whether Update() must run; plain data components say no so the frame step skips them.
   virtual bool WantsUpdate() const { return false; }
+  // Built-in kinds as bits, so tree walks can skip nodes without asking every component its type.
+  enum KindBit : unsigned { kGraphic = 1, kCanvas = 2, kGroup = 4, kMask = 8, kParticles = 16, kLayout = 32 };
+  virtual unsigned kindBits() const { return 0; }
 
  private:
   friend class Node;
@@ -137,6 +140,8 @@ class Node {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   void removeComponent(Component* c);
+  // Whether a component of the given built-in kinds is on this node.
+  bool hasKind(unsigned bits) const { return (kinds_ & bits) != 0; }
 
   // Layout.
   RectTransform rt;
@@ -180,6 +185,7 @@ class Node {
   Node* parent_ = nullptr;
   bool active_ = true;
   bool destroyed_ = false;
+  unsigned kinds_ = 0;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };

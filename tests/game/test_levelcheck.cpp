@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tiles/rules/TileLevelCheck.h"
+
+namespace fs = std::filesystem;
+using game::TileBoardState;
+using game::TileLayout;
+using game::TileRecord;
+using game::TileSolveResult;
+using Outcome = TileSolveResult::Outcome;
+
+namespace {
+
+const fs::path kData = TM_SOURCE_DATA_DIR;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+game::TileBoardRecord Level(int i) {
+  auto board =
+      game::ParseTileBoard(ReadText(kData / "Datas" / ("tripleLevel_" + std::to_string(i) + ".json")));
+  EXPECT_TRUE(board) << "level " << i;
+  return board ? *board : game::TileBoardRecord{};
+}
+
+game::TileSkins Skins() {
+  auto skins = game::ParseTileSkins(ReadText(kData / "Datas" / "tileSkins.json"));
+  EXPECT_TRUE(skins);
+  return skins ? *skins : game::TileSkins{};
+}
+
+// Stacks of tiles, each string a column read top down; each tile covers the one below it.
+std::vector<TileRecord> Stacks(const std::vector<std::string>& columns) {
+  std::vector<TileRecord> out;
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    for (std::size_t d = 0; d < columns[c].size(); ++d) {
+      TileRecord r;
+      r.type = std::string(1, columns[c][d]);
+      r.layerIndex = static_cast<int>(d);
+      r.x = 300.f * static_cast<float>(c);
+      r.width = 120;
+      r.height = 130;
+      out.push_back(r);
+    }
+  return out;
+}
+
+// Every tap accepted and the board cleared.
+::testing::AssertionResult Replays(const TileLayout& layout, const std::vector<int>& taps) {
+  TileBoardState s(layout);
+  for (std::size_t i = 0; i < taps.size(); ++i)
+    if (!s.Tap(taps[i]).accepted)
+      return ::testing::AssertionFailure() << "tap " << i << " (tile " << taps[i] << ") refused";
+  if (!s.Won()) return ::testing::AssertionFailure() << "board not cleared";
+  return ::testing::AssertionSuccess();
+}
+
+// Whether any order of taps wins, by trying them all over the reachable sets of tapped tiles.
+bool WinnableByExhaustion(const TileLayout& layout) {
+  std::set<std::vector<bool>> seen;
+  std::vector<TileBoardState> todo{TileBoardState(layout)};
+  const int n = static_cast<int>(layout.tiles.size());
+  while (!todo.empty()) {
+    TileBoardState s = todo.back();
+    todo.pop_back();
+    if (s.Won()) return true;
+    for (int t = 0; t < n; ++t) {
+      if (!s.CanTap(t)) continue;
+      TileBoardState next = s;
+      next.Tap(t);
+      if (next.Failed()) continue;
+      std::vector<bool> key(n);
+      for (int i = 0; i < n; ++i) key[i] = next.PlaceOf(i) != TileBoardState::Place::Board;
+      if (seen.insert(key).second) todo.push_back(next);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(TileSolver, SmallLayouts) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> stacks;
+    Outcome outcome;
+  } cases[] = {
+      {"empty board", {}, Outcome::Solved},
+      {"one open triple", {"A", "A", "A"}, Outcome::Solved},
+      {"a type short of a triple", {"AB", "AB", "AB", "C"}, Outcome::Unsolvable},
+      {"a triple under its own tiles", {"AAA"}, Outcome::Solved},
+      // One column: the taps are forced, and eight different tiles fill the row.
+      {"eight singles first", {"ABCDEFGHAABBCCDDEEFFGGHH"}, Outcome::Unsolvable},
+      {"the same tiles, six singles first", {"ABCDEFAABBCCGDDHEEFFGGHH"}, Outcome::Solved},
+      // Two columns: taking the right's two A first fills the row on the left's singles.
+      {"a choice to get right", {"BCDEFBBCCDDEEFFAGG", "AAG"}, Outcome::Solved},
+      {"three equal columns", {"ABCDEFG", "ABCDEFG", "ABCDEFG"}, Outcome::Solved},
+      // Every third copy lies under eight tiles of the other column: eight tiles go in before any triple.
+      {"every third copy too deep", {"ABCDABCDEFGH", "EFGHEFGHABCD"}, Outcome::Unsolvable},
+      {"pairs everywhere", {"ABCD", "ABCD", "ABCDE", "EE"}, Outcome::Solved},
+  };
+  for (const Case& c : cases) {
+    const TileLayout layout = game::BuildLayout(Stacks(c.stacks));
+    const TileSolveResult r = game::SolveTiles(layout);
+    EXPECT_EQ(r.outcome, c.outcome) << c.what;
+    EXPECT_EQ(r.outcome == Outcome::Solved, WinnableByExhaustion(layout)) << c.what;
+    if (r.solved()) {
+      EXPECT_TRUE(Replays(layout, r.taps)) << c.what;
+    }
+  }
+}
+
+TEST(TileSolver, AgreesWithExhaustiveSearchOnRandomPiles) {
+  // Two or three columns of six to eight types: small enough to try every order, tight enough that
+  // the row overflows in many of them.
+  std::mt19937 rng(2024);
+  int solvable = 0, unsolvable = 0;
+  for (int round = 0; round < 150; ++round) {
+    const int types = 6 + round % 3;
+    std::string tiles;
+    for (int t = 0; t < types; ++t) tiles += std::string(3, static_cast<char>('A' + t));
+    std::shuffle(tiles.begin(), tiles.end(), rng);
+    std::vector<std::string> cols(2 + round % 2);
+    for (std::size_t i = 0; i < tiles.size(); ++i) cols[rng() % cols.size()] += tiles[i];
+    const TileLayout layout = game::BuildLayout(Stacks(cols));
+    const TileSolveResult r = game::SolveTiles(layout);
+    const bool truth = WinnableByExhaustion(layout);
+    ASSERT_EQ(r.solved(), truth) << "round " << round;
+    ASSERT_NE(r.outcome, Outcome::GaveUp);
+    if (r.solved()) {
+      ASSERT_TRUE(Replays(layout, r.taps)) << "round " << round;
+    }
+    (truth ? solvable : unsolvable)++;
+  }
+  // Both answers must have come up, or the piles tested nothing.
+  EXPECT_GT(solvable, 30) << unsolvable;
+  EXPECT_GT(unsolvable, 30) << solvable;
+}
+
+TEST(TileSolver, GivesUpAtTheStateLimit) {
+  const TileLayout layout = game::BuildLayout(Stacks({"ABCDEFG", "ABCDEFG", "ABCDEFG"}));
+  game::TileSolveOptions few;
+  few.maxStates = 3;
+  const TileSolveResult r = game::SolveTiles(layout, few);
+  EXPECT_EQ(r.outcome, Outcome::GaveUp);
+  EXPECT_TRUE(r.taps.empty());
+}
+
+TEST(TileLevelCheck, ReportsEachFault) {
+  game::TileSkins skins{{"Pig", "Amount", "A", "B"}, {"Pig", "Amount", "A"}};
+  game::TileLevelCheckOptions noGeometry;
+  noGeometry.geometry = false;
+
+  game::TileBoardRecord board;
+  board.checkerboardOfPieces = Stacks({"AP", "AP", "A", "BB"});
+  for (auto& r : board.checkerboardOfPieces)
+    if (r.type == "P") r.type = "Pig";
+  const auto rep = game::CheckTileLevel(board, skins, noGeometry);
+  EXPECT_EQ(rep.badCounts, (std::vector<std::pair<std::string, int>>{{"B", 2}, {"Pig", 2}}));
+  EXPECT_EQ(rep.unknownTypes, (std::vector<std::string>{"B"}));  // only in one skin
+  EXPECT_EQ(rep.solve.outcome, Outcome::Unsolvable);
+  EXPECT_FALSE(rep.Passed());
+
+  // Placements: the footprint off its placement, a tile past the board's edge, two overlapping on a layer.
+  game::TileBoardRecord placed;
+  auto at = [](int layer, float cx, float cy) {
+    TileRecord r;
+    r.type = "A";
+    r.layerIndex = layer;
+    r.width = game::kTileWidth;
+    r.height = game::kTileHeight;
+    r.initPositionX = cx;
+    r.initPositionY = cy;
+    r.x = cx - r.width / 2;
+    r.y = cy - r.height / 2;
+    return r;
+  };
+  placed.checkerboardOfPieces = {at(0, 0, 0), at(0, 102, 0), at(1, 51, 57)};
+  EXPECT_TRUE(game::CheckTileLevel(placed, skins).Passed());
+  placed.checkerboardOfPieces[1].x += 20;                            // footprint off its placement
+  placed.checkerboardOfPieces[2] = at(1, game::kBoardWidth / 2, 0);  // half outside the board
+  placed.checkerboardOfPieces.push_back(at(0, -60, 0));              // over tile 0 on its own layer
+  const auto bad = game::CheckTileLevel(placed, skins);
+  ASSERT_EQ(bad.geometry.size(), 3u);
+  EXPECT_NE(bad.geometry[0].find("record 1"), std::string::npos) << bad.geometry[0];
+  EXPECT_NE(bad.geometry[1].find("record 2"), std::string::npos) << bad.geometry[1];
+  EXPECT_NE(bad.geometry[2].find("record 0"), std::string::npos) << bad.geometry[2];
+  EXPECT_FALSE(bad.Passed());
+}
+
+TEST(ShippedLevels, EveryLayoutIsWinnableAndFair) {
+  const game::TileSkins skins = Skins();
+  int lastTiles = 0, lastLayers = 0, lastTypes = 0;
+  std::set<std::string> specials;
+  for (int i = 0; i < 5; ++i) {
+    const game::TileBoardRecord board = Level(i);
+    const auto rep = game::CheckTileLevel(board, skins);
+    EXPECT_TRUE(rep.badCounts.empty()) << "level " << i;
+    EXPECT_TRUE(rep.unknownTypes.empty()) << "level " << i;
+    for (const std::string& g : rep.geometry) ADD_FAILURE() << "level " << i << ": " << g;
+    ASSERT_TRUE(rep.solve.solved()) << "level " << i;
+    EXPECT_TRUE(Replays(game::BuildLayout(board.checkerboardOfPieces), rep.solve.taps)) << "level " << i;
+    for (const auto& r : board.checkerboardOfPieces)
+      if (game::TileRules::IsSpecialType(r.type)) specials.insert(r.type);
+    if (i >= 2) {  // levels 1 to 4 rise in difficulty
+      EXPECT_GT(rep.tileCount, lastTiles) << "level " << i;
+      EXPECT_GE(rep.layerCount, lastLayers) << "level " << i;
+      EXPECT_GE(rep.typeCount, lastTypes) << "level " << i;
+    }
+    lastTiles = rep.tileCount, lastLayers = rep.layerCount, lastTypes = rep.typeCount;
+    if (i == 4) {
+      EXPECT_GE(rep.tileCount, 120);
+      EXPECT_GE(rep.layerCount, 5);
+    }
+  }
+  EXPECT_EQ(specials, (std::set<std::string>{"Amount", "Pig"}));
+}
+
+TEST(ShippedLevels, TutorialTriplesLieOpenUnderTheFinger) {
+  const game::TileBoardRecord board = Level(0);
+  EXPECT_LE(board.checkerboardOfPieces.size(), 15u);
+  const TileLayout layout = game::BuildLayout(board.checkerboardOfPieces);
+  // The finger's stops in board coordinates, in the order it visits them.
+  const std::array<std::pair<float, float>, 3> stops = {{{-249, 90}, {0, 90}, {-147, 90}}};
+  std::vector<int> under;
+  for (auto [x, y] : stops)
+    for (int t = 0; t < static_cast<int>(layout.tiles.size()); ++t)
+      if (layout.tiles[t].initPositionX == x && layout.tiles[t].initPositionY == y &&
+          layout.covering[t].empty())
+        under.push_back(t);
+  ASSERT_EQ(under.size(), 3u);
+  EXPECT_EQ(layout.tiles[under[0]].type, layout.tiles[under[1]].type);
+  EXPECT_EQ(layout.tiles[under[0]].type, layout.tiles[under[2]].type);
+  // Following the finger clears that triple.
+  TileBoardState s(layout);
+  s.Tap(under[0]);
+  s.Tap(under[1]);
+  EXPECT_EQ(s.Tap(under[2]).eliminated.size(), 3u);
+}
+
+TEST(ShippedLevels, BothSkinsDrawEveryImage) {
+  const game::TileSkins skins = Skins();
+  EXPECT_EQ(skins.normal, skins.majiang);  // the same names, so one layout plays in either skin
+  for (const char* special : {"Pig", "Amount"})
+    EXPECT_NE(std::find(skins.normal.begin(), skins.normal.end(), special), skins.normal.end()) << special;
+  const auto catalogue = nlohmann::json::parse(ReadText(kData / "Textures" / "tiles.sprites.json"));
+  std::set<std::string> glyphs;
+  for (const auto& [skin, images] : {std::pair{"normal", skins.normal}, std::pair{"majiang", skins.majiang}})
+    for (const std::string& name : images) {
+      const std::string sprite = std::string("tiles/") + skin + "/" + name;
+      ASSERT_TRUE(catalogue.contains(sprite)) << sprite;
+      const auto& e = catalogue[sprite];
+      EXPECT_TRUE(fs::exists(kData / (e.value("bg", std::string()) + ".svg"))) << sprite;
+      EXPECT_TRUE(glyphs.insert(std::string(skin) + e.value("glyph", std::string())).second)
+          << sprite << " repeats a face of its skin";
+    }
+  const auto whole = nlohmann::json::parse(ReadText(kData / "Datas" / "tileSkins.json"));
+  for (const char* skin : {"normal", "majiang"}) {
+    const std::string bg = whole[skin].value("background", std::string());
+    EXPECT_TRUE(fs::exists(kData / (bg + ".svg"))) << bg;
+  }
+  EXPECT_TRUE(fs::exists(kData / "Textures" / "tiles" / "tile_mask.svg"));
+}
+
+TEST(LevelCheckTool, PassesTheShippedLayoutsAndFailsABadOne) {
+  const fs::path tool = fs::path(TM_BINARY_DIR) / "tools" / "levelcheck" / "levelcheck";
+  ASSERT_TRUE(fs::exists(tool)) << tool << " is missing: build the levelcheck target";
+  auto run = [&](const std::string& args, std::string& out) {
+    FILE* p = popen((tool.string() + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 4096> buf;
+    out.clear();
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  for (int i = 0; i < 5; ++i) {
+    const fs::path layout = kData / "Datas" / ("tripleLevel_" + std::to_string(i) + ".json");
+    ASSERT_EQ(run(layout.string(), out), 0) << out;
+    EXPECT_NE(out.find("PASS"), std::string::npos) << out;
+    // One index per tile, replaying to a cleared board.
+    const auto at = out.find("taps:");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::istringstream taps(out.substr(at + 5, out.find('\n', at) - at - 5));
+    std::vector<int> seq;
+    for (int t; taps >> t;) seq.push_back(t);
+    const auto board = Level(i);
+    EXPECT_TRUE(Replays(game::BuildLayout(board.checkerboardOfPieces), seq)) << "level " << i;
+  }
+
+  const fs::path dir = fs::temp_directory_path() / ("levelcheck_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "short.json")
+      << R"({"CheckerboardOfPieces":[{"Type":"Tile01","LayerIndex":0,"X":-51,"Y":-57,"Width":102,"Height":114,)"
+         R"("InitPositionX":0,"InitPositionY":0}]})";
+  EXPECT_EQ(
+      run("--skins " + (kData / "Datas" / "tileSkins.json").string() + " " + (dir / "short.json").string(),
+          out),
+      1)
+      << out;
+  EXPECT_NE(out.find("Tile01 x1"), std::string::npos) << out;
+  EXPECT_NE(out.find("FAIL"), std::string::npos) << out;
+  EXPECT_EQ(run((dir / "missing.json").string(), out), 1) << out;
+  fs::remove_all(dir);
+}

@@ -1,0 +1,201 @@
+#include "tiles/rules/TileSolver.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+
+namespace game {
+namespace {
+
+// Open-addressing set of tapped-tile bitmasks, words stored back to back.
+class StateSet {
+ public:
+  explicit StateSet(int words) : words_(words) { Rehash(1 << 12); }
+
+  // True when the state was new.
+  bool Insert(std::uint64_t hash, const std::uint64_t* bits) {
+    if ((count_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    std::size_t i = hash & (slots_.size() - 1);
+    while (slots_[i] != kEmpty) {
+      if (hashes_[slots_[i]] == hash && std::equal(bits, bits + words_, &pool_[slots_[i] * words_]))
+        return false;
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i] = static_cast<std::uint32_t>(count_);
+    hashes_.push_back(hash);
+    pool_.insert(pool_.end(), bits, bits + words_);
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  void Rehash(std::size_t size) {
+    slots_.assign(size, kEmpty);
+    for (std::size_t s = 0; s < count_; ++s) {
+      std::size_t i = hashes_[s] & (size - 1);
+      while (slots_[i] != kEmpty) i = (i + 1) & (size - 1);
+      slots_[i] = static_cast<std::uint32_t>(s);
+    }
+  }
+  int words_;
+  std::size_t count_ = 0;
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint64_t> pool_;
+};
+
+class Search {
+ public:
+  Search(const TileLayout& layout, const TileSolveOptions& options)
+      : n_(static_cast<int>(layout.tiles.size())),
+        words_((n_ + 63) / 64),
+        maxStates_(options.maxStates),
+        covers_(n_),
+        coverCount_(n_),
+        type_(n_),
+        removed_(words_ == 0 ? 1 : words_, 0),
+        zobrist_(n_),
+        seen_(words_ == 0 ? 1 : words_) {
+    std::map<std::string, int> ids;
+    for (int i = 0; i < n_; ++i) {
+      auto [it, added] = ids.emplace(layout.tiles[i].type, static_cast<int>(ids.size()));
+      type_[i] = it->second;
+      coverCount_[i] = static_cast<int>(layout.covering[i].size());
+      for (int b : layout.covering[i]) covers_[b].push_back(i);
+    }
+    typeTotal_.assign(ids.size(), 0);
+    for (int t : type_) ++typeTotal_[t];
+    rowCount_.assign(ids.size(), 0);
+    avail_.assign(ids.size(), 0);
+    std::mt19937_64 rng(0x7117e5eedULL);
+    for (auto& z : zobrist_) z = rng();
+  }
+
+  TileSolveResult Run() {
+    TileSolveResult res;
+    for (int total : typeTotal_)
+      if (total % kMatchCount != 0) return res;  // some tiles can never leave the row
+    const bool ok = Dfs();
+    res.states = states_;
+    if (ok) {
+      res.outcome = TileSolveResult::Outcome::Solved;
+      res.taps = path_;
+    } else {
+      res.outcome = gaveUp_ ? TileSolveResult::Outcome::GaveUp : TileSolveResult::Outcome::Unsolvable;
+    }
+    return res;
+  }
+
+ private:
+  struct Move {
+    int tile;
+    int rank;  // smaller first
+    int freed;
+    int below;
+  };
+
+  bool Dfs() {
+    if (static_cast<int>(path_.size()) == n_) return true;
+    if (!seen_.Insert(hash_, removed_.data())) return false;
+    if (++states_ > maxStates_) {
+      gaveUp_ = true;
+      return false;
+    }
+    std::vector<Move> moves = Moves();
+    for (const Move& m : moves) {
+      Apply(m.tile);
+      if (Dfs()) return true;
+      Undo(m.tile);
+      if (gaveUp_) return false;
+    }
+    return false;
+  }
+
+  std::vector<Move> Moves() {
+    std::vector<int> open;
+    for (int i = 0; i < n_; ++i)
+      if (!Removed(i) && coverCount_[i] == 0) open.push_back(i);
+    for (int i : open) ++avail_[type_[i]];
+    std::vector<Move> moves;
+    for (int i : open) {
+      const int t = type_[i], inRow = rowCount_[t];
+      const bool completes = inRow == kMatchCount - 1;
+      if (!completes && TileRules::RowFailed(rowSize_ + 1)) continue;  // would fill the row
+      int rank;
+      if (completes)
+        rank = 0;
+      else if (inRow + avail_[t] >= kMatchCount)
+        rank = inRow == 1 ? 1 : 2;  // the triple is in reach
+      else if (inRow == 1)
+        rank = 3;
+      else
+        rank = avail_[t] >= 2 ? 4 : 5;
+      int freed = 0;
+      for (int a : covers_[i])
+        if (coverCount_[a] == 1) ++freed;
+      moves.push_back({i, rank, freed, static_cast<int>(covers_[i].size())});
+    }
+    for (int i : open) avail_[type_[i]] = 0;
+    std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
+      if (a.rank != b.rank) return a.rank < b.rank;
+      if (a.freed != b.freed) return a.freed > b.freed;
+      if (a.below != b.below) return a.below > b.below;
+      return a.tile < b.tile;
+    });
+    return moves;
+  }
+
+  bool Removed(int i) const { return (removed_[i >> 6] >> (i & 63)) & 1u; }
+
+  void Apply(int i) {
+    removed_[i >> 6] |= std::uint64_t{1} << (i & 63);
+    hash_ ^= zobrist_[i];
+    for (int a : covers_[i]) --coverCount_[a];
+    int& c = rowCount_[type_[i]];
+    if (c == kMatchCount - 1) {
+      c = 0;
+      rowSize_ -= kMatchCount - 1;
+    } else {
+      ++c;
+      ++rowSize_;
+    }
+    path_.push_back(i);
+  }
+
+  void Undo(int i) {
+    path_.pop_back();
+    int& c = rowCount_[type_[i]];
+    if (c == 0) {
+      c = kMatchCount - 1;
+      rowSize_ += kMatchCount - 1;
+    } else {
+      --c;
+      --rowSize_;
+    }
+    for (int a : covers_[i]) ++coverCount_[a];
+    hash_ ^= zobrist_[i];
+    removed_[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+  }
+
+  int n_, words_;
+  std::uint64_t maxStates_;
+  std::vector<std::vector<int>> covers_;
+  std::vector<int> coverCount_, type_, typeTotal_, rowCount_, avail_;
+  int rowSize_ = 0;
+  std::vector<std::uint64_t> removed_, zobrist_;
+  std::uint64_t hash_ = 0;
+  StateSet seen_;
+  std::vector<int> path_;
+  std::uint64_t states_ = 0;
+  bool gaveUp_ = false;
+};
+
+}  // namespace
+
+TileSolveResult SolveTiles(const TileLayout& layout, const TileSolveOptions& options) {
+  return Search(layout, options).Run();
+}
+
+}  // namespace game
