@@ -4,6 +4,7 @@
 
 #include "engine/core/Options.h"
 #include "engine/driver/Driver.h"
+#include "engine/util/DateTime.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -26,6 +27,17 @@ void Device::RegisterDriverCommands() {
       Network::SetOverride(std::nullopt);  // back to the real interfaces
     else if (v.is_boolean())
       Network::SetOverride(v.get<bool>());
+    else
+      return false;
+    return true;
+  });
+  // The date-time source: UTC seconds since 1970 (it then moves with the virtual clock), null for the
+  // real clock.
+  setters().emplace("time", [](const nlohmann::json& v) {
+    if (v.is_null())
+      DateTime::ClearOverride();
+    else if (v.is_number_integer())
+      DateTime::SetOverride(v.get<std::int64_t>());
     else
       return false;
     return true;

@@ -22,6 +22,7 @@
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/util/DateTime.h"
 #include "engine/util/Log.h"
 
 using namespace eng;
@@ -79,6 +80,17 @@ TEST(Network, UsableInterfacesAndOverrides) {
   EXPECT_EQ(Network::Reachable(), !real);
   Network::SetOverride(std::nullopt);
   EXPECT_EQ(Network::Reachable(), real);
+}
+
+TEST(Network, DriverSetsTheDateTimeSourceThatThenMovesWithTheClock) {
+  Device::RegisterDriverCommands();
+  EXPECT_EQ(ask(R"({"cmd":"set","what":"time","value":1798000000})")["ok"], true);
+  EXPECT_EQ(DateTime::NowUtcSeconds(), 1798000000);
+  Engine::Get().Advance(2.0);
+  EXPECT_EQ(DateTime::NowUtcSeconds(), 1798000002);
+  EXPECT_EQ(ask(R"({"cmd":"set","what":"time","value":"noon"})")["ok"], false);
+  EXPECT_EQ(ask(R"({"cmd":"set","what":"time","value":null})")["ok"], true);
+  EXPECT_FALSE(DateTime::HasOverride());
 }
 
 TEST(Network, DriverSetDispatchesOnWhat) {
