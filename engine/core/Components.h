@@ -164,7 +164,8 @@ class ParticleEffect : public Component {
   const std::vector<Particle>& particles() const { return particles_; }
   void Update(float dt) override;
   bool WantsUpdate() const override { return true; }
-  unsigned kindBits() const override { return kParticles; }
+  unsigned kindBits() const override { return kParticles | kAnimates; }
+  bool IsAnimating() const override { return IsPlaying(); }
   std::unique_ptr<Component> Clone() const override;
 
  private:
@@ -183,6 +184,8 @@ class Spin : public Component {
     Node::markChanged();
   }
   bool WantsUpdate() const override { return true; }
+  unsigned kindBits() const override { return kAnimates; }
+  bool IsAnimating() const override { return enabled; }
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Spin>(*this); }
 };
 

@@ -32,12 +32,13 @@ void collectLayouts(Node* n, std::vector<VerticalLayoutGroup*>& out) {
   if (auto* v = n->get<VerticalLayoutGroup>(); v && v->enabled) out.push_back(v);
 }
 
-bool anyParticles(Node* n) {
+bool anyAnimating(Node* n) {
   if (!n->activeSelf()) return false;
-  if (n->hasKind(Component::kParticles))
-    if (auto* p = n->get<ParticleEffect>(); p && p->IsPlaying()) return true;
+  if (n->hasKind(Component::kAnimates))
+    for (auto& c : n->components())
+      if (c->enabled && (c->kindBits() & Component::kAnimates) && c->IsAnimating()) return true;
   for (auto& ch : n->children())
-    if (anyParticles(ch.get())) return true;
+    if (anyAnimating(ch.get())) return true;
   return false;
 }
 }  // namespace
@@ -123,7 +124,7 @@ void Engine::NotifyPause(bool paused) {
 }
 
 bool Engine::Busy() const {
-  return TweenManager::Get().HasActive() || anyParticles(root_.get()) || NextDue() <= 0;
+  return TweenManager::Get().HasActive() || anyAnimating(root_.get()) || NextDue() <= 0;
 }
 
 double Engine::NextDue() const {

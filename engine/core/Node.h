@@ -28,8 +28,19 @@ class Component {
   // Whether Update() must run; plain data components say no so the frame step skips them.
   virtual bool WantsUpdate() const { return false; }
   // Built-in kinds as bits, so tree walks can skip nodes without asking every component its type.
-  enum KindBit : unsigned { kGraphic = 1, kCanvas = 2, kGroup = 4, kMask = 8, kParticles = 16, kLayout = 32 };
+  enum KindBit : unsigned {
+    kGraphic = 1,
+    kCanvas = 2,
+    kGroup = 4,
+    kMask = 8,
+    kParticles = 16,
+    kLayout = 32,
+    kAnimates = 64
+  };
   virtual unsigned kindBits() const { return 0; }
+  // Whether the component changes what is drawn every frame right now (spinners, particles). The loop
+  // keeps drawing while one is; components with kAnimates in kindBits() are asked.
+  virtual bool IsAnimating() const { return false; }
 
  private:
   friend class Node;

@@ -136,3 +136,34 @@ TEST(Scene, ClearSceneKeepsObjectsMarkedAcrossScenes) {
   Node::Destroy(kept);
   Node::FlushDestroyed();
 }
+
+TEST(Scene, LoopStaysBusyOnlyWhileSomethingAnimates) {
+  struct Manager : Component {
+    int steps = 0;
+    void Update(float) override { ++steps; }
+    bool WantsUpdate() const override { return true; }
+  };
+  Engine& e = Engine::Get();
+  Node* holder = e.root()->createChild("holder");
+  auto* m = holder->add<Manager>();
+  e.Step(Engine::kFixedDt);
+  EXPECT_EQ(m->steps, 1);
+  EXPECT_FALSE(e.Busy());  // stepping every frame is not the same as changing the picture
+  Node* spinner = holder->createChild("spinner");
+  auto* spin = spinner->add<Spin>();
+  EXPECT_TRUE(e.Busy());
+  spin->enabled = false;
+  EXPECT_FALSE(e.Busy());
+  spin->enabled = true;
+  spinner->setActive(false);
+  EXPECT_FALSE(e.Busy());
+  auto* fx = holder->add<ParticleEffect>();
+  fx->burst = 3;
+  fx->duration = 0.1f;
+  fx->Play();
+  EXPECT_TRUE(e.Busy());
+  e.Advance(2.0);  // the burst has lived out its lifetime
+  EXPECT_FALSE(e.Busy());
+  Node::Destroy(holder);
+  Node::FlushDestroyed();
+}

@@ -1,0 +1,112 @@
+#include "engine/sdl/Sdl.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/core/App.h"
+#include "engine/driver/Driver.h"
+#include "engine/sdl/Painter.h"
+#include "engine/util/Log.h"
+
+namespace eng::sdl {
+
+void SetTextLanguage(const std::string& code) { Fonts::Get().SetLanguage(code); }
+const std::string& TextLanguage() { return Fonts::Get().language(); }
+
+namespace {
+
+// One software target kept between screenshots, so a driven session reuses its rasters and labels.
+struct Offscreen {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Painter> painter;
+  int w = 0, h = 0;
+
+  bool ensure(int width, int height) {
+    if (surface && w == width && h == height) return true;
+    release();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return false;
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+      SDL_FreeSurface(surface);
+      surface = nullptr;
+      return false;
+    }
+    painter = std::make_unique<Painter>(renderer);
+    w = width;
+    h = height;
+    return true;
+  }
+  void release() {
+    painter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    renderer = nullptr;
+    surface = nullptr;
+  }
+};
+
+Offscreen& offscreen() {
+  static Offscreen o;
+  return o;
+}
+
+void initImage() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+    Log::Warn(std::string("draw: PNG support did not start: ") + IMG_GetError());
+}
+
+}  // namespace
+
+SurfacePtr RenderOffscreen(Node* root, int w, int h) {
+  initImage();
+  Offscreen& o = offscreen();
+  if (!o.ensure(w, h)) {
+    Log::Error(std::string("screenshot: no software renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  o.painter->Draw(root, View::Fit(w, h));
+  SDL_RenderPresent(o.renderer);
+  SDL_RenderFlush(o.renderer);
+  return SurfacePtr(SDL_DuplicateSurface(o.surface));
+}
+
+bool Screenshot(Node* root, const std::string& file) {
+  if (file.empty()) {
+    Log::Error("screenshot: no file name");
+    return false;
+  }
+  SurfacePtr s = RenderOffscreen(root);
+  if (!s) return false;
+  std::error_code ec;
+  auto parent = std::filesystem::path(file).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (IMG_SavePNG(s.get(), file.c_str()) != 0) {
+    Log::Error("screenshot: cannot write " + file + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+void Install() {
+  App::SetPresenterFactory([](const Options& o) { return CreatePresenter(o); });
+  SetHeadlessScreenshot([](Node* root, const std::string& file) { return Screenshot(root, file); });
+  Driver::Get().Register("screenshot", [](const nlohmann::json& c) {
+    if (!c.contains("file") || !c["file"].is_string() || c["file"].get<std::string>().empty())
+      return Driver::Error("screenshot needs \"file\"");
+    std::string file = c["file"].get<std::string>();
+    if (!Screenshot(Engine::Get().root(), file)) return Driver::Error("screenshot: cannot write " + file);
+    Driver::Json a;
+    a["ok"] = true;
+    a["file"] = file;
+    return a;
+  });
+  if (!App::options().lang.empty()) SetTextLanguage(App::options().lang);
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Options.h"
+#include "engine/sdl/TextRender.h"
+
+// The presentation over SDL2: window, drawing, text, screenshots.
+namespace eng::sdl {
+
+// Registers the window presenter, the headless screenshot and the driver's "screenshot" command.
+void Install();
+
+// The language that chooses fonts first ("en", "ar", "zh-CN", ...); labels are redrawn with it.
+void SetTextLanguage(const std::string& code);
+const std::string& TextLanguage();
+
+// The desktop entry's id; the window carries it as its app id / WM class.
+inline constexpr const char* kAppId = "io.github.tilemerge.TileMerge";
+
+// The window presenter; null (with the reason logged) when there is no display.
+std::unique_ptr<Presenter> CreatePresenter(const Options& o);
+
+// Draws the tree off-screen with the software renderer at w × h pixels (the reference canvas by
+// default), without a display.
+SurfacePtr RenderOffscreen(Node* root, int w = 1080, int h = 1920);
+// The same written as a PNG; false (logged) when drawing or writing fails.
+bool Screenshot(Node* root, const std::string& file);
+
+}  // namespace eng::sdl

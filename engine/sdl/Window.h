@@ -1,0 +1,50 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Options.h"
+#include "engine/sdl/Painter.h"
+
+namespace eng::sdl {
+
+// The game window: letterboxed drawing of the scene when something changed, and OS events into the
+// engine (one pointer for mouse and touch, back and arrow keys, pause when hidden).
+class WindowPresenter : public Presenter {
+ public:
+  WindowPresenter() = default;
+  ~WindowPresenter() override;
+  // Opens the window and its renderer; false (logged) without a display.
+  bool Open(const Options& o);
+
+  bool PumpEvents(Engine& engine) override;
+  void Present(Node* root) override;
+  void WaitEvents(double maxSeconds) override;
+  bool Screenshot(Node* root, const std::string& file) override;
+
+  // Window coordinates (SDL's, not pixels on high-DPI screens) to canvas space through the letterbox.
+  Vec2 WindowToCanvas(int x, int y) const;
+  long framesDrawn() const { return framesDrawn_; }
+  SDL_Window* window() const { return window_; }
+
+ private:
+  void Handle(Engine& engine, const SDL_Event& e);
+  Vec2 NormalizedToCanvas(float x, float y) const;
+  void Pointer(Engine& engine, bool down, Vec2 p);
+  void Key(const SDL_KeyboardEvent& k);
+  void Pause(Engine& engine, bool paused);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Painter> painter_;
+  bool videoUp_ = false, quit_ = false, dirty_ = true, paused_ = false;
+  bool hasFinger_ = false;
+  SDL_FingerID finger_ = 0;
+  std::uint64_t lastCounter_ = ~0ull, lastTaps_ = ~0ull;
+  int lastW_ = 0, lastH_ = 0;
+  long framesDrawn_ = 0;
+};
+
+}  // namespace eng::sdl

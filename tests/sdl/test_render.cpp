@@ -1,0 +1,358 @@
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Input.h"
+#include "engine/core/Template.h"
+#include "engine/driver/Driver.h"
+#include "engine/res/Resources.h"
+#include "engine/sdl/Painter.h"
+#include "engine/sdl/Sdl.h"
+#include "engine/sdl/Window.h"
+#include "engine/util/Log.h"
+
+using namespace eng;
+using namespace eng::sdl;
+
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// The pixel under a canvas point (centre origin, y up) of a 1080 x 1920 frame.
+Rgba At(SDL_Surface* s, float cx, float cy) {
+  int x = static_cast<int>(cx + 540), y = static_cast<int>(960 - cy);
+  Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
+  return {r, g, b, a};
+}
+
+bool Near(Rgba a, Rgba b, int tol = 6) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+std::string Str(Rgba c) {
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+constexpr Rgba kBg{20, 40, 60, 255};  // "#14283C"
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+    root_.rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
+    root_.add<Canvas>();
+  }
+  // A screen from template JSON over a plain background.
+  Node* Screen(const char* children) {
+    std::string json = R"({"name": "Screen", "stretch": true, "children": [
+      {"name": "bg", "stretch": true, "image": {"color": "#14283C"}}, )" +
+                       std::string(children) + "]}";
+    auto t = Templates::FromJson("test", nlohmann::json::parse(json));
+    return Templates::Instantiate(*t, &root_);
+  }
+  SurfacePtr Shot() {
+    auto s = RenderOffscreen(&root_);
+    EXPECT_TRUE(s);
+    return s;
+  }
+  Node root_{"Canvas"};
+};
+
+}  // namespace
+
+TEST_F(RenderTest, ImagesMasksAndGroupsLandWhereTheTreeSays) {
+  Screen(R"(
+    {"name": "red", "pos": [-300, 600], "size": [200, 100], "image": {"color": "#FF0000"}},
+    {"name": "mask", "pos": [300, 600], "size": [200, 200], "mask": true,
+     "children": [{"name": "big", "size": [600, 600], "image": {"color": "#FFFFFF"}}]},
+    {"name": "faded", "pos": [0, 300], "size": [200, 200], "group": {"alpha": 0.5},
+     "children": [{"name": "w", "stretch": true, "image": {"color": "#FFFFFF"}}]},
+    {"name": "diamond", "pos": [-300, 0], "size": [200, 200], "rotation": 45, "image": {"color": "#FF0000"}},
+    {"name": "hidden", "pos": [300, 0], "size": [200, 200], "active": false, "image": {"color": "#FF0000"}},
+    {"name": "clear", "pos": [300, -300], "size": [200, 200], "image": {"color": "#FF000000"}})");
+  auto s = Shot();
+  ASSERT_TRUE(s);
+  struct Case {
+    const char* what;
+    float x, y;
+    Rgba want;
+  } cases[] = {
+      {"image", -300, 600, kRed},
+      {"beside the image", -300, 680, kBg},
+      {"inside the mask", 300 + 90, 600 - 90, kWhite},
+      {"clipped by the mask", 300 + 150, 600, kBg},
+      {"half a group alpha", 0, 300, {137, 147, 157, 255}},
+      {"rotated corner past the unrotated square", -300 + 130, 0, kRed},
+      {"rotated away from the unrotated corner", -300 + 90, 90, kBg},
+      {"inactive node", 300, 0, kBg},
+      {"transparent colour", 300, -300, kBg},
+      {"letterbox-free edge", -539, 959, kBg},
+  };
+  for (auto& c : cases)
+    EXPECT_TRUE(Near(At(s.get(), c.x, c.y), c.want)) << c.what << ": " << Str(At(s.get(), c.x, c.y));
+}
+
+TEST_F(RenderTest, FillsCropLinearlyAndSweepRadially) {
+  Screen(R"(
+    {"name": "half", "pos": [-270, 500], "size": [400, 400],
+     "image": {"color": "#FFFFFF", "fill": "radial", "fillAmount": 0.5}},
+    {"name": "quarterCcw", "pos": [270, 500], "size": [400, 400],
+     "image": {"color": "#FFFFFF", "fill": "radial", "fillAmount": 0.25, "clockwise": false}},
+    {"name": "h", "pos": [-270, -100], "size": [400, 100], "image": {"color": "#FFFFFF", "fill": "horizontal", "fillAmount": 0.3}},
+    {"name": "hr", "pos": [270, -100], "size": [400, 100],
+     "image": {"color": "#FFFFFF", "fill": "horizontal", "fillAmount": 0.3, "fillOrigin": 1}},
+    {"name": "v", "pos": [-270, -500], "size": [100, 400], "image": {"color": "#FFFFFF", "fill": "vertical", "fillAmount": 0.25}},
+    {"name": "empty", "pos": [270, -500], "size": [200, 200], "image": {"color": "#FFFFFF", "fill": "radial", "fillAmount": 0}})");
+  auto s = Shot();
+  ASSERT_TRUE(s);
+  struct Case {
+    const char* what;
+    float x, y;
+    bool filled;
+  } cases[] = {
+      {"radial half, right side", -270 + 100, 500, true},
+      {"radial half, left side", -270 - 100, 500, false},
+      {"radial half, right top corner", -270 + 190, 500 + 190, true},
+      {"radial half, left top corner", -270 - 190, 500 + 190, false},
+      {"counter-clockwise quarter: top left", 270 - 100, 500 + 100, true},
+      {"counter-clockwise quarter: top right", 270 + 100, 500 + 100, false},
+      {"counter-clockwise quarter: bottom left", 270 - 100, 500 - 100, false},
+      {"horizontal from the left: inside", -270 - 190, -100, true},
+      {"horizontal from the left: past the amount", -270 - 50, -100, false},
+      {"horizontal from the right: inside", 270 + 190, -100, true},
+      {"horizontal from the right: past the amount", 270 + 50, -100, false},
+      {"vertical from the bottom: inside", -270, -500 - 190, true},
+      {"vertical from the bottom: past the amount", -270, -500, false},
+      {"zero fill", 270, -500, false},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(Near(At(s.get(), c.x, c.y), kWhite), c.filled) << c.what << ": " << Str(At(s.get(), c.x, c.y));
+}
+
+TEST_F(RenderTest, SvgSpritesSlicedPanelsGlyphTilesAndMissingSprites) {
+  Screen(R"(
+    {"name": "circle", "pos": [-270, 600], "size": [300, 300], "image": {"sprite": "Textures/ui/circle", "color": "#FF0000"}},
+    {"name": "panel", "pos": [200, 600], "size": [600, 100], "image": {"sprite": "Textures/ui/panel", "color": "#FFFFFF"}},
+    {"name": "pig", "pos": [-270, 100], "size": [300, 300], "image": {"sprite": "tile_pig"}},
+    {"name": "missing", "pos": [270, 100], "size": [200, 200], "image": {"sprite": "Textures/no/such", "color": "#FF0000"}})");
+  Log::TakeLines();
+  auto s = Shot();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(Near(At(s.get(), -270, 600), kRed));
+  EXPECT_TRUE(Near(At(s.get(), -270 - 140, 600 + 140), kBg)) << "outside the circle, inside its rect";
+  // The panel keeps round corners of its own size however wide it is drawn: a point 30 px in and 8 px
+  // down from the corner is inside a 40 px corner, but outside the stretched one.
+  EXPECT_TRUE(Near(At(s.get(), 200 - 300 + 30, 600 + 50 - 8), kWhite));
+  EXPECT_TRUE(Near(At(s.get(), 200 - 300 + 2, 600 + 50 - 2), kBg));
+  EXPECT_TRUE(Near(At(s.get(), 200, 600), kWhite));
+  // The pig glyph over its tile: a warm pink in the middle, the tile's light face near its edge.
+  Rgba face = At(s.get(), -270, 100);
+  EXPECT_GT(face.r, face.b + 40) << Str(face);
+  Rgba tile = At(s.get(), -270 - 135, 100);
+  EXPECT_GT(tile.r, 200) << Str(tile);
+  EXPECT_TRUE(Near(At(s.get(), 270, 100), kRed)) << "a missing sprite draws its colour";
+  auto s2 = Shot();
+  int warnings = 0;
+  for (auto& l : Log::TakeLines()) warnings += l.find("Textures/no/such") != std::string::npos;
+  EXPECT_EQ(warnings, 1) << "warned once per name";
+}
+
+TEST_F(RenderTest, TextAndParticlesHaveInkInTheirPlace) {
+  Node* screen = Screen(R"(
+    {"name": "label", "pos": [0, 500], "size": [800, 120], "text": {"text": "Hello", "size": 80, "color": "#FFFFFF"}},
+    {"name": "fx", "pos": [0, -400], "size": [10, 10], "particles": {"burst": 8, "sizeStart": 40, "speedMin": 0, "speedMax": 0}})");
+  screen->find("fx")->get<ParticleEffect>()->Play();
+  auto s = Shot();
+  ASSERT_TRUE(s);
+  int ink = 0, outside = 0;
+  for (int y = 500 - 100; y <= 500 + 100; y += 2)
+    for (int x = -450; x <= 450; x += 2) {
+      bool bright = At(s.get(), x, y).r > 150;
+      bool inRect = std::abs(x) < 400 && std::abs(y - 500) < 60;
+      (inRect ? ink : outside) += bright;
+    }
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(At(s.get(), 0, -400).r, 150) << "particles without a sprite draw soft dots";
+  EXPECT_TRUE(Near(At(s.get(), 0, -400 + 40), kBg));
+}
+
+// SDL 2.26's software triangles overflow on large ones; a turned picture bigger than the screen must be
+// cut into small triangles, not crash.
+TEST_F(RenderTest, TurnedPicturesLargerThanTheScreenDraw) {
+  Screen(R"(
+    {"name": "turned", "size": [1600, 2400], "rotation": 10, "image": {"sprite": "Textures/ui/white", "color": "#FF0000"}},
+    {"name": "fan", "pos": [0, 0], "size": [1400, 1400], "image": {"color": "#FFFFFF", "fill": "radial", "fillAmount": 0.9}})");
+  auto s = Shot();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(Near(At(s.get(), 100, 100), kWhite));
+  EXPECT_TRUE(Near(At(s.get(), -100, 300), kRed)) << "the last tenth of the fan shows the turned picture";
+}
+
+TEST(RenderView, LetterboxMapsCanvasAndPixelsBothWays) {
+  struct Case {
+    int w, h;
+    float scale, offX, offY;
+  } cases[] = {
+      {1080, 1920, 1, 0, 0},              // exact
+      {540, 960, 0.5f, 0, 0},             // the default window
+      {1920, 1080, 0.5625f, 656.25f, 0},  // landscape: bars left and right
+      {1080, 2400, 1, 0, 240},            // tall phone: bars top and bottom
+      {2160, 3840, 2, 0, 0},              // high-DPI drawable
+  };
+  for (auto& c : cases) {
+    View v = View::Fit(c.w, c.h);
+    EXPECT_FLOAT_EQ(v.scale, c.scale) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(v.offX, c.offX) << c.w << "x" << c.h;
+    EXPECT_FLOAT_EQ(v.offY, c.offY) << c.w << "x" << c.h;
+    Vec2 topLeft = v.ToPixel({-540, 960});
+    EXPECT_FLOAT_EQ(topLeft.x, c.offX);
+    EXPECT_FLOAT_EQ(topLeft.y, c.offY);
+    for (Vec2 p : {Vec2{0, 0}, Vec2{-540, 960}, Vec2{123.5f, -700}}) {
+      Vec2 back = v.ToCanvas(v.ToPixel(p));
+      EXPECT_NEAR(back.x, p.x, 1e-3f);
+      EXPECT_NEAR(back.y, p.y, 1e-3f);
+    }
+    SDL_Rect r = v.CanvasRect();
+    EXPECT_EQ(r.x, static_cast<int>(std::lround(c.offX)));
+    EXPECT_EQ(r.w, static_cast<int>(std::lround(1080 * c.scale)));
+  }
+}
+
+TEST(RenderCache, LeastRecentlyUsedTexturesGoFirst) {
+  SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target.get());
+  ASSERT_NE(r, nullptr);
+  {
+    TextureCache cache(2, 1 << 20);
+    auto make = [&] {
+      return SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    };
+    cache.Put("a", {make(), 4, 4});
+    cache.Put("b", {make(), 4, 4});
+    EXPECT_TRUE(cache.Get("a"));  // a is now the most recent
+    cache.Put("c", {make(), 4, 4});
+    EXPECT_TRUE(cache.Get("a"));
+    EXPECT_FALSE(cache.Get("b"));
+    EXPECT_TRUE(cache.Get("c"));
+    TextureCache small(10, 100);  // bytes: one 4x4 texture is 64
+    small.Put("x", {make(), 4, 4});
+    small.Put("y", {make(), 4, 4});
+    EXPECT_FALSE(small.Get("x"));
+    EXPECT_TRUE(small.Get("y")) << "the newest entry stays even over the bound";
+  }
+  SDL_DestroyRenderer(r);
+}
+
+TEST(RenderScreenshot, DriverCommandWritesAPng) {
+  Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+  Install();
+  auto file = std::filesystem::path(TM_BINARY_DIR) / "test_render_shot.png";
+  std::filesystem::remove(file);
+  auto answer = nlohmann::json::parse(
+      Driver::Get().HandleLine(nlohmann::json{{"cmd", "screenshot"}, {"file", file.string()}}.dump()));
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_EQ(answer["file"], file.string());
+  SurfacePtr png(IMG_Load(file.string().c_str()));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->w, 1080);
+  EXPECT_EQ(png->h, 1920);
+  for (const char* bad :
+       {R"({"cmd":"screenshot"})", R"({"cmd":"screenshot","file":""})", R"({"cmd":"screenshot","file":7})"})
+    EXPECT_EQ(nlohmann::json::parse(Driver::Get().HandleLine(bad))["ok"], false) << bad;
+  EXPECT_TRUE(HeadlessScreenshot(Engine::Get().root(), file.string()))
+      << "headless runs draw through the same path";
+}
+
+// The window with SDL's dummy video driver: pointer, keys, quitting and drawing only on change.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+    Options o;
+    o.windowW = 540;
+    o.windowH = 960;
+    window_ = std::make_unique<WindowPresenter>();
+    if (!window_->Open(o)) GTEST_SKIP() << "no dummy video driver";
+  }
+  void TearDown() override {
+    window_.reset();
+    Engine::Get().ClearScene();
+  }
+  void Push(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(window_->window());
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  std::unique_ptr<WindowPresenter> window_;
+};
+
+TEST_F(WindowTest, MouseClicksReachButtonsThroughTheLetterboxAndTouchMiceAreIgnored) {
+  Node* root = Engine::Get().root();
+  Node* b = root->createChild("btn");
+  b->rt.sizeDelta = {200, 200};
+  b->rt.anchoredPosition = {270, 480};  // canvas top right quarter
+  b->add<Image>();
+  int clicks = 0;
+  b->add<Button>()->onClick.Add([&] { ++clicks; });
+  // Window 540 x 960 shows the canvas at half size: canvas (270, 480) is window (405, 240).
+  Push(SDL_MOUSEBUTTONDOWN, 405, 240);
+  Push(SDL_MOUSEBUTTONUP, 405, 240);
+  EXPECT_TRUE(window_->PumpEvents(Engine::Get()));
+  EXPECT_EQ(clicks, 1);
+  Push(SDL_MOUSEBUTTONDOWN, 405, 240, SDL_TOUCH_MOUSEID);
+  Push(SDL_MOUSEBUTTONUP, 405, 240, SDL_TOUCH_MOUSEID);
+  window_->PumpEvents(Engine::Get());
+  EXPECT_EQ(clicks, 1) << "mouse events SDL made from touches are not a second pointer";
+  Push(SDL_MOUSEBUTTONDOWN, 135, 240);
+  Push(SDL_MOUSEBUTTONUP, 135, 240);
+  window_->PumpEvents(Engine::Get());
+  EXPECT_EQ(clicks, 1) << "a click elsewhere";
+}
+
+TEST_F(WindowTest, BackKeyAndQuit) {
+  int backs = 0;
+  int id = Input::Get().onBack.Add([&] { ++backs; });
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&k);
+  k.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+  SDL_PushEvent(&k);
+  EXPECT_TRUE(window_->PumpEvents(Engine::Get()));
+  EXPECT_EQ(backs, 2);
+  Input::Get().onBack.Remove(id);
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  EXPECT_FALSE(window_->PumpEvents(Engine::Get()));
+}
+
+TEST_F(WindowTest, DrawsOnlyWhenSomethingChanged) {
+  Node* root = Engine::Get().root();
+  root->createChild("box")->add<Image>()->color = {1, 0, 0, 1};
+  window_->PumpEvents(Engine::Get());
+  window_->Present(root);
+  long first = window_->framesDrawn();
+  EXPECT_GE(first, 1);
+  window_->Present(root);
+  window_->Present(root);
+  EXPECT_EQ(window_->framesDrawn(), first) << "an idle scene is not drawn again";
+  Node::markChanged();
+  window_->Present(root);
+  EXPECT_EQ(window_->framesDrawn(), first + 1);
+}
