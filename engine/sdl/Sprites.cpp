@@ -61,7 +61,7 @@ void SpriteCatalog::ensure() {
     std::string fn = f.path().filename().string();
     const std::string suffix = ".sprites.json";
     if (fn.size() > suffix.size() && fn.compare(fn.size() - suffix.size(), suffix.size(), suffix) == 0)
-      extra.push_back("Textures/" + fn.substr(0, fn.size() - 5));
+      extra.push_back("Textures/" + fn);
   }
   std::sort(extra.begin(), extra.end());
   files.insert(files.end(), extra.begin(), extra.end());
@@ -71,7 +71,7 @@ void SpriteCatalog::ensure() {
 void SpriteCatalog::loadFile(const std::string& key) {
   auto j = Resources::Get().LoadJson(key);
   if (!j || !j->is_object()) {
-    Log::Error("sprites: " + key + ".json is not an object of sprites");
+    Log::Error("sprites: " + key + " is not an object of sprites");
     return;
   }
   for (auto& [name, e] : j->items()) {

@@ -9,6 +9,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/res/Resources.h"
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/Sprites.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
@@ -355,4 +356,17 @@ TEST_F(WindowTest, DrawsOnlyWhenSomethingChanged) {
   Node::markChanged();
   window_->Present(root);
   EXPECT_EQ(window_->framesDrawn(), first + 1);
+}
+
+TEST(RenderSprites, CatalogueReadsEveryFamilyFile) {
+  Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+  auto& cat = eng::sdl::SpriteCatalog::Get();
+  // The main file and the tile faces' own file both contribute.
+  const auto* panel = cat.Find("Textures/ui/panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->sliced());
+  const auto* pig = cat.Find("tiles/normal/Pig");
+  ASSERT_NE(pig, nullptr);
+  EXPECT_EQ(pig->kind, eng::sdl::SpriteDef::Kind::Glyph);
+  EXPECT_NE(cat.Find("tiles/majiang/Amount"), nullptr);
 }
