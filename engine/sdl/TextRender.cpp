@@ -305,6 +305,14 @@ Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
   if (!impl_->fcOk) Log::Warn("text: fontconfig did not start; using the fonts in their Debian places");
 }
 
+// The cache lives for the whole run; closing its fonts at exit keeps leak checkers quiet about them.
+Fonts::~Fonts() {
+  if (!TTF_WasInit()) return;
+  for (auto& [key, o] : impl_->open) TTF_CloseFont(o.font);
+  for (TTF_Font* p : impl_->probes)
+    if (p) TTF_CloseFont(p);
+}
+
 void Fonts::SetLanguage(const std::string& code) {
   if (code == lang_) return;
   lang_ = code.empty() ? "en" : code;

@@ -72,6 +72,7 @@ class Fonts {
 
  private:
   Fonts();
+  ~Fonts();
   const std::vector<int>& chain(bool bold);
   int addFace(const FontFace& f, void* charset);
   int emojiFace();
