@@ -69,7 +69,10 @@ if [ -z "$expect" ]; then
     "the log: the home page's $button must log its taps (or set TM_E2E_BUTTON / TM_E2E_EXPECT)"
 fi
 
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$bin" --window 540x960 "${data[@]}" --profile "$work/window" \
+# In a sanitizer build the X and GL libraries' own leaks (dbus, dlopened drivers) would fail the run;
+# leaks of our code are caught by the other tests and the driven runs above.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$bin" --window 540x960 "${data[@]}" --profile "$work/window" \
   >"$work/game.out" 2>"$work/game.err" &
 game=$!
 
