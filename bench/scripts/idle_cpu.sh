@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Idle CPU of the windowed game: start it, let the launch screen finish, then read the CPU time the
+# process uses over 10 s with nothing moving. Runs under Xvfb when there is no display.
+# Usage: bench/scripts/idle_cpu.sh BUILD/tilemerge [SECONDS]
+set -euo pipefail
+bin=${1:?usage: idle_cpu.sh TILEMERGE-BINARY [SECONDS]}
+secs=${2:-10}
+if [ -z "${DISPLAY:-}" ] && [ "${TM_IDLE_INNER:-}" != 1 ]; then
+  export TM_IDLE_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+fi
+profile=$(mktemp -d)
+trap 'kill "$game" 2>/dev/null || true; rm -rf "$profile"' EXIT
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$bin" --profile "$profile" -q &
+game=$!
+sleep 8  # the first launch counts for 5 s before the home page
+ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks)
+sleep "$secs"
+t1=$(ticks)
+awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$secs" \
+  'BEGIN { printf "idle CPU over %d s: %.2f s of CPU = %.2f %% of one core\n", s, (b - a) / hz, 100 * (b - a) / hz / s }'
