@@ -119,21 +119,6 @@ int vAlign(TextAlign a) {  // 0 top, 1 middle, 2 bottom
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-void premultiply(SDL_Surface* s, bool forward) {
-  for (int y = 0; y < s->h; ++y) {
-    auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      Uint32 a = p[x] >> 24;
-      if (a == 255) continue;
-      auto ch = [&](int shift) {
-        Uint32 c = (p[x] >> shift) & 0xFF;
-        return forward ? (c * a + 127) / 255 : a ? std::min<Uint32>(255, (c * 255 + a / 2) / a) : 0;
-      };
-      p[x] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
-    }
-  }
-}
-
 // Nine-slice of src into a new w x h surface: corners copied, edges and centre stretched. Borders are
 // left, right, top, bottom, in source pixels (sb) and target pixels (db).
 SurfacePtr sliceSurface(SDL_Surface* src, const int sb[4], const int db[4], int w, int h) {
@@ -141,7 +126,7 @@ SurfacePtr sliceSurface(SDL_Surface* src, const int sb[4], const int db[4], int 
   SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
   if (!in || !out) return nullptr;
   SDL_FillRect(out.get(), nullptr, 0);
-  premultiply(in.get(), true);
+  Premultiply(in.get(), true);
   const int sx[4] = {0, sb[0], in->w - sb[1], in->w}, sy[4] = {0, sb[2], in->h - sb[3], in->h};
   const int dx[4] = {0, db[0], w - db[1], w}, dy[4] = {0, db[2], h - db[3], h};
   for (int j = 0; j < 3; ++j)
@@ -151,7 +136,7 @@ SurfacePtr sliceSurface(SDL_Surface* src, const int sb[4], const int db[4], int 
       if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
       SDL_SoftStretchLinear(in.get(), &s, out.get(), &d);
     }
-  premultiply(out.get(), false);
+  Premultiply(out.get(), false);
   return out;
 }
 

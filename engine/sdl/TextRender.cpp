@@ -769,28 +769,29 @@ SurfacePtr toArgb(SDL_Surface* s) {
 
 }  // namespace
 
+void Premultiply(SDL_Surface* s, bool forward) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 a = p[x] >> 24;
+      if (a == 255) continue;
+      auto ch = [&](int shift) {
+        Uint32 c = (p[x] >> shift) & 0xFF;
+        if (forward) return (c * a + 127) / 255;
+        return a ? std::min<Uint32>(255, (c * 255 + a / 2) / a) : 0;
+      };
+      p[x] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+    }
+  }
+}
+
 SurfacePtr ScaleSurface(SDL_Surface* src, int w, int h) {
   w = std::max(1, w);
   h = std::max(1, h);
   SurfacePtr cur(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0));
   if (!cur) return nullptr;
   // Premultiplied while filtering, so transparent texels do not bleed their colour into the edges.
-  auto premul = [](SDL_Surface* s, bool forward) {
-    for (int y = 0; y < s->h; ++y) {
-      auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < s->w; ++x) {
-        Uint32 a = p[x] >> 24;
-        if (a == 255) continue;
-        auto ch = [&](int shift) {
-          Uint32 c = (p[x] >> shift) & 0xFF;
-          if (forward) return (c * a + 127) / 255;
-          return a ? std::min<Uint32>(255, (c * 255 + a / 2) / a) : 0;
-        };
-        p[x] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
-      }
-    }
-  };
-  premul(cur.get(), true);
+  Premultiply(cur.get(), true);
   while (cur->w >= 2 * w && cur->h >= 2 * h) {
     SurfacePtr half(SDL_CreateRGBSurfaceWithFormat(0, cur->w / 2, cur->h / 2, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!half || SDL_SoftStretchLinear(cur.get(), nullptr, half.get(), nullptr) != 0) break;
@@ -800,7 +801,7 @@ SurfacePtr ScaleSurface(SDL_Surface* src, int w, int h) {
     SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (out && SDL_SoftStretchLinear(cur.get(), nullptr, out.get(), nullptr) == 0) cur = std::move(out);
   }
-  premul(cur.get(), false);
+  Premultiply(cur.get(), false);
   return cur;
 }
 

@@ -115,6 +115,8 @@ std::uint64_t LabelRenderCount();
 // The text in one face, white (colour glyphs keep their colours), cropped to its ink; for glyph sprites.
 SurfacePtr RenderGlyphs(std::string_view utf8, int face, int px);
 
+// ARGB8888 pixels to premultiplied alpha (forward) and back.
+void Premultiply(SDL_Surface* s, bool forward);
 // Scales a 32-bit surface with box-filtered halving steps, so large emoji strikes shrink smoothly.
 SurfacePtr ScaleSurface(SDL_Surface* src, int w, int h);
 
