@@ -178,18 +178,7 @@ TEST(TileLevelCheck, ReportsEachFault) {
 
   // Placements: the footprint off its placement, a tile past the board's edge, two overlapping on a layer.
   game::TileBoardRecord placed;
-  auto at = [](int layer, float cx, float cy) {
-    TileRecord r;
-    r.type = "A";
-    r.layerIndex = layer;
-    r.width = game::kTileWidth;
-    r.height = game::kTileHeight;
-    r.initPositionX = cx;
-    r.initPositionY = cy;
-    r.x = cx - r.width / 2;
-    r.y = cy - r.height / 2;
-    return r;
-  };
+  auto at = [](int layer, float cx, float cy) { return game::PlacedTile("A", layer, cx, cy); };
   placed.checkerboardOfPieces = {at(0, 0, 0), at(0, 102, 0), at(1, 51, 57)};
   EXPECT_TRUE(game::CheckTileLevel(placed, skins).Passed());
   placed.checkerboardOfPieces[1].x += 20;                            // footprint off its placement

@@ -45,6 +45,20 @@ struct TileRecord {
   float initPositionX = 0.f, initPositionY = 0.f;
 };
 
+// A tile of the standard size whose drawn rect and footprint are centred on (cx, cy).
+inline TileRecord PlacedTile(std::string type, int layer, float cx, float cy) {
+  TileRecord r;
+  r.type = std::move(type);
+  r.layerIndex = layer;
+  r.width = kTileWidth;
+  r.height = kTileHeight;
+  r.initPositionX = cx;
+  r.initPositionY = cy;
+  r.x = cx - r.width / 2;
+  r.y = cy - r.height / 2;
+  return r;
+}
+
 struct TileBoardRecord {
   std::vector<TileRecord> checkerboardOfPieces;
   std::vector<TileRecord> currentCollectionSlots;  // read, never used

@@ -155,19 +155,6 @@ const std::vector<LevelPlan> kPlans = {
      .seed = 404},
 };
 
-TileRecord Place(const std::string& type, int layer, float cx, float cy) {
-  TileRecord r;
-  r.type = type;
-  r.layerIndex = layer;
-  r.width = game::kTileWidth;
-  r.height = game::kTileHeight;
-  r.initPositionX = cx;
-  r.initPositionY = cy;
-  r.x = cx - r.width / 2;
-  r.y = cy - r.height / 2;
-  return r;
-}
-
 std::string TypeName(int i) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "Tile%02d", i + 1);
@@ -184,8 +171,8 @@ std::vector<TileRecord> PlaceLayers(const LevelPlan& plan) {
     for (int r = 0; r < nr; ++r)
       for (int c = 0; c < nc; ++c)
         if (rows[r][c] == '#')
-          out.push_back(Place("", layer, (c - (nc - 1) / 2.f) * game::kTileWidth,
-                              ((nr - 1) / 2.f - r) * game::kTileHeight));
+          out.push_back(game::PlacedTile("", layer, (c - (nc - 1) / 2.f) * game::kTileWidth,
+                                         ((nr - 1) / 2.f - r) * game::kTileHeight));
   }
   return out;
 }
@@ -195,10 +182,12 @@ std::vector<TileRecord> PlaceLayers(const LevelPlan& plan) {
 std::vector<TileRecord> TutorialLevel() {
   const float y0 = 90, y1 = y0 - game::kTileHeight / 2, y2 = y0 - game::kTileHeight;
   return {
-      Place("Tile04", 2, -136, y2), Place("Tile04", 2, 0, y2),      Place("Tile04", 2, 136, y2),
-      Place("Tile02", 1, -198, y1), Place("Tile03", 1, -73.5f, y1), Place("Tile03", 1, 73.5f, y1),
-      Place("Tile03", 1, 198, y1),  Place("Tile01", 0, -249, y0),   Place("Tile01", 0, -147, y0),
-      Place("Tile01", 0, 0, y0),    Place("Tile02", 0, 147, y0),    Place("Tile02", 0, 249, y0),
+      game::PlacedTile("Tile04", 2, -136, y2),   game::PlacedTile("Tile04", 2, 0, y2),
+      game::PlacedTile("Tile04", 2, 136, y2),    game::PlacedTile("Tile02", 1, -198, y1),
+      game::PlacedTile("Tile03", 1, -73.5f, y1), game::PlacedTile("Tile03", 1, 73.5f, y1),
+      game::PlacedTile("Tile03", 1, 198, y1),    game::PlacedTile("Tile01", 0, -249, y0),
+      game::PlacedTile("Tile01", 0, -147, y0),   game::PlacedTile("Tile01", 0, 0, y0),
+      game::PlacedTile("Tile02", 0, 147, y0),    game::PlacedTile("Tile02", 0, 249, y0),
   };
 }
 
