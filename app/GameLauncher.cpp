@@ -1,5 +1,6 @@
 #include "app/GameLauncher.h"
 
+#include "app/GameContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Template.h"
 #include "engine/store/SettingsStore.h"
@@ -9,6 +10,9 @@
 
 GameLauncher* GameLauncher::Launch() {
   auto& engine = eng::Engine::Get();
+  logReportingUtil = std::make_shared<ReportConditions>();
+  GameContext::Install();
+  GameContext::GetOrCreate();
   auto t = eng::Templates::Load("UIPrefab/UILaunch");
   eng::Node* screen =
       t ? eng::Templates::Instantiate(*t, engine.root()) : engine.root()->createChild("UILaunch");

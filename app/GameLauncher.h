@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "app/ReportConditions.h"
 #include "engine/core/Components.h"
 
 // The launch screen's object: counts the loading text and enters the game scene. It stays for the
@@ -10,6 +13,8 @@ class GameLauncher : public eng::Component {
   static bool IsCashMode() { return true; }
   static inline int openAdBiJia = 1;
   static inline int SkinMode = 1;
+  // The one event-rule set, made when the launcher is.
+  static inline std::shared_ptr<ReportConditions> logReportingUtil;
 
   int currentValue = 1;
   eng::Text* loadingText = nullptr;

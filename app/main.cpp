@@ -3,6 +3,7 @@
 #include "app/GameLauncher.h"
 #include "engine/core/App.h"
 #include "engine/device/Device.h"
+#include "tiles/TripleTileMode.h"
 #ifdef TM_HAVE_SDL
 #include "engine/sdl/AudioMixer.h"
 #include "engine/sdl/Sdl.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   eng::sdl::Install();
   eng::sdl::InstallAudio(eng::Device::HeadlessRun(*opts));
 #endif
+  RegisterTripleTileMode();
   GameLauncher::Launch();
   return eng::App::Run(*opts);
 }

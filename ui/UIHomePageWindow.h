@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/GameMode.h"
 #include "ui/UIBase.h"
 
 class UIHomePageView : public UIView {
@@ -15,7 +16,7 @@ class UIHomePageView : public UIView {
   }
 };
 
-// The bottom page of the home tab. The mode buttons only report taps until the modes exist.
+// The bottom page of the home tab: starts the two game modes and opens the settings page.
 class UIHomePageWindow : public UIWindow<UIHomePageView> {
   TM_UI_WINDOW(UIHomePageWindow)
  public:
@@ -25,4 +26,8 @@ class UIHomePageWindow : public UIWindow<UIHomePageView> {
 
   void OnOpen(const UIParams& uiParams) override;
   void OnShow() override;
+
+  // The mode start of both mode buttons: refused without a network, else the loading overlay shows and
+  // the mode window is pushed on the home stack (it hides the overlay when it shows).
+  static void StartMode(GameMode mode);
 };

@@ -56,8 +56,8 @@ struct Target {
 
 // One 1080 x 1920 frame with the software renderer, caches warm (the steady state of a game screen).
 // The scene and the first, cache-filling frame are set up outside the measured function, so
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*DrawFrame*BenchmarkCase*' \
-//     sdl_bench --benchmark_filter=DrawFrame --benchmark_min_time=0.001
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*DrawFrame*BenchmarkCase*'
+//            sdl_bench --benchmark_filter=DrawFrame --benchmark_min_time=0.001
 // counts exactly one warm frame.
 class DrawFrame : public benchmark::Fixture {
  public:

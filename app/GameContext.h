@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "app/GameLoading.h"
+#include "engine/core/Components.h"
+#include "foundation/MonoSingleton.h"
+
+// The app-wide context: the toast any screen can raise, the loading overlay, the rating dialog and a
+// few app settings. Its screen ("UIPrefab/GameContext") draws above every window.
+class GameContext : public MonoSingleton<GameContext> {
+ public:
+  static constexpr const char* kNodeName = "GameContext";
+  static constexpr float kToastSeconds = 3.f;
+
+  GameLoading* gameLoading = nullptr;
+  eng::Node* toast = nullptr;
+  eng::Text* toastText = nullptr;
+  bool toastShowing = false;
+  float toastElapsed = 0.f;
+  // Four integer settings; nothing in the game reads them yet.
+  std::map<std::string, std::int64_t> configs;
+  eng::Event<> AfterInitSuccessful;
+  bool showPassLevelButton = false;
+
+  // Lets the pages below the app reach the toast and the loading overlay (see ModeWindows).
+  static void Install();
+
+  // A toast for 3 s; while one shows, a new one is dropped.
+  void ShowToast(const std::string& text);
+  // The rating dialog comes with the settings page; until then the request is logged.
+  void ShowRatingDialog();
+  std::map<std::string, std::int64_t>& Configs() { return configs; }
+
+  void Update(float dt) override;
+  bool WantsUpdate() const override { return true; }
+
+ protected:
+  void Awake() override;
+};

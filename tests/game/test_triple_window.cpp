@@ -1,0 +1,412 @@
+// The triple-tile window's level flow, the home page's mode start, the driver's board state and one
+// whole shipped level won by the solver's taps.
+#include "engine/driver/Driver.h"
+#include "test_triple_support.h"
+#include "tiles/rules/TileSolver.h"
+#include "ui/UIHomePageWindow.h"
+#include "ui/UISettingPageWindow.h"
+
+namespace triple {
+namespace {
+
+const std::string A = "Tile01", B = "Tile02", C = "Tile03";
+
+// Three open A's under the tutorial finger's three stops (tiles 3 to 5: the layer-1 group comes
+// first), and three B's elsewhere.
+std::string TutorialLayout() {
+  nlohmann::json tiles = nlohmann::json::array();
+  auto add = [&](const std::string& type, int layer, float x, float y) {
+    tiles.push_back({{"Type", type},
+                     {"LayerIndex", layer},
+                     {"X", x - 51},
+                     {"Y", y - 57},
+                     {"Width", 102},
+                     {"Height", 114},
+                     {"InitPositionX", x},
+                     {"InitPositionY", y}});
+  };
+  add(A, 0, -249, 90);
+  add(A, 0, 0, 90);
+  add(A, 0, -147, 90);
+  add(B, 1, 200, -200);
+  add(B, 1, 302, -200);
+  add(B, 1, 404, -200);
+  return nlohmann::json{{"CheckerboardOfPieces", tiles}}.dump();
+}
+
+TEST_F(TripleTest, AWonLevelHidesShowsThePopUpAndOpensTheNextOnTheSecond) {
+  WriteLayout(2, FlatLayout({A, A, A}));
+  WriteLayout(3, FlatLayout({B, B, B}));
+  auto first = Open(2);
+  TapAndSettle(0);
+  TapAndSettle(1);
+  eng::Log::TakeLines();
+  Tap(2);
+  Frames(44);
+  EXPECT_TRUE(Tile(2)->node()->activeSelf());
+  Frames(1);  // 0.75 s
+  EXPECT_FALSE(Tile(2)->node()->activeSelf());
+  EXPECT_TRUE(gametest::Logged("INFO: 游戏通关~"));
+  EXPECT_TRUE(gametest::Logged("INFO: tracker: event ClassicTripleTileComplete_d0_2"));
+  EXPECT_TRUE(gametest::Logged("INFO: tracker: event ClassicTripleTileCompleteAll_2"));
+  EXPECT_TRUE(gametest::Logged("INFO: wallet: OnTileLevelPassed(2)"));
+  Frames(59);  // 1.7333 s
+  EXPECT_FALSE(first->View->go_CompletelyPop->activeSelf());
+  EXPECT_EQ(UserData::ClassicLevel(), 2);
+  Frames(1);  // 1.75 s
+  EXPECT_TRUE(first->View->go_CompletelyPop->activeSelf());
+  EXPECT_EQ(first->View->tx_CompletelyPopOfLevel->text, "Level 3");
+  EXPECT_EQ(UserData::ClassicLevel(), 3);
+  EXPECT_TRUE(gametest::Logged("INFO: wallet: CloseWallet"));
+  Frames(59);  // 2.7333 s
+  EXPECT_EQ(Current(), first);
+  Frames(1);  // 2.75 s
+  auto next = Current();
+  ASSERT_TRUE(next);
+  EXPECT_NE(next, first);
+  EXPECT_EQ(next->GetLevelIndex(), 3);
+  EXPECT_EQ(first->WindowStatus, UIWindowStatus::Closed);
+}
+
+TEST_F(TripleTest, TheFirstFailureOffersTheReviveAndTheSecondTheFailedPanel) {
+  WriteLayout(1, FlatLayout({A, B}));
+  auto w = Open(1);
+  w->OnLevelFailed();
+  EXPECT_TRUE(w->model->reviveUsed);
+  EXPECT_EQ(Count("INFO: wallet: ShowRevivePanel"), 1);
+  EXPECT_EQ(Count("INFO: wallet: ShowFailedPanel"), 0);
+  w->OnLevelFailed();
+  EXPECT_EQ(Count("INFO: wallet: ShowRevivePanel"), 1);
+  EXPECT_EQ(Count("INFO: wallet: ShowFailedPanel"), 1);
+}
+
+TEST_F(TripleTest, ARestartKeepsTheLevelAndStartsTheWindowAfresh) {
+  WriteLayout(1, FlatLayout({A, B, C}));
+  auto w = Open(1);
+  TapAndSettle(0);
+  w->OnLevelFailed();
+  auto callbacks = w->Callbacks();
+  EXPECT_EQ(callbacks.levelIndex(), 1);
+  callbacks.restartLevel();
+  auto fresh = Current();
+  ASSERT_TRUE(fresh && fresh != w);
+  EXPECT_EQ(fresh->GetLevelIndex(), 1);
+  EXPECT_FALSE(fresh->model->reviveUsed || fresh->model->moveOutUsed || fresh->model->undoUsed ||
+               fresh->model->shuffleUsed);
+  EXPECT_EQ(fresh->model->previousTripleTileOfPiece, nullptr);
+  EXPECT_TRUE(Row().empty());
+}
+
+TEST_F(TripleTest, ThreeClearEffectsAtMostAndEachComesBackAfterItsTime) {
+  WriteLayout(1, FlatLayout({A}));
+  auto w = Open(1);
+  for (int i = 0; i < 4; ++i) w->PlayClearEffect({0.5f * i, 0, 0});
+  int playing = 0;
+  for (eng::Node* e : {w->View->go_ClearEffect1, w->View->go_ClearEffect2, w->View->go_ClearEffect3})
+    playing += e->activeSelf();
+  EXPECT_EQ(playing, 3);
+  EXPECT_TRUE(w->model->clearEffect.empty());
+  EXPECT_TRUE(Near(w->View->go_ClearEffect3->worldPosition(), {0, 0, 0})) << "the last pushed plays first";
+  Seconds(1.19);
+  EXPECT_TRUE(w->View->go_ClearEffect1->activeSelf());
+  Seconds(0.02);
+  EXPECT_EQ(w->model->clearEffect.size(), 3u);
+  for (eng::Node* e : {w->View->go_ClearEffect1, w->View->go_ClearEffect2, w->View->go_ClearEffect3})
+    EXPECT_FALSE(e->activeSelf());
+  w->PlayClearEffect({0, 0, 0});
+  EXPECT_EQ(w->model->clearEffect.size(), 2u);
+}
+
+TEST_F(TripleTest, TheFirstPlayTutorialStartsAfterASecondAndFollowsTheTaps) {
+  WriteLayout(0, TutorialLayout());
+  UserData::SetNeedTileTutorial(true);
+  auto w = Open(0);
+  eng::Node* guide = w->View->go_BeginnerGuide;
+  eng::Node* finger = w->View->go_finger;
+  Frames(59);
+  EXPECT_FALSE(guide->activeSelf());
+  Frames(1);
+  EXPECT_TRUE(guide->activeSelf());
+  EXPECT_EQ(finger->rt.anchoredPosition, eng::Vec2(-249, -720));
+  EXPECT_EQ(w->View->tx_firstPlayTips->text, "Click the brick to move it to the bottom.");
+  auto* canvas = guide->get<eng::Canvas>();
+  ASSERT_TRUE(canvas);
+  EXPECT_TRUE(canvas->overrideSorting);
+  EXPECT_EQ(canvas->sortingLayerName, "Tip");
+  EXPECT_EQ(canvas->sortingOrder, 10);
+  EXPECT_TRUE(gametest::Logged("INFO: tracker: event TutorialBegin"));
+  // The banner of the first level.
+  EXPECT_EQ(w->banner->levelText->text, "Level 1");
+  EXPECT_EQ(w->banner->difficultyImage->sprite, "Textures/triple/difficulty_1");
+
+  // The finger points at the open tiles in turn; the tiles lie where it points.
+  auto fingerOnTile = [&](int tile) {
+    float fingerX = finger->canvasPosition().x, fingerY = finger->canvasPosition().y;
+    eng::Vec2 t = Tile(tile)->node()->canvasPosition();
+    return std::abs(t.x - fingerX) < 1e-3f && std::abs(t.y - fingerY) < 1e-3f;
+  };
+  EXPECT_TRUE(fingerOnTile(3));
+  TapAndSettle(3);
+  EXPECT_EQ(w->tutorialStep, 1);
+  EXPECT_TRUE(gametest::Logged("INFO: tracker: event Tutorial1NextClk"));
+  EXPECT_FLOAT_EQ(finger->rt.anchoredPosition.x, 0.f);
+  EXPECT_TRUE(fingerOnTile(4));
+  TapAndSettle(4);
+  EXPECT_TRUE(gametest::Logged("INFO: tracker: event Tutorial2NextClk"));
+  EXPECT_EQ(w->View->tx_firstPlayTips->text, "Keep clicking! Match 3 identical bricks to eliminate them.");
+  EXPECT_FLOAT_EQ(finger->rt.anchoredPosition.x, -147.f);
+  EXPECT_TRUE(fingerOnTile(5));
+  TapAndSettle(5);
+  EXPECT_TRUE(gametest::Logged("INFO: tracker: event Tutorial2Imp"));
+  EXPECT_TRUE(gametest::Logged("INFO: tracker: event Tutorial3NextClk"));
+  EXPECT_TRUE(gametest::Logged("INFO: wallet: ShowTutorialHighlight"));
+  EXPECT_EQ(finger->rt.anchoredPosition, eng::Vec2(-18, -115));
+  EXPECT_EQ(w->tutorialStep, 3);
+  // Later taps leave the tutorial where it is, until the wallet ends it.
+  Seconds(1);
+  TapAndSettle(0);
+  EXPECT_EQ(w->tutorialStep, 3);
+  w->Callbacks().finishTutorial();
+  EXPECT_FALSE(guide->activeSelf());
+  EXPECT_FALSE(finger->activeSelf());
+  EXPECT_FALSE(UserData::NeedTileTutorial());
+  EXPECT_EQ(w->tutorialStep, 4);
+}
+
+TEST_F(TripleTest, NoTutorialBeyondTheFirstLevelOrOnceItIsDone) {
+  WriteLayout(0, TutorialLayout());
+  WriteLayout(1, TutorialLayout());
+  UserData::SetNeedTileTutorial(true);
+  auto w = Open(1);
+  Seconds(2);
+  EXPECT_FALSE(w->View->go_BeginnerGuide->activeSelf());
+  TapAndSettle(0);
+  EXPECT_EQ(w->tutorialStep, 0);
+  UIManager::CloseUI<UITripleTileWindow>();
+  UserData::SetNeedTileTutorial(false);
+  w = Open(0);
+  Seconds(2);
+  EXPECT_FALSE(w->View->go_BeginnerGuide->activeSelf());
+}
+
+TEST_F(TripleTest, TheBannerShowsTheLevelThenSlidesAwayAndHides) {
+  WriteLayout(1, FlatLayout({A}));
+  auto w = Open(5);  // the stored level after the fifth: the second layout plays
+  LevelStartBanner* banner = w->banner;
+  EXPECT_TRUE(w->View->go_Start->activeSelf());
+  Frames(1);
+  EXPECT_EQ(banner->levelText->text, "Level 2");
+  EXPECT_EQ(banner->difficultyImage->sprite, "Textures/triple/difficulty_2");
+  Seconds(0.7);
+  EXPECT_FLOAT_EQ(banner->leftRect->rt.anchoredPosition.y, -469.f);
+  EXPECT_FLOAT_EQ(banner->rightRect->rt.anchoredPosition.y, -687.f);
+  EXPECT_FLOAT_EQ(banner->canvasGroup->alpha, 1.f);
+  Seconds(0.8);
+  EXPECT_FLOAT_EQ(banner->leftRect->rt.anchoredPosition.y, 200.f);
+  EXPECT_FLOAT_EQ(banner->rightRect->rt.anchoredPosition.y, -1700.f);
+  EXPECT_FLOAT_EQ(banner->canvasGroup->alpha, 0.f);
+  EXPECT_FALSE(w->View->go_Start->activeSelf());
+}
+
+TEST_F(TripleTest, TheDifficultyPicturesFollowTheLevelNumber) {
+  WriteLayout(1, FlatLayout({A}));
+  auto w = Open(1);
+  const auto& dict = w->banner->difficultyImageDict;
+  ASSERT_EQ(dict.size(), 5u);
+  EXPECT_EQ(dict.at(1), "Textures/triple/difficulty_1");
+  EXPECT_EQ(dict.at(2), "Textures/triple/difficulty_2");
+  EXPECT_EQ(dict.at(3), "Textures/triple/difficulty_3");
+  EXPECT_EQ(dict.at(4), "Textures/triple/difficulty_4");
+  EXPECT_EQ(dict.at(5), "Textures/triple/difficulty_4");
+}
+
+TEST_F(TripleTest, ThePrivacyPanelAsksUntilAcceptedAndItsButtonsAct) {
+  WriteLayout(1, FlatLayout({A}));
+  UserData::SetPrivacyAccepted(false);
+  auto w = Open(1);
+  eng::Node* panel = w->View->go_PrivacyPolicy;
+  EXPECT_TRUE(panel->activeSelf());
+  w->View->btn_Terms->onClick.Invoke();
+  w->View->btn_Privacy->onClick.Invoke();
+  const std::string base = "INFO: open url: file://" + (gametest::DataDir() / "web").string();
+  EXPECT_TRUE(gametest::Logged(base + "/terms.html")) << base;
+  EXPECT_TRUE(gametest::Logged(base + "/privacy.html"));
+  w->View->btn_ClosePrivacy->onClick.Invoke();
+  EXPECT_TRUE(eng::Engine::Get().quitRequested());
+  eng::Engine::Get().ResetQuit();
+  w->View->btn_AcceptPrivacy->onClick.Invoke();
+  EXPECT_TRUE(UserData::PrivacyAccepted());
+  EXPECT_FALSE(panel->activeSelf());
+  UIManager::CloseUI<UITripleTileWindow>();
+  EXPECT_FALSE(Open(1)->View->go_PrivacyPolicy->activeSelf());
+}
+
+TEST_F(TripleTest, EveryViewElementIsBound) {
+  WriteLayout(1, FlatLayout({A}));
+  Open(1);
+  EXPECT_EQ(gametest::ErrorCount(), 0);
+}
+
+// --- The home page starts the mode. ---
+
+std::shared_ptr<UIHomePageWindow> Home() {
+  return std::static_pointer_cast<UIHomePageWindow>(UIManager::Find(typeid(UIHomePageWindow)));
+}
+
+TEST_F(TripleTest, ClassicWithoutANetworkOnlyShowsTheToast) {
+  WriteLayout(0, FlatLayout({A}));
+  eng::Network::SetOverride(false);
+  Home()->View->btn_Classic->onClick.Invoke();
+  EXPECT_FALSE(Current());
+  auto* context = GameContext::Instance();
+  ASSERT_TRUE(context);
+  EXPECT_TRUE(context->toastShowing);
+  EXPECT_EQ(context->toastText->text, "Request failed check the network");
+  EXPECT_FALSE(context->gameLoading->spinning) << "no loading overlay without a network";
+}
+
+TEST_F(TripleTest, ClassicPushesTheWindowWhichHidesTheLoadingOverlay) {
+  WriteLayout(0, FlatLayout({A}));
+  auto* context = GameContext::GetOrCreate();
+  Home()->View->btn_Classic->onClick.Invoke();
+  auto w = Current();
+  ASSERT_TRUE(w);
+  auto* nav = UINavigation::Get().CurNavigationController();
+  EXPECT_EQ(nav->TopWindow(), w);
+  EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Hidden);
+  EXPECT_EQ(w->WindowStatus, UIWindowStatus::Shown);
+  EXPECT_TRUE(gametest::Logged("INFO: sound: play ButtonClick"));
+  EXPECT_FALSE(context->gameLoading->spinning);
+  EXPECT_FALSE(context->gameLoading->node()->activeSelf());
+  EXPECT_TRUE(gametest::Logged("INFO: wallet: SetGameMode(1)"));
+  // A completed level's next window takes the old one's place on the stack, so Home returns home.
+  UITripleTileWindow::Reopen();
+  EXPECT_EQ(nav->TopWindow(), Current());
+  EXPECT_EQ(nav->Count(), 2);
+  nav->Pop();
+  EXPECT_FALSE(Current());
+  EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
+}
+
+TEST_F(TripleTest, MysteryOpensNothingYetAndSaysSo) {
+  Home()->View->btn_Mystery->onClick.Invoke();
+  EXPECT_TRUE(gametest::Logged("INFO: home: the Mystery mode is not available yet"));
+  EXPECT_EQ(UINavigation::Get().CurNavigationController()->Count(), 1);
+  EXPECT_FALSE(GameContext::GetOrCreate()->gameLoading->spinning);
+}
+
+TEST_F(TripleTest, TheSettingsPageReplaysOrLeavesTheMode) {
+  WriteLayout(1, FlatLayout({A, B}));
+  UserData::SetClassicLevel(1);
+  Home()->View->btn_setting->onClick.Invoke();
+  auto settings = std::static_pointer_cast<UISettingPageWindow>(UIManager::Find(typeid(UISettingPageWindow)));
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(settings->View->btn_replayGame->node()->parent()->activeSelf())
+      << "nothing to replay from home";
+  EXPECT_FALSE(settings->View->btn_BackHome->node()->parent()->activeSelf());
+  settings->View->btn_closeUISettingPageWindow->onClick.Invoke();
+  EXPECT_FALSE(UIManager::Find(typeid(UISettingPageWindow)));
+
+  Home()->View->btn_Classic->onClick.Invoke();
+  auto w = Current();
+  TapAndSettle(0);
+  w->View->btn_Settings->onClick.Invoke();
+  settings = std::static_pointer_cast<UISettingPageWindow>(UIManager::Find(typeid(UISettingPageWindow)));
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->currentUIBaseWindow, w);
+  EXPECT_TRUE(settings->View->btn_replayGame->node()->parent()->activeSelf());
+  settings->View->btn_replayGame->onClick.Invoke();
+  auto replayed = Current();
+  ASSERT_TRUE(replayed && replayed != w);
+  EXPECT_TRUE(Row().empty());
+  EXPECT_FALSE(UIManager::Find(typeid(UISettingPageWindow)));
+  EXPECT_EQ(UINavigation::Get().CurNavigationController()->TopWindow(), replayed);
+
+  replayed->View->btn_Settings->onClick.Invoke();
+  settings = std::static_pointer_cast<UISettingPageWindow>(UIManager::Find(typeid(UISettingPageWindow)));
+  settings->View->btn_BackHome->onClick.Invoke();
+  EXPECT_FALSE(Current());
+  EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
+}
+
+// --- The driver reads the board. ---
+
+nlohmann::json State() {
+  return nlohmann::json::parse(eng::Driver::Get().HandleLine(R"({"cmd":"state","of":"tiles"})"));
+}
+
+TEST_F(TripleTest, TheDriverStateListsEveryTileWithItsPlace) {
+  EXPECT_FALSE(State()["ok"].get<bool>());
+  WriteFixture(1, "cover_two_over_one");
+  Open(1);
+  TapAndSettle(1);
+  Tap(2);
+  auto s = State();
+  ASSERT_TRUE(s["ok"].get<bool>()) << s.dump();
+  EXPECT_EQ(s["levelIndex"], 1);
+  EXPECT_EQ(s["busy"], true);
+  EXPECT_EQ(s["row"], nlohmann::json::parse("[1, 2]"));
+  EXPECT_EQ(s["temporary"], nlohmann::json::array());
+  EXPECT_EQ(s["undo"], 1);
+  EXPECT_EQ(s["eliminated"], 0);
+  ASSERT_EQ(s["tiles"].size(), 3u);
+  EXPECT_EQ(s["tiles"][0],
+            nlohmann::json::parse(eng::Log::Format(
+                R"({"index":0,"type":"{0}","layer":1,"place":"board","covered":false})", Tile(0)->tileType)));
+  EXPECT_EQ(s["tiles"][2]["place"], "row");
+  // Every tile is reachable by its name, wherever it lies.
+  auto found = nlohmann::json::parse(eng::Driver::Get().HandleLine(R"({"cmd":"find","name":"Tile_2"})"));
+  ASSERT_EQ(found["paths"].size(), 1u);
+  EXPECT_EQ(eng::Driver::Resolve(found["paths"][0].get<std::string>()), Tile(2)->node());
+  EXPECT_FALSE(
+      nlohmann::json::parse(eng::Driver::Get().HandleLine(R"({"cmd":"state","of":"nothing"})"))["ok"]);
+}
+
+TEST_F(TripleTest, TheDriverStateCountsATripleOnItsWayOutAsEliminated) {
+  WriteLayout(1, FlatLayout({A, A, A, B}));
+  Open(1);
+  TapAndSettle(0);
+  TapAndSettle(1);
+  Tap(2);
+  Frames(6);
+  auto s = State();
+  EXPECT_EQ(s["row"], nlohmann::json::array());
+  EXPECT_EQ(s["eliminated"], 0) << "none hidden yet";
+  EXPECT_EQ(s["undo"], 1);
+  for (int t : {0, 1, 2}) EXPECT_EQ(s["tiles"][t]["place"], "eliminated") << t;
+  EXPECT_EQ(s["tiles"][3]["place"], "board");
+  Seconds(0.7);
+  s = State();
+  EXPECT_EQ(s["eliminated"], 3);
+  EXPECT_EQ(s["undo"], nullptr);
+}
+
+// --- One whole shipped level, won by the solver's taps through the tap routing. ---
+
+TEST_F(TripleTest, TheSolversTapsWinTheSecondShippedLevel) {
+  WriteShipped(1);
+  WriteShipped(2);
+  auto w = Open(1);
+  auto record = game::ParseTileBoard(ReadText(gametest::DataDir() / "Datas" / "tripleLevel_1.json"));
+  ASSERT_TRUE(record);
+  auto solved = game::SolveTiles(game::BuildLayout(record->checkerboardOfPieces));
+  ASSERT_TRUE(solved.solved());
+  ASSERT_EQ(solved.taps.size(), Board()->allTripleTileOfPiece.size());
+  for (int t : solved.taps) {
+    ASSERT_TRUE(Tile(t)->ReactsToTaps() && !Tile(t)->isCovered) << "tile " << t;
+    Tap(t);
+    ASSERT_TRUE(Board()->InRow(Tile(t))) << "the tap on tile " << t << " did not land";
+    Seconds(0.4);
+    ASSERT_FALSE(gametest::Logged("INFO: 游戏失败~"));
+  }
+  Seconds(0.4);
+  EXPECT_TRUE(gametest::Logged("INFO: 游戏通关~"));
+  EXPECT_EQ(Board()->EliminatedCount(), static_cast<int>(Board()->allTripleTileOfPiece.size()));
+  Seconds(2);
+  EXPECT_EQ(UserData::ClassicLevel(), 2);
+  ASSERT_NE(Current(), w);
+  EXPECT_EQ(Current()->GetLevelIndex(), 2);
+}
+
+}  // namespace
+}  // namespace triple

@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Components.h"
+
+// The level-start banner on go_Start: two halves slide in with the level number and the difficulty,
+// stay a moment, then slide apart while the banner fades, and the banner hides itself.
+//
+// Children it expects: leftRect (with levelText), rightRect (with difficultyImage) and
+// difficultyImages, whose four children carry the four difficulty pictures in order.
+class LevelStartBanner : public eng::Component {
+ public:
+  static constexpr float kInY_Left = -469.f, kInY_Right = -687.f;
+  static constexpr float kOutY_Left = 200.f, kOutY_Right = -1700.f;
+  static constexpr float kInSeconds = 0.6f, kStaySeconds = 1.2f, kOutSeconds = 0.2f;
+
+  eng::Text* levelText = nullptr;
+  eng::Image* difficultyImage = nullptr;
+  std::vector<std::string> difficultyImages;
+  eng::Node* leftRect = nullptr;
+  eng::Node* rightRect = nullptr;
+  eng::CanvasGroup* canvasGroup = nullptr;
+  std::map<int, std::string> difficultyImageDict;
+  // The level index being played, read when the banner first runs.
+  std::function<int()> levelIndexOf;
+
+  void Bind();
+  void Update(float dt) override;
+  bool WantsUpdate() const override { return !started_; }
+
+ private:
+  bool started_ = false;
+  void Begin();
+};

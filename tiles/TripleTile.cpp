@@ -1,0 +1,251 @@
+#include "tiles/TripleTile.h"
+
+#include <algorithm>
+
+#include "app/GameContext.h"
+#include "engine/device/Device.h"
+#include "engine/tween/Tween.h"
+#include "engine/util/Log.h"
+#include "foundation/UserData.h"
+#include "tiles/TileCheckerboard.h"
+#include "tiles/TileShared.h"
+#include "tiles/UITripleTileWindow.h"
+#include "wallet/WalletBridge.h"
+
+namespace {
+
+constexpr float kRowStep = 0.1f;  // busy time; the settle check and the row's removal of a triple
+constexpr float kGrowSeconds = 0.15f;
+constexpr float kShrinkSeconds = 0.35f;
+constexpr float kFlySeconds = 0.25f;
+constexpr float kGatherAt = 0.6f;  // the triple flies together
+constexpr float kGatherSeconds = 0.15f;
+constexpr float kRowScale = 0.9f;
+
+}  // namespace
+
+void TripleTile::Bind() {
+  eng::Node* n = node();
+  selfColor = n->get<eng::Image>();
+  button = n->getOrAdd<eng::Button>();
+  if (eng::Node* m = n->find("spr_Mask")) mask = m->get<eng::Image>();
+  button->onClick.RemoveAll();
+  button->onClick.Add([this] { OnTileClick(); });
+}
+
+void TripleTile::SetFace(const std::string& imageName) {
+  const TileImage* image = tileOfCheckerboard ? tileOfCheckerboard->FindImage(imageName) : nullptr;
+  if (!image) {
+    eng::Log::Errorf("TripleTile: no tile image named {0}", imageName);
+    tileType = imageName;
+    return;
+  }
+  tileType = image->name;
+  if (selfColor) selfColor->sprite = image->sprite;
+  eng::Node::markChanged();
+}
+
+void TripleTile::Init(const std::string& type, int layerIndex, const std::vector<TripleTile*>& coveringList,
+                      TileCheckerboard* board) {
+  tileOfCheckerboard = board;
+  // The layout's ordinary types go through the level's random picture map; both specials keep theirs.
+  std::string imageName = type;
+  if (!game::TileRules::IsSpecialType(type) && board) {
+    const auto& map = board->NameMapName();
+    if (auto it = map.find(type); it != map.end())
+      imageName = it->second;
+    else
+      eng::Log::Errorf("TripleTile: the layout type {0} is no tile image", type);
+  }
+  SetFace(imageName);
+  layer = layerIndex;
+  initPosition = node()->worldPosition();
+  initAnchoredPosition = node()->rt.anchoredPosition;
+  initFatherTransform = node()->parent() ? node()->parent()->handle() : eng::NodeHandle();
+  if (!coveringList.empty()) {
+    Cover();
+    overThisTripleTileOfPieces = coveringList;
+    for (TripleTile* c : coveringList)
+      c->eliminateCallBack.Add([this](TripleTile* t) { OnCoveringTileLeft(t); });
+  } else {
+    Uncover();
+  }
+}
+
+void TripleTile::Cover() {
+  if (mask) mask->node()->setActive(true);
+  DisableClick();
+  isCovered = true;
+  eng::Node::markChanged();
+}
+
+void TripleTile::Uncover() {
+  if (mask) mask->node()->setActive(false);
+  EnableClick();
+  isCovered = false;
+  eng::Node::markChanged();
+}
+
+void TripleTile::EnableClick() {
+  if (button) button->interactable = true;
+}
+
+void TripleTile::DisableClick() {
+  if (button) button->interactable = false;
+}
+
+void TripleTile::OnCoveringTileLeft(TripleTile* tile) {
+  if (!overThisTripleTileOfPieces) return;
+  auto& over = *overThisTripleTileOfPieces;
+  auto it = std::find(over.begin(), over.end(), tile);
+  if (it == over.end()) return;
+  over.erase(it);
+  if (over.empty()) Uncover();
+}
+
+void TripleTile::OnTileClick() {
+  TileCheckerboard* board = tileOfCheckerboard;
+  if (!board) return;
+  UITripleTileWindow* window = board->window;
+  if (!eng::Network::Reachable()) {
+    if (auto* context = GameContext::GetOrCreate())
+      context->ShowToast(tiles::Localized(tiles::kNoNetworkText));
+    return;
+  }
+  if (isCovered || board->IsBusy()) return;
+  tiles::PlaySound(GameAudio::ClickPiece);
+  std::erase(board->temporarySlotsOfPiece, this);
+  board->SetBusy(true);
+  DisableClick();
+
+  auto& row = board->currentCollectionSlots;
+  const bool joinsItsType =
+      std::any_of(row.begin(), row.end(), [this](TripleTile* t) { return t->tileType == tileType; });
+  const int slot = game::TileRules::InsertIndex(row, tileType, [](TripleTile* t) { return t->tileType; });
+  row.insert(row.begin() + slot, this);
+  // Identical tiles stand together: the tiles right of the newcomer make room.
+  if (joinsItsType) board->SlideRow(slot + 1, kRowStep, eng::EaseType::OutQuad);
+
+  std::vector<TripleTile*> matches;
+  if (joinsItsType)
+    for (TripleTile* t : row)
+      if (t->tileType == tileType) matches.push_back(t);
+  const bool triple = static_cast<int>(matches.size()) >= game::kMatchCount;
+
+  eng::Node* n = node();
+  n->setParent(board->CollectionSlot(slot), true);
+  auto seq = eng::tween::Sequence();
+  seq.Append(eng::tween::Scale(n, 1.2f, kGrowSeconds).SetEase(eng::EaseType::InOutBack));
+  seq.Append(eng::tween::Scale(n, kRowScale, kShrinkSeconds).SetEase(eng::EaseType::InOutBack));
+  seq.Insert(
+      kRowStep,
+      eng::tween::Move(n, board->CollectionSlotPosition(slot), kFlySeconds).SetEase(eng::EaseType::OutSine));
+  if (triple) {
+    // The second match already sat in the row; the others gather where it belongs.
+    TripleTile* second = matches[1];
+    int secondIndex = static_cast<int>(std::find(row.begin(), row.end(), second) - row.begin());
+    eng::Vec3 gather = board->CollectionSlotPosition(secondIndex);
+    seq.InsertCallback(kRowStep, [board, matches] {
+      for (TripleTile* t : matches) {
+        std::erase(board->currentCollectionSlots, t);
+        t->eliminating = true;
+      }
+      board->SetBusy(false);
+    });
+    for (TripleTile* t : matches)
+      if (t != second)
+        seq.Insert(kGatherAt,
+                   eng::tween::Move(t->node(), gather, kGatherSeconds).SetEase(eng::EaseType::InSine));
+    seq.OnComplete([this, matches, second] { Eliminate(matches, second); });
+  } else {
+    seq.InsertCallback(kRowStep, [this] { Settle(); });
+  }
+  seq.SetTarget(n);
+
+  // The tiles beneath drop this one; those left with nothing over them open at once.
+  eliminateCallBack.Invoke(this);
+  eliminateCallBack.RemoveAll();
+
+  if (window && UserData::NeedTileTutorial() && window->GetLevelIndex() == 0) {
+    switch (window->tutorialStep) {
+      case 0:
+        window->TutorialStep1();
+        break;
+      case 1:
+        window->TutorialStep2();
+        break;
+      case 2:
+        window->TutorialStep3();
+        break;
+      default:
+        return;
+    }
+    ++window->tutorialStep;
+  }
+}
+
+void TripleTile::Settle() {
+  TileCheckerboard* board = tileOfCheckerboard;
+  UITripleTileWindow* window = board->window;
+  if (window) window->SetPreviousTile(this);
+  if (game::TileRules::RowFailed(static_cast<int>(board->currentCollectionSlots.size()))) {
+    int level = window ? window->GetLevelIndex() : 0;
+    tiles::SendLevelEndEvents(level);
+    eng::Log::Info("游戏失败~");
+    if (window) window->OnLevelFailed();
+  }
+  board->SetBusy(false);
+}
+
+void TripleTile::Eliminate(const std::vector<TripleTile*>& matches, TripleTile* second) {
+  TileCheckerboard* board = tileOfCheckerboard;
+  UITripleTileWindow* window = board->window;
+  tiles::PlaySound(GameAudio::composite);
+  const eng::Vec3 p = second->node()->worldPosition();
+  for (TripleTile* t : matches) {
+    t->node()->setActive(false);
+    t->node()->setParent(board->finishCollection, true);
+  }
+  if (window) window->PlayClearEffect(p);
+  WalletBridge::Get().OnTilesEliminated(p);
+  if (board->EliminatedCount() < static_cast<int>(board->allTripleTileOfPiece.size())) {
+    board->SlideRow(0, 0.5f, eng::EaseType::OutQuad);
+    if (tileType.find(game::kAmountType) != std::string::npos)
+      WalletBridge::Get().OnAmountTilesEliminated();
+    else if (tileType.find(game::kPigType) != std::string::npos)
+      WalletBridge::Get().AddPigProgress(3);
+  } else {
+    eng::Log::Info("游戏通关~");
+    int level = window ? window->GetLevelIndex() : 0;
+    tiles::SendLevelEndEvents(level);
+    WalletBridge::Get().OnTileLevelPassed(level);
+    if (window) window->After(1.f, [window] { window->OnLevelCompleted(); });
+  }
+  if (window) window->SetPreviousTile(nullptr);
+}
+
+void TripleTile::ReturnToBoard(const std::vector<TripleTile*>& allTiles) {
+  TileCheckerboard* board = tileOfCheckerboard;
+  if (!board) return;
+  std::erase(board->currentCollectionSlots, this);
+  for (TripleTile* z : allTiles) {
+    if (z == this || !(layer < z->layer) || !game::TileRules::Overlaps(worldRect, z->worldRect)) continue;
+    z->Cover();
+    if (z->overThisTripleTileOfPieces) {
+      auto& over = *z->overThisTripleTileOfPieces;
+      if (std::find(over.begin(), over.end(), this) == over.end()) {
+        over.push_back(this);
+        eliminateCallBack.Add([z](TripleTile* t) { z->OnCoveringTileLeft(t); });
+      }
+    }
+  }
+  EnableClick();
+  if (!initFatherTransform) return;
+  eng::tween::Move(node(), initPosition, 0.2f).SetEase(eng::EaseType::OutQuad).OnComplete([this, board] {
+    eng::Node* f = initFatherTransform.get();
+    if (!f) return;
+    node()->setParent(f, true);
+    node()->rt.anchoredPosition = initAnchoredPosition;
+    board->SlideRow(0, 1.f, eng::EaseType::OutQuad);
+  });
+}

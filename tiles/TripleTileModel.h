@@ -1,0 +1,19 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Node.h"
+
+class TileCheckerboard;
+class TripleTile;
+
+// The state of one triple-tile level; it dies with its window.
+struct TripleTileModel {
+  TileCheckerboard* tileOfCheckerboard = nullptr;
+  TripleTile* previousTripleTileOfPiece = nullptr;  // what Undo would return
+  std::vector<eng::Node*> clearEffect;              // a stack of the effects not playing
+  bool reviveUsed = false;
+  bool moveOutUsed = false;
+  bool undoUsed = false;
+  bool shuffleUsed = false;
+  int levelIndex = 0;
+};

@@ -1,0 +1,361 @@
+#include "tiles/UITripleTileWindow.h"
+
+#include <algorithm>
+
+#include "app/GameContext.h"
+#include "app/TrackerManager.h"
+#include "engine/device/Device.h"
+#include "engine/res/Resources.h"
+#include "engine/timer/Timer.h"
+#include "engine/tween/Tween.h"
+#include "engine/util/Log.h"
+#include "foundation/UserData.h"
+#include "tiles/LevelStartBanner.h"
+#include "tiles/TileCheckerboard.h"
+#include "tiles/TileShared.h"
+#include "tiles/TripleTile.h"
+#include "ui/BuildSettings.h"
+#include "ui/UIManager.h"
+#include "ui/UINavigation.h"
+#include "ui/UISettingPageWindow.h"
+
+namespace {
+
+constexpr int kLayoutCount = 5;
+constexpr eng::Vec2 kFingerStart{-249.f, -720.f};
+constexpr float kFingerX2 = 0.f, kFingerX3 = -147.f;
+constexpr eng::Vec2 kFingerBalance{-18.f, -115.f};
+constexpr float kFingerSeconds = 0.5f;
+
+std::shared_ptr<UITripleTileWindow> OpenWindow() {
+  return std::static_pointer_cast<UITripleTileWindow>(UIManager::Find(typeid(UITripleTileWindow)));
+}
+
+void HideNode(eng::Node* n) {
+  if (n) n->setActive(false);
+}
+
+void OpenPage(const char* key) {
+  std::string url = BuildSettings::WebAddress(key);
+  if (!url.empty()) eng::WebOpener::Open(url);
+}
+
+// Pop-ups grow in from half size.
+void PopIn(eng::Node* panel) {
+  if (!panel) return;
+  panel->rt.scale = {0.5f, 0.5f};
+  eng::tween::Scale(panel, 1.f, 0.3f).SetEase(eng::EaseType::OutBack);
+}
+
+}  // namespace
+
+std::vector<UIFieldAttribute> UITripleTileView::FieldAttributes() {
+  return {UI_FIELD(spr_BgBig, "spr_BgBig"),
+          UI_FIELD(go_Checkerboard, "go_Checkerboard"),
+          UI_FIELD(btn_Settings, "btn_Settings"),
+          UI_FIELD(btn_MoveUp, "go_Props/btn_MoveUp"),
+          UI_FIELD(btn_GoBack, "go_Props/btn_GoBack"),
+          UI_FIELD(btn_Shuffle, "go_Props/btn_Shuffle"),
+          UI_FIELD(go_PropPop, "go_PropPop"),
+          UI_FIELD(tx_PropTitle, "go_PropPop/go_PropPanel/tx_PropTitle"),
+          UI_FIELD(spr_PropIconMove, "go_PropPop/go_PropPanel/spr_PropIconMove"),
+          UI_FIELD(spr_PropIconGoBack, "go_PropPop/go_PropPanel/spr_PropIconGoBack"),
+          UI_FIELD(spr_PropIconShuffle, "go_PropPop/go_PropPanel/spr_PropIconShuffle"),
+          UI_FIELD(tx_PropExplainText, "go_PropPop/go_PropPanel/tx_PropExplainText"),
+          UI_FIELD(btn_GetProp, "go_PropPop/go_PropPanel/btn_GetProp"),
+          UI_FIELD(tx_PropButtonText, "go_PropPop/go_PropPanel/btn_GetProp/tx_PropButtonText"),
+          UI_FIELD(btn_ClosePropPop, "go_PropPop/go_PropPanel/btn_ClosePropPop"),
+          UI_FIELD(go_BeginnerGuide, "go_BeginnerGuide"),
+          UI_FIELD(go_finger, "go_BeginnerGuide/go_finger"),
+          UI_FIELD(go_firstPlayTips, "go_BeginnerGuide/go_firstPlayTips"),
+          UI_FIELD(tx_firstPlayTips, "go_BeginnerGuide/go_firstPlayTips/tx_firstPlayTips"),
+          UI_FIELD(go_ClearEffect1, "go_ClearEffect1"),
+          UI_FIELD(go_ClearEffect2, "go_ClearEffect2"),
+          UI_FIELD(go_ClearEffect3, "go_ClearEffect3"),
+          UI_FIELD(go_CompletelyPop, "go_CompletelyPop"),
+          UI_FIELD(tx_CompletelyPopOfLevel, "go_CompletelyPop/go_CompletelyPanel/tx_CompletelyPopOfLevel"),
+          UI_FIELD(go_Start, "go_Start"),
+          UI_FIELD(go_PrivacyPolicy, "go_PrivacyPolicy"),
+          UI_FIELD(btn_ClosePrivacy, "go_PrivacyPolicy/go_PrivacyPanel/btn_ClosePrivacy"),
+          UI_FIELD(btn_AcceptPrivacy, "go_PrivacyPolicy/go_PrivacyPanel/btn_AcceptPrivacy"),
+          UI_FIELD(btn_Terms, "go_PrivacyPolicy/go_PrivacyPanel/btn_Terms"),
+          UI_FIELD(btn_Privacy, "go_PrivacyPolicy/go_PrivacyPanel/btn_Privacy")};
+}
+
+void UITripleTileWindow::OnOpen(const UIParams&) {
+  if (!View) return;
+  BindPrivacy();
+  // Whether the panel shows is the game's choice: until the player has accepted, every opening asks.
+  if (View->go_PrivacyPolicy) View->go_PrivacyPolicy->setActive(!UserData::PrivacyAccepted());
+
+  model = std::make_unique<TripleTileModel>();
+  if (View->go_Checkerboard) {
+    auto* board = View->go_Checkerboard->getOrAdd<TileCheckerboard>();
+    board->window = this;
+    board->Bind();
+    model->tileOfCheckerboard = board;
+  }
+  model->levelIndex = UserData::ClassicLevel();
+
+  for (eng::Node* e : {View->go_ClearEffect1, View->go_ClearEffect2, View->go_ClearEffect3})
+    if (e) {
+      e->setActive(false);
+      model->clearEffect.push_back(e);
+    }
+
+  if (View->go_Start) {
+    View->go_Start->setActive(true);
+    banner = View->go_Start->getOrAdd<LevelStartBanner>();
+    banner->Bind();
+    banner->levelIndexOf = [this] { return GetLevelIndex(); };
+  }
+
+  if (Board() && View->spr_BgBig) View->spr_BgBig->sprite = Board()->GameBg();
+
+  if (model->levelIndex == 4 && !UserData::HasRated())
+    if (auto* context = GameContext::GetOrCreate()) context->ShowRatingDialog();
+  if (model->levelIndex > kLayoutCount - 1) {
+    model->levelIndex = 1;
+    UserData::SetClassicLevel(1);
+  }
+  BuildCheckerboard();
+
+  BindButtons();
+  center = eng::CanvasToWorld({0.f, 0.f});
+
+  if (model->levelIndex == 0 && UserData::NeedTileTutorial())
+    After(kTutorialDelay, [this] { StartTutorial(); });
+  else
+    HideNode(View->go_BeginnerGuide);
+
+  HideNode(View->go_CompletelyPop);
+  HideNode(View->go_PropPop);
+  if (Board()) Board()->StartMinuteReports();
+}
+
+void UITripleTileWindow::OnShow() {
+  WalletBridge::Get().SetGameMode(GameMode::Classic);
+  if (auto* context = GameContext::GetOrCreate(); context && context->gameLoading)
+    context->gameLoading->HiddenLoading();
+}
+
+bool UITripleTileWindow::BuildCheckerboard() {
+  TileCheckerboard* board = Board();
+  if (!board || !board->layerPrefab || !board->tilePrefab) return false;
+  const std::string key = "Datas/tripleLevel_" + std::to_string(model->levelIndex);
+  auto text = eng::Resources::Get().LoadText(key);
+  std::string error;
+  auto record = text ? game::ParseTileBoard(*text, &error) : std::nullopt;
+  if (!record) {
+    eng::Log::Errorf("UITripleTileWindow: the layout {0} cannot be read {1}", key, error);
+    return false;
+  }
+  const auto& records = record->checkerboardOfPieces;
+  const game::TileLayout layout = game::BuildLayout(records);
+  // Largest layer first, each container on top of the ones before, so the smallest index is topmost.
+  for (const auto& group : layout.groups) {
+    eng::Node* container = board->CreateLayer(group.layerIndex);
+    for (int i = group.begin; i < group.end; ++i)
+      board->CreateTile(container, records[layout.tiles[i].record]);
+  }
+  const auto& tiles = board->allTripleTileOfPiece;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    std::vector<TripleTile*> covering;
+    for (int c : layout.covering[i]) covering.push_back(tiles[c]);
+    tiles[i]->Init(layout.tiles[i].type, layout.tiles[i].layer, covering, board);
+  }
+  eng::Log::Infof("UITripleTileWindow: level {0} with {1} tiles on {2} layers", model->levelIndex,
+                  tiles.size(), layout.groups.size());
+  return true;
+}
+
+void UITripleTileWindow::BindPrivacy() {
+  if (View->btn_ClosePrivacy) View->btn_ClosePrivacy->onClick.Add([] { eng::AppControl::Quit(); });
+  if (View->btn_Terms) View->btn_Terms->onClick.Add([] { OpenPage(BuildSettings::kTermsUrl); });
+  if (View->btn_Privacy) View->btn_Privacy->onClick.Add([] { OpenPage(BuildSettings::kPrivacyUrl); });
+  if (View->btn_AcceptPrivacy)
+    View->btn_AcceptPrivacy->onClick.Add([this] {
+      UserData::SetPrivacyAccepted(true);
+      HideNode(View->go_PrivacyPolicy);
+    });
+}
+
+void UITripleTileWindow::BindButtons() {
+  if (View->btn_Shuffle) View->btn_Shuffle->onClick.Add([this] { OnShuffleClick(); });
+  if (View->btn_MoveUp) View->btn_MoveUp->onClick.Add([this] { OnMoveOutClick(); });
+  if (View->btn_GoBack) View->btn_GoBack->onClick.Add([this] { OnUndoClick(); });
+  if (View->btn_ClosePropPop) View->btn_ClosePropPop->onClick.Add([this] { OnClosePropPop(); });
+  if (View->btn_Settings)
+    View->btn_Settings->onClick.Add([] {
+      tiles::PlaySound(GameAudio::ButtonClick);
+      UIManager::OpenUI<UISettingPageWindow>(UIManager::Find(typeid(UITripleTileWindow)), true);
+    });
+}
+
+int UITripleTileWindow::GetLevelIndex() const { return model ? model->levelIndex : 0; }
+
+void UITripleTileWindow::SetPreviousTile(TripleTile* tile) {
+  if (model) model->previousTripleTileOfPiece = tile;
+}
+
+void UITripleTileWindow::After(float seconds, std::function<void()> fn) {
+  eng::Node* root = UIGo();
+  if (!root) return;
+  eng::TimerUtility::Get().Register(seconds, [h = root->handle(), fn = std::move(fn)] {
+    if (h) fn();
+  });
+}
+
+void UITripleTileWindow::PlayClearEffect(eng::Vec3 position) {
+  if (!model || model->clearEffect.empty()) return;
+  eng::Node* effect = model->clearEffect.back();
+  model->clearEffect.pop_back();
+  effect->setWorldPosition(position);
+  effect->setActive(true);
+  effect->setAsLastSibling();
+  std::vector<eng::ParticleEffect*> particles;
+  effect->getInChildren(particles);
+  for (auto* p : particles) p->Play();
+  if (eng::Node* ring = effect->find("spr_Ring")) {
+    ring->rt.scale = {0.4f, 0.4f};
+    eng::tween::Scale(ring, 1.5f, 0.5f).SetEase(eng::EaseType::OutQuad);
+    if (auto* img = ring->get<eng::Image>()) {
+      img->color.a = 1.f;
+      eng::tween::Fade(img, 0.f, 0.5f).SetEase(eng::EaseType::InQuad);
+    }
+  }
+  // The effect is a child of this window's screen, so it lives as long as the timer may fire.
+  After(kClearEffectSeconds, [this, effect] {
+    effect->setActive(false);
+    auto& stack = model->clearEffect;
+    if (std::find(stack.begin(), stack.end(), effect) == stack.end()) stack.push_back(effect);
+  });
+}
+
+TileWindowCallbacks UITripleTileWindow::Callbacks() {
+  TileWindowCallbacks c;
+  c.moveOutTiles = [](bool granted) {
+    if (auto w = OpenWindow()) w->MoveOutTiles(granted);
+  };
+  c.restartLevel = [] { Reopen(); };
+  c.finishTutorial = [] {
+    if (auto w = OpenWindow()) w->FinishTutorial();
+  };
+  c.levelIndex = [] {
+    auto w = OpenWindow();
+    return w ? w->GetLevelIndex() : 0;
+  };
+  return c;
+}
+
+void UITripleTileWindow::OnLevelFailed() {
+  if (model->reviveUsed) {
+    WalletBridge::Get().ShowFailedPanel(Callbacks());
+    return;
+  }
+  model->reviveUsed = true;
+  WalletBridge::Get().ShowRevivePanel(Callbacks());
+}
+
+void UITripleTileWindow::OnLevelCompleted() {
+  WalletBridge::Get().CloseWallet();
+  UserData::SetClassicLevel(UserData::ClassicLevel() + 1);
+  if (View->tx_CompletelyPopOfLevel)
+    View->tx_CompletelyPopOfLevel->text = tiles::LevelLabel(GetLevelIndex() + 1);
+  if (View->go_CompletelyPop) {
+    View->go_CompletelyPop->setActive(true);
+    PopIn(View->go_CompletelyPop->find("go_CompletelyPanel"));
+  }
+  After(kReopenDelay, [] { Reopen(); });
+}
+
+void UITripleTileWindow::Reopen() {
+  auto old = UIManager::Find(typeid(UITripleTileWindow));
+  UIManager::CloseUI<UITripleTileWindow>();
+  auto fresh = UIManager::OpenUI<UITripleTileWindow>({}, true);
+  auto* nav = UINavigation::Get().CurNavigationController();
+  if (fresh && nav && old && nav->TopWindow() == old) nav->Replace(fresh, true);
+}
+
+void UITripleTileWindow::StartTutorial() {
+  eng::Node* guide = View->go_BeginnerGuide;
+  if (!guide) return;
+  auto* canvas = guide->getOrAdd<eng::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingLayerName = "Tip";
+  canvas->sortingOrder = 10;
+  if (View->go_finger) View->go_finger->rt.anchoredPosition = kFingerStart;
+  if (View->tx_firstPlayTips)
+    View->tx_firstPlayTips->text = tiles::Localized("Click the brick to move it to the bottom.");
+  guide->setActive(true);
+  // The hand taps the air over its point; go_finger itself stays where the steps put it.
+  if (eng::Node* hand = View->go_finger ? View->go_finger->find("spr_Hand") : nullptr)
+    eng::tween::AnchorPosY(hand, hand->rt.anchoredPosition.y - 24.f, 0.45f)
+        .SetEase(eng::EaseType::InOutSine)
+        .SetLoops(-1, eng::LoopType::Yoyo);
+  TrackerManager::SendEvent("TutorialBegin");
+}
+
+void UITripleTileWindow::TutorialStep1() {
+  TrackerManager::SendEvent("Tutorial1NextClk");
+  if (View->go_finger) eng::tween::AnchorPosX(View->go_finger, kFingerX2, kFingerSeconds);
+}
+
+void UITripleTileWindow::TutorialStep2() {
+  TrackerManager::SendEvent("Tutorial2NextClk");
+  if (View->tx_firstPlayTips)
+    View->tx_firstPlayTips->text =
+        tiles::Localized("Keep clicking! Match 3 identical bricks to eliminate them.");
+  if (View->go_finger) eng::tween::AnchorPosX(View->go_finger, kFingerX3, kFingerSeconds);
+}
+
+void UITripleTileWindow::TutorialStep3() {
+  TrackerManager::SendEvent("Tutorial2Imp");
+  TrackerManager::SendEvent("Tutorial3NextClk");
+  if (View->tx_firstPlayTips)
+    View->tx_firstPlayTips->text = tiles::Localized(
+        "Your earnings from each elimination will be accumulated here. You can withdraw all your money after "
+        "completing the level!");
+  if (View->go_finger) eng::tween::AnchorPos(View->go_finger, kFingerBalance, kFingerSeconds);
+  WalletBridge::Get().ShowTutorialHighlight(Callbacks());
+}
+
+void UITripleTileWindow::FinishTutorial() {
+  HideNode(View->go_finger);
+  HideNode(View->go_BeginnerGuide);
+  UserData::SetNeedTileTutorial(false);
+  ++tutorialStep;
+}
+
+void UITripleTileWindow::OnMoveOutClick() {
+  tiles::PlaySound(GameAudio::ButtonClick);
+  eng::Log::Info("UITripleTileWindow: Move out asked for; the props come later");
+}
+
+void UITripleTileWindow::OnUndoClick() {
+  tiles::PlaySound(GameAudio::ButtonClick);
+  eng::Log::Info("UITripleTileWindow: Undo asked for; the props come later");
+}
+
+void UITripleTileWindow::OnShuffleClick() {
+  tiles::PlaySound(GameAudio::ButtonClick);
+  eng::Log::Info("UITripleTileWindow: Shuffle asked for; the props come later");
+}
+
+void UITripleTileWindow::OnClosePropPop() {
+  tiles::PlaySound(GameAudio::ClosePop);
+  HideNode(View->go_PropPop);
+  eng::Log::Info("UITripleTileWindow: the prop pop-up closed");
+}
+
+void UITripleTileWindow::MoveOutTiles(bool granted) {
+  eng::Log::Infof("UITripleTileWindow: MoveOutTiles({0}); the props come later", granted);
+}
+
+void UITripleTileWindow::UndoLastTile(bool granted) {
+  eng::Log::Infof("UITripleTileWindow: UndoLastTile({0}); the props come later", granted);
+}
+
+void UITripleTileWindow::ShuffleBoard(bool granted) {
+  eng::Log::Infof("UITripleTileWindow: ShuffleBoard({0}); the props come later", granted);
+}

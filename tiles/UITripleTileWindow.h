@@ -1,0 +1,102 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "tiles/TripleTileModel.h"
+#include "ui/UIBase.h"
+#include "wallet/WalletBridge.h"
+
+class LevelStartBanner;
+class TileCheckerboard;
+class TripleTile;
+
+class UITripleTileView : public UIView {
+ public:
+  eng::Image* spr_BgBig = nullptr;
+  eng::Node* go_Checkerboard = nullptr;
+  eng::Button* btn_Settings = nullptr;
+  eng::Button* btn_MoveUp = nullptr;
+  eng::Button* btn_GoBack = nullptr;
+  eng::Button* btn_Shuffle = nullptr;
+  eng::Node* go_PropPop = nullptr;
+  eng::Text* tx_PropTitle = nullptr;
+  eng::Image* spr_PropIconMove = nullptr;
+  eng::Image* spr_PropIconGoBack = nullptr;
+  eng::Image* spr_PropIconShuffle = nullptr;
+  eng::Text* tx_PropExplainText = nullptr;
+  eng::Button* btn_GetProp = nullptr;
+  eng::Text* tx_PropButtonText = nullptr;
+  eng::Button* btn_ClosePropPop = nullptr;
+  eng::Node* go_BeginnerGuide = nullptr;
+  eng::Node* go_finger = nullptr;
+  eng::Node* go_firstPlayTips = nullptr;
+  eng::Text* tx_firstPlayTips = nullptr;
+  eng::Node* go_ClearEffect1 = nullptr;
+  eng::Node* go_ClearEffect2 = nullptr;
+  eng::Node* go_ClearEffect3 = nullptr;
+  eng::Node* go_CompletelyPop = nullptr;
+  eng::Text* tx_CompletelyPopOfLevel = nullptr;
+  eng::Node* go_Start = nullptr;
+  eng::Node* go_PrivacyPolicy = nullptr;
+  eng::Button* btn_ClosePrivacy = nullptr;
+  eng::Button* btn_AcceptPrivacy = nullptr;
+  eng::Button* btn_Terms = nullptr;
+  eng::Button* btn_Privacy = nullptr;
+
+  std::string PrefabPath() const override { return "Resources/UIPrefab/UITripleTileWindow"; }
+  std::vector<UIFieldAttribute> FieldAttributes() override;
+};
+
+// The screen of the triple-tile mode. One window plays one level: completing, restarting or replaying
+// closes it and opens a new one.
+class UITripleTileWindow : public UIWindow<UITripleTileView> {
+  TM_UI_WINDOW(UITripleTileWindow)
+ public:
+  static UIViewAttribute ViewAttribute() { return UIViewAttribute::Of<UITripleTileView>(UILayer::Normal); }
+
+  static constexpr float kTutorialDelay = 1.f;
+  static constexpr float kClearEffectSeconds = 1.2f;
+  static constexpr float kReopenDelay = 1.f;
+
+  std::unique_ptr<TripleTileModel> model;
+  int tutorialStep = 0;
+  eng::Vec3 center;  // the world point under the middle of the screen
+  LevelStartBanner* banner = nullptr;
+
+  void OnOpen(const UIParams& uiParams) override;
+  void OnShow() override;
+
+  int GetLevelIndex() const;
+  TileCheckerboard* Board() const { return model ? model->tileOfCheckerboard : nullptr; }
+  void SetPreviousTile(TripleTile* tile);
+  void PlayClearEffect(eng::Vec3 position);
+  void OnLevelFailed();
+  void OnLevelCompleted();
+  void TutorialStep1();
+  void TutorialStep2();
+  void TutorialStep3();
+  void FinishTutorial();
+
+  // The props and their pop-up come later; for now each only reports what it was asked.
+  void OnMoveOutClick();
+  void OnUndoClick();
+  void OnShuffleClick();
+  void OnClosePropPop();
+  void MoveOutTiles(bool granted);
+  void UndoLastTile(bool granted);
+  void ShuffleBoard(bool granted);
+
+  // What the wallet overlay may call back into: the revive, the restart, the end of the tutorial.
+  TileWindowCallbacks Callbacks();
+  // Closes the open triple-tile window and opens a new one, which plays the stored level; the new one
+  // takes the old one's place on the page stack.
+  static void Reopen();
+  // Runs fn after the delay on the timer utility, unless the window's screen is gone by then.
+  void After(float seconds, std::function<void()> fn);
+
+ private:
+  void BindPrivacy();
+  void BindButtons();
+  bool BuildCheckerboard();
+  void StartTutorial();
+};
