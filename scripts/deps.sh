@@ -1,35 +1,51 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs, only those that are missing.
+# Installs the Debian packages the game needs, only those that are missing. With --test it also tries
+# the tools of the real-window test; without them that test skips, so failing to get them is a warning.
 set -euo pipefail
 
-packages=(
+required=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libfribidi-dev nlohmann-json3-dev libsqlite3-dev libfontconfig-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Extra tools the tests use.
+optional=()
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xdotool xauth)
+  optional=(xvfb xauth xdotool)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_of() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
 
-echo "Installing: ${missing[*]}"
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null; then sudo="sudo"; else
-    echo "These packages are missing and I am not root and have no sudo: ${missing[*]}" >&2
-    exit 1
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then sudo="sudo"; fi
+updated=""
+apt_install() {
+  if [ "$(id -u)" -ne 0 ] && [ -z "$sudo" ]; then
+    echo "These packages are missing, and I am neither root nor have sudo: $*" >&2
+    return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if [ -z "$updated" ]; then
+    $sudo apt-get update -q && updated=1
+  fi
+  $sudo apt-get install -y -q --no-install-recommends "$@"
+}
+
+mapfile -t need < <(missing_of "${required[@]}")
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  apt_install "${need[@]}"
+fi
+if [ ${#optional[@]} -gt 0 ]; then
+  mapfile -t want < <(missing_of "${optional[@]}")
+  if [ ${#want[@]} -gt 0 ]; then
+    echo "Installing the test tools: ${want[*]}"
+    apt_install "${want[@]}" || echo "warning: could not install ${want[*]}; the real-window test will skip" >&2
   fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
