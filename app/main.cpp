@@ -4,6 +4,7 @@
 #include "engine/core/App.h"
 #include "engine/device/Device.h"
 #include "tiles/TripleTileMode.h"
+#include "wallet/WalletBridge.h"
 #ifdef TM_HAVE_SDL
 #include "engine/sdl/AudioMixer.h"
 #include "engine/sdl/Sdl.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   eng::sdl::Install();
   eng::sdl::InstallAudio(eng::Device::HeadlessRun(*opts));
 #endif
+  RegisterWalletHooks();
   RegisterTripleTileMode();
   GameLauncher::Launch();
   return eng::App::Run(*opts);

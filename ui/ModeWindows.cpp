@@ -23,6 +23,11 @@ ModeWindows::PageServices& services() {
   return s;
 }
 
+std::function<void()>& walletOpener() {
+  static std::function<void()> f;
+  return f;
+}
+
 std::map<std::string, ModeWindows::StateFn>& states() {
   static std::map<std::string, ModeWindows::StateFn> m;
   return m;
@@ -101,6 +106,17 @@ void ModeWindows::HideLoading() {
     eng::Log::Info("loading overlay: hide");
 }
 
+void ModeWindows::SetWalletOpener(std::function<void()> openWalletDelayed) {
+  walletOpener() = std::move(openWalletDelayed);
+}
+
+void ModeWindows::OpenWalletDelayed() {
+  if (walletOpener())
+    walletOpener()();
+  else
+    eng::Log::Info("wallet overlay: open delayed");
+}
+
 void ModeWindows::RegisterState(const std::string& of, StateFn fn) {
   bool first = states().empty();
   states()[of] = std::move(fn);
@@ -117,4 +133,5 @@ void ModeWindows::RegisterState(const std::string& of, StateFn fn) {
 void ModeWindows::ResetForTests() {
   modes().clear();
   services() = {};
+  walletOpener() = {};
 }

@@ -9,7 +9,8 @@
 
 // The pages sit below the game modes and the app services, so those register here what the pages may
 // call: the mode windows (opened by the home page, restarted by the settings page), the toast and the
-// loading overlay of the app context, and the driver's board state of each mode.
+// loading overlay of the app context, the wallet overlay's opening, and the driver's board state of
+// each mode.
 class ModeWindows {
  public:
   using Opener = std::function<std::shared_ptr<UIBaseWindow>()>;
@@ -35,6 +36,11 @@ class ModeWindows {
   static void ShowToast(const std::string& text);
   static void ShowLoading();
   static void HideLoading();
+
+  // The wallet overlay sits above the pages; it registers its delayed opening here. Until then the
+  // home page's request only logs.
+  static void SetWalletOpener(std::function<void()> openWalletDelayed);
+  static void OpenWalletDelayed();
 
   // {"cmd":"state","of":NAME} on the driver answers what the named provider gives.
   using StateFn = std::function<nlohmann::ordered_json()>;

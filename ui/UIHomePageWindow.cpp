@@ -55,5 +55,7 @@ void UIHomePageWindow::StartMode(GameMode mode) {
 
 void UIHomePageWindow::OnShow() {
   // The wallet overlay is asked to open on the first show of the run only.
-  if (!walletOpened) walletOpened = true;
+  if (walletOpened) return;
+  walletOpened = true;
+  ModeWindows::OpenWalletDelayed();
 }

@@ -30,11 +30,13 @@ void UISettingPageWindow::OnOpen(const UIParams& uiParams) {
       PlayClick(GameAudio::ClosePop);
       UIManager::CloseUI<UISettingPageWindow>();
     });
+  // Only the merge window replays the merge level; any other opener replays the triple-tile level.
+  GameMode replayMode = mode == GameMode::Mystery ? GameMode::Mystery : GameMode::Classic;
   if (View->btn_replayGame)
-    View->btn_replayGame->onClick.Add([mode] {
+    View->btn_replayGame->onClick.Add([replayMode] {
       PlayClick(GameAudio::ButtonClick);
       // The interstitial before a replay comes with the ads; the restart runs at once meanwhile.
-      ModeWindows::Restart(mode);
+      ModeWindows::Restart(replayMode);
       UIManager::CloseUI<UISettingPageWindow>();
     });
   if (View->btn_BackHome)

@@ -2,6 +2,7 @@
 
 #include "GameTestSupport.h"
 #include "ui/InGameScene.h"
+#include "ui/ModeWindows.h"
 #include "ui/UIHomePageWindow.h"
 #include "ui/UINavigation.h"
 
@@ -21,7 +22,10 @@ class NavigationTest : public ::testing::Test {
     ASSERT_TRUE(home);
     Journal().clear();
   }
-  void TearDown() override { gametest::ResetGame(); }
+  void TearDown() override {
+    ModeWindows::ResetForTests();
+    gametest::ResetGame();
+  }
   UINavigationController* nav = nullptr;
   std::shared_ptr<UIBaseWindow> home;
 };
@@ -45,6 +49,25 @@ TEST_F(NavigationTest, StartingAModeAndGoingBackLeavesOnlyTheHomePage) {
   EXPECT_EQ(mode->UIGo(), nullptr);
   EXPECT_EQ(UIManager::Find(typeid(UIProbeWindow)), nullptr);
   EXPECT_EQ(UIManager::OpenWindows(), std::vector<std::shared_ptr<UIBaseWindow>>{home});
+}
+
+TEST_F(NavigationTest, TheWalletIsAskedToOpenOnTheHomePagesFirstShowOnly) {
+  // Without a wallet overlay the request is only logged.
+  EXPECT_TRUE(gametest::Logged("INFO: wallet overlay: open delayed"));
+
+  gametest::ResetGame();
+  int asked = 0;
+  ModeWindows::SetWalletOpener([&] { ++asked; });
+  StartInGameScene();
+  EXPECT_EQ(asked, 1);
+  nav = UINavigation::Get().CurNavigationController();
+  ASSERT_TRUE(nav);
+  for (int i = 0; i < 2; ++i) {
+    nav->Push(UIManager::OpenUI<UIProbeWindow>(), true);
+    nav->Pop();  // the home page shows again
+  }
+  EXPECT_EQ(nav->TopWindow()->WindowStatus, UIWindowStatus::Shown);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(NavigationTest, ReplaceTakesTheTopOffWithoutClosingIt) {

@@ -55,6 +55,24 @@ TEST_F(AsyncPrefabLoaderTest, RequestsForOneScreenShareOneLoadAndAnswerInFilingO
   EXPECT_EQ(res.PendingAsync(), 0u);
 }
 
+TEST_F(AsyncPrefabLoaderTest, ACompletionThatAsksAgainStartsANewLoadAndIsAnswered) {
+  // The key is idle before its callbacks run: a request filed from one of them is not dropped with them.
+  auto* loader = AsyncPrefabLoader::GetOrCreate();
+  const std::string path = "Resources/UIPrefab/UIProbeWindow";
+  std::vector<std::string> answered;
+  loader->LoadAsync(path, [&](AsyncPrefabLoader::Prefab p) {
+    answered.push_back(p ? "first" : "first: none");
+    EXPECT_FALSE(loader->IsLoading("UIPrefab/UIProbeWindow"));
+    loader->LoadAsync(path,
+                      [&](AsyncPrefabLoader::Prefab q) { answered.push_back(q ? "again" : "again: none"); });
+  });
+  gametest::FinishLoads();
+  EXPECT_EQ(answered, std::vector<std::string>{"first"});
+  EXPECT_TRUE(loader->IsLoading("UIPrefab/UIProbeWindow"));
+  gametest::FinishLoads();
+  EXPECT_EQ(answered, (std::vector<std::string>{"first", "again"}));
+}
+
 TEST_F(AsyncPrefabLoaderTest, WhatIsNoScreenAnswersNoneLater) {
   gametest::WriteFile(gametest::ScreenFile("NotAScreen"), "[1, 2]");
   gametest::WriteFile(gametest::ScreenFile("Garbled"), "{ nope");

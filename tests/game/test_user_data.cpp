@@ -69,6 +69,18 @@ TEST_F(UserDataTest, PrivacyAndTheMergeRecordAreWrittenEvenWhenUnchanged) {
             R"("ReservedCount":0,"GroupIndexMapSpriteName":null,"Containers":null,"StartTarget":5,)"
             R"("EndTarget":10,"CurrentTarget":5})");
 
+  // A saved board: map keys as decimal strings in value order, containers and groups keys in order.
+  auto board = std::make_shared<GameClassicData>();
+  board->GroupIndexMapSpriteName = std::map<int, std::string>{{10, "p10"}, {-1, ""}, {5, "p5"}};
+  board->Containers = std::vector<ContainerData>{{0, 1, 2, {{1, 5, "p5", 3}}}, {1, 0, 3, {}}};
+  UserData::SetGameClassicData(board);
+  EXPECT_EQ(Stored(kClassic),
+            R"({"ReservedFlagA":false,"ReservedFlagB":false,"BatterCount":0,"Score":0,"IsFirstGame":false,)"
+            R"("ReservedCount":0,"GroupIndexMapSpriteName":{"-1":"","5":"p5","10":"p10"},"Containers":[)"
+            R"({"Index":0,"TypeEnum":1,"StatusEnum":2,"Groups":[{"StatusEnum":1,"GroupIndex":5,)"
+            R"("SpriteName":"p5","PieceCount":3}]},{"Index":1,"TypeEnum":0,"StatusEnum":3,"Groups":[]}],)"
+            R"("StartTarget":0,"EndTarget":0,"CurrentTarget":0})");
+
   // None deletes the key; the next read is the default record again.
   auto changed = std::make_shared<GameClassicData>(GameClassicData::Defaults());
   changed->Score = 7;
