@@ -155,8 +155,12 @@ eng::Node* TileCheckerboard::CollectionSlot(int index) const {
 }
 
 void TileCheckerboard::SlideRow(int from, float duration, eng::EaseType ease) {
-  for (int i = std::max(from, 0); i < static_cast<int>(currentCollectionSlots.size()); ++i)
-    eng::tween::Move(currentCollectionSlots[i]->node(), CollectionSlotPosition(i), duration).SetEase(ease);
+  for (int i = std::max(from, 0); i < static_cast<int>(currentCollectionSlots.size()); ++i) {
+    // A tile still flying in to this very place keeps its flight.
+    TripleTile* t = currentCollectionSlots[i];
+    const eng::Vec3 p = CollectionSlotPosition(i);
+    if (!t->MovingTo(p)) t->MoveTo(p, duration, ease);
+  }
 }
 
 void TileCheckerboard::ParkInTemporarySlot(TripleTile* tile, int slot) {
@@ -164,7 +168,7 @@ void TileCheckerboard::ParkInTemporarySlot(TripleTile* tile, int slot) {
   eng::Node* target =
       temporarySlotsList[std::clamp(slot, 0, static_cast<int>(temporarySlotsList.size()) - 1)];
   eng::Node* n = tile->node();
-  eng::tween::Move(n, target->worldPosition(), 0.1f).SetEase(eng::EaseType::OutQuad).OnComplete([n, target] {
+  tile->MoveTo(target->worldPosition(), 0.1f, eng::EaseType::OutQuad).OnComplete([n, target] {
     n->setParent(target, true);
   });
   tile->EnableClick();

@@ -1,6 +1,7 @@
 #include "tiles/TripleTile.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/GameContext.h"
 #include "engine/device/Device.h"
@@ -43,6 +44,18 @@ void TripleTile::SetFace(const std::string& imageName) {
   tileType = image->name;
   if (selfColor) selfColor->sprite = image->sprite;
   eng::Node::markChanged();
+}
+
+eng::TweenHandle TripleTile::MoveTo(eng::Vec3 target, float seconds, eng::EaseType ease, float delay) {
+  move_.Kill();
+  moveTarget_ = target;
+  move_ = eng::tween::Move(node(), target, seconds).SetEase(ease).SetDelay(delay);
+  return move_;
+}
+
+bool TripleTile::MovingTo(eng::Vec3 target) const {
+  return move_.IsActive() && std::abs(moveTarget_.x - target.x) < 1e-4f &&
+         std::abs(moveTarget_.y - target.y) < 1e-4f && std::abs(moveTarget_.z - target.z) < 1e-4f;
 }
 
 void TripleTile::Init(const std::string& type, int layerIndex, const std::vector<TripleTile*>& coveringList,
@@ -137,9 +150,6 @@ void TripleTile::OnTileClick() {
   auto seq = eng::tween::Sequence();
   seq.Append(eng::tween::Scale(n, 1.2f, kGrowSeconds).SetEase(eng::EaseType::InOutBack));
   seq.Append(eng::tween::Scale(n, kRowScale, kShrinkSeconds).SetEase(eng::EaseType::InOutBack));
-  seq.Insert(
-      kRowStep,
-      eng::tween::Move(n, board->CollectionSlotPosition(slot), kFlySeconds).SetEase(eng::EaseType::OutSine));
   if (triple) {
     // The second match already sat in the row; the others gather where it belongs.
     TripleTile* second = matches[1];
@@ -161,6 +171,7 @@ void TripleTile::OnTileClick() {
     seq.InsertCallback(kRowStep, [this] { Settle(); });
   }
   seq.SetTarget(n);
+  MoveTo(board->CollectionSlotPosition(slot), kFlySeconds, eng::EaseType::OutSine, kRowStep);
 
   // The tiles beneath drop this one; those left with nothing over them open at once.
   eliminateCallBack.Invoke(this);
@@ -241,7 +252,7 @@ void TripleTile::ReturnToBoard(const std::vector<TripleTile*>& allTiles) {
   }
   EnableClick();
   if (!initFatherTransform) return;
-  eng::tween::Move(node(), initPosition, 0.2f).SetEase(eng::EaseType::OutQuad).OnComplete([this, board] {
+  MoveTo(initPosition, 0.2f, eng::EaseType::OutQuad).OnComplete([this, board] {
     eng::Node* f = initFatherTransform.get();
     if (!f) return;
     node()->setParent(f, true);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Components.h"
+#include "engine/tween/Tween.h"
 #include "tiles/rules/TileRules.h"
 
 class TileCheckerboard;
@@ -45,8 +46,15 @@ class TripleTile : public eng::Component {
   void ReturnToBoard(const std::vector<TripleTile*>& allTiles);
   // Shows the image of the active set with that name and takes its name as the type.
   void SetFace(const std::string& imageName);
+  // Moves the tile to a world position. A move still under way towards another place stops first: two
+  // moves on one tile would leave it where the older one ends, not where its latest place is.
+  eng::TweenHandle MoveTo(eng::Vec3 target, float seconds, eng::EaseType ease, float delay = 0.f);
+  // Whether a move under way (or waiting for its delay) ends at target.
+  bool MovingTo(eng::Vec3 target) const;
 
  private:
+  eng::TweenHandle move_;
+  eng::Vec3 moveTarget_;
   void Settle();
   void Eliminate(const std::vector<TripleTile*>& matches, TripleTile* second);
 };

@@ -71,6 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"SameTypeJoinsItsGroup", {A, B, C, B}, {0, 1, 2, 3}, {0, 1, 3, 2}, {0, 1, 3, 2}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Taps 0.1 s apart: a tile still flying in when a newcomer pushes it right ends on its new slot, not on
+// the one its flight was aimed at.
+TEST_F(TripleTest, QuickTapsEndOnTheSlotsOfTheirIndices) {
+  WriteLayout(1, FlatLayout({A, B, A, C, B, D}));
+  Open(1);
+  for (int t : {0, 1, 2, 3, 4, 5}) {
+    Tap(t);
+    Frames(6);
+  }
+  EXPECT_EQ(Row(), (std::vector<int>{0, 2, 1, 4, 3, 5}));
+  Seconds(1);
+  for (std::size_t i = 0; i < Row().size(); ++i)
+    EXPECT_TRUE(Near(Tile(Row()[i])->node()->worldPosition(), Board()->CollectionSlotPosition(int(i))))
+        << "row index " << i << ", tile " << Row()[i];
+}
+
 TEST_F(TripleTest, TheTripleHidesAtThreeQuartersOfASecondAndTheRowTakesTapsAtATenth) {
   WriteLayout(1, FlatLayout({A, A, B, A, C, C, C}));
   Open(1);
