@@ -22,8 +22,15 @@ GameLauncher* GameLauncher::Launch() {
   engine.KeepAcrossScenes(holder);
   auto* launcher = holder->add<GameLauncher>();
   if (eng::Node* tx = screen->find("tx_Loading")) launcher->loadingText = tx->get<eng::Text>();
+  RestoreSkinMode();
   launcher->TextTweenFrom1To100();
   return launcher;
+}
+
+void GameLauncher::RestoreSkinMode() {
+  auto& store = eng::SettingsStore::Get();
+  if (store.GetInt("firstMode", 0) == 1) SkinMode = store.GetInt("skinMode", 0);
+  if (store.HasKey("tileSkin")) SkinMode = store.GetInt("tileSkin", SkinMode);
 }
 
 void GameLauncher::TextTweenFrom1To100() {

@@ -21,6 +21,8 @@ class GameLauncher : public eng::Component {
 
   // Builds the launch screen under the scene root and starts the launcher on it.
   static GameLauncher* Launch();
+  // The tile skin stored for this player: "skinMode" when "firstMode" is 1, then "tileSkin", which wins.
+  static void RestoreSkinMode();
   void TextTweenFrom1To100();
 
  private:
