@@ -284,8 +284,10 @@ void UITripleTileWindow::StartTutorial() {
   canvas->overrideSorting = true;
   canvas->sortingLayerName = "Tip";
   canvas->sortingOrder = 10;
-  if (View->go_finger) View->go_finger->rt.anchoredPosition = kFingerStart;
-  if (View->tx_firstPlayTips)
+  // Taps made before the start have already moved the finger and the tip on; a start that put them
+  // back would point at a tile that is in the row already.
+  if (View->go_finger && tutorialStep == 0) View->go_finger->rt.anchoredPosition = kFingerStart;
+  if (View->tx_firstPlayTips && tutorialStep < 2)
     View->tx_firstPlayTips->text = tiles::Localized("Click the brick to move it to the bottom.");
   guide->setActive(true);
   // The hand taps the air over its point; go_finger itself stays where the steps put it.

@@ -173,6 +173,20 @@ TEST_F(TripleTest, TheFirstPlayTutorialStartsAfterASecondAndFollowsTheTaps) {
   EXPECT_EQ(w->tutorialStep, 4);
 }
 
+TEST_F(TripleTest, ATapBeforeTheTutorialStartsIsNotUndoneByTheStart) {
+  WriteLayout(0, TutorialLayout());
+  UserData::SetNeedTileTutorial(true);
+  auto w = Open(0);
+  Seconds(0.3);
+  Tap(3);  // the first tutorial tile, before the tutorial has shown
+  EXPECT_EQ(w->tutorialStep, 1);
+  Seconds(0.75);  // the tutorial starts at 1 s
+  ASSERT_TRUE(w->View->go_BeginnerGuide->activeSelf());
+  // The finger points at the next tile, not back at the one already in the row.
+  EXPECT_FLOAT_EQ(w->View->go_finger->rt.anchoredPosition.x, 0.f);
+  EXPECT_EQ(w->View->tx_firstPlayTips->text, "Click the brick to move it to the bottom.");
+}
+
 TEST_F(TripleTest, NoTutorialBeyondTheFirstLevelOrOnceItIsDone) {
   WriteLayout(0, TutorialLayout());
   WriteLayout(1, TutorialLayout());
