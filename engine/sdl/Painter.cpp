@@ -117,7 +117,6 @@ int vAlign(TextAlign a) {  // 0 top, 1 middle, 2 bottom
   }
 }
 
-Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // Nine-slice of src into a new w x h surface: corners copied, edges and centre stretched. Borders are
 // left, right, top, bottom, in source pixels (sb) and target pixels (db).
