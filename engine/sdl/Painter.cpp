@@ -117,7 +117,6 @@ int vAlign(TextAlign a) {  // 0 top, 1 middle, 2 bottom
   }
 }
 
-
 // Nine-slice of src into a new w x h surface: corners copied, edges and centre stretched. Borders are
 // left, right, top, bottom, in source pixels (sb) and target pixels (db).
 SurfacePtr sliceSurface(SDL_Surface* src, const int sb[4], const int db[4], int w, int h) {
