@@ -23,6 +23,7 @@
 #include "tiles/TripleTile.h"
 #include "tiles/TripleTileMode.h"
 #include "tiles/UITripleTileWindow.h"
+#include "tiles/rules/TileRules.h"
 #include "ui/InGameScene.h"
 #include "ui/ModeWindows.h"
 #include "ui/UIManager.h"
@@ -56,14 +57,7 @@ inline std::string FlatLayout(const std::vector<std::string>& types) {
   nlohmann::json tiles = nlohmann::json::array();
   for (std::size_t i = 0; i < types.size(); ++i) {
     float x = -357.f + 102.f * static_cast<float>(i % 8), y = 300.f - 114.f * static_cast<float>(i / 8);
-    tiles.push_back({{"Type", types[i]},
-                     {"LayerIndex", 0},
-                     {"X", x - 51},
-                     {"Y", y - 57},
-                     {"Width", 102},
-                     {"Height", 114},
-                     {"InitPositionX", x},
-                     {"InitPositionY", y}});
+    tiles.push_back(nlohmann::json(game::PlacedTile(types[i], 0, x, y)));
   }
   return nlohmann::json{{"CheckerboardOfPieces", tiles}}.dump();
 }

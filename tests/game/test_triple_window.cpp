@@ -16,14 +16,7 @@ const std::string A = "Tile01", B = "Tile02", C = "Tile03";
 std::string TutorialLayout() {
   nlohmann::json tiles = nlohmann::json::array();
   auto add = [&](const std::string& type, int layer, float x, float y) {
-    tiles.push_back({{"Type", type},
-                     {"LayerIndex", layer},
-                     {"X", x - 51},
-                     {"Y", y - 57},
-                     {"Width", 102},
-                     {"Height", 114},
-                     {"InitPositionX", x},
-                     {"InitPositionY", y}});
+    tiles.push_back(nlohmann::json(game::PlacedTile(type, layer, x, y)));
   };
   add(A, 0, -249, 90);
   add(A, 0, 0, 90);
