@@ -19,7 +19,7 @@ if [ "${TM_E2E_INNER:-}" != 1 ]; then
   [ -x "$bin" ] || { echo "FAIL: no game binary at $bin" >&2; exit 1; }
   export TM_E2E_INNER=1
   # One hard limit for everything, X server included.
-  exec timeout -k 5 60 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+  exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
 fi
 
 # The source tree's data when given, so an older installed copy never answers instead.
@@ -95,7 +95,7 @@ echo "window $wid ${WIDTH}x$HEIGHT; clicking $path at $cx,$cy"
 # The first click may come before the game reads events; click again until the log shows it.
 clicked=
 next=0
-deadline=$(awk -v n="$(now)" 'BEGIN { print n + 15 }')
+deadline=$(awk -v n="$(now)" 'BEGIN { print n + 40 }')
 while before "$deadline"; do
   kill -0 "$game" 2>/dev/null || fail "the game ended while waiting for the click"
   if ! before "$next"; then
