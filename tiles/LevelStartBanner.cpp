@@ -23,11 +23,7 @@ void LevelStartBanner::Bind() {
       difficultyImageDict[number] = difficultyImages[pictureOf[number - 1]];
 }
 
-void LevelStartBanner::Update(float) {
-  if (started_) return;
-  started_ = true;
-  Begin();
-}
+void LevelStartBanner::Start() { Begin(); }
 
 void LevelStartBanner::Begin() {
   const int number = (levelIndexOf ? levelIndexOf() : 0) + 1;

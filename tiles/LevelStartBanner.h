@@ -28,10 +28,8 @@ class LevelStartBanner : public eng::Component {
   std::function<int()> levelIndexOf;
 
   void Bind();
-  void Update(float dt) override;
-  bool WantsUpdate() const override { return !started_; }
+  void Start() override;
 
  private:
-  bool started_ = false;
   void Begin();
 };

@@ -79,7 +79,7 @@ void TripleTile::Init(const std::string& type, int layerIndex, const std::vector
     Cover();
     overThisTripleTileOfPieces = coveringList;
     for (TripleTile* c : coveringList)
-      c->eliminateCallBack.Add([this](TripleTile* t) { OnCoveringTileLeft(t); });
+      c->eliminateCallBack.Add([this](TripleTile* t) { OnCoveringTileLeft(t); }, node());
   } else {
     Uncover();
   }
@@ -246,7 +246,7 @@ void TripleTile::ReturnToBoard(const std::vector<TripleTile*>& allTiles) {
       auto& over = *z->overThisTripleTileOfPieces;
       if (std::find(over.begin(), over.end(), this) == over.end()) {
         over.push_back(this);
-        eliminateCallBack.Add([z](TripleTile* t) { z->OnCoveringTileLeft(t); });
+        eliminateCallBack.Add([z](TripleTile* t) { z->OnCoveringTileLeft(t); }, z->node());
       }
     }
   }

@@ -201,9 +201,7 @@ void UITripleTileWindow::SetPreviousTile(TripleTile* tile) {
 void UITripleTileWindow::After(float seconds, std::function<void()> fn) {
   eng::Node* root = UIGo();
   if (!root) return;
-  eng::TimerUtility::Get().Register(seconds, [h = root->handle(), fn = std::move(fn)] {
-    if (h) fn();
-  });
+  eng::TimerUtility::Get().Register(seconds, std::move(fn), root);
 }
 
 void UITripleTileWindow::PlayClearEffect(eng::Vec3 position) {

@@ -185,7 +185,7 @@ void AudioSource::Play() {
               (node() ? node()->path() : std::string("a detached source")));
     return;
   }
-  Start();
+  StartNow();
 }
 
 void AudioSource::PlayDelayed(float seconds) {
@@ -208,7 +208,7 @@ void AudioSource::Stop() {
   pos_ = delay_ = 0;
 }
 
-void AudioSource::Start() {
+void AudioSource::StartNow() {
   sentVolume_ = volume;
   generation_ = Audio::BackendGeneration();
   handle_ = Audio::Backend().Play(*clip, loop, clampVolume(volume));
@@ -227,7 +227,7 @@ void AudioSource::Update(float dt) {
     double over = -delay_;  // the part of this frame after the delay ran out
     delay_ = 0;
     if (!clip) return Stop();
-    Start();
+    StartNow();
     pos_ = over;
   } else if (state_ == State::Playing) {
     pos_ += dt;

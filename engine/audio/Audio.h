@@ -102,7 +102,7 @@ class AudioSource : public Component {
 
  private:
   enum class State { Idle, Delayed, Playing };
-  void Start();
+  void StartNow();
   void ReleaseSound();
   State state_ = State::Idle;
   double delay_ = 0, pos_ = 0;

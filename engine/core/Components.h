@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/core/Owner.h"
 
 namespace eng {
 
@@ -43,27 +44,41 @@ class Text : public Graphic {
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 
-// Multicast event: listeners are called in the order added; ids let one be removed.
+// Multicast event: listeners are called in the order added; ids let one be removed. A listener added
+// with an owner (see Owner.h) is dropped once its owner is gone, and is never called after that.
 template <class... Args>
 class Event {
  public:
   using Fn = std::function<void(Args...)>;
-  int Add(Fn f) {
-    listeners_.push_back({next_, std::move(f)});
+  int Add(Fn f, Owner owner = {}) {
+    if (!owner.Alive()) return 0;
+    listeners_.push_back({next_, std::move(f), std::move(owner)});
     return next_++;
   }
   void Remove(int id) {
-    std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
+    std::erase_if(listeners_, [id](auto& l) { return l.id == id; });
   }
   void RemoveAll() { listeners_.clear(); }
-  std::size_t size() const { return listeners_.size(); }
+  // Live listeners only.
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (auto& l : listeners_) n += l.owner.Alive() ? 1 : 0;
+    return n;
+  }
   void Invoke(Args... args) const {
+    std::erase_if(listeners_, [](auto& l) { return !l.owner.Alive(); });
     auto copy = listeners_;  // listeners may change the list while being called
-    for (auto& l : copy) l.second(args...);
+    for (auto& l : copy)
+      if (l.owner.Alive()) l.fn(args...);  // an earlier listener may have ended this one's owner
   }
 
  private:
-  std::vector<std::pair<int, Fn>> listeners_;
+  struct Listener {
+    int id;
+    Fn fn;
+    Owner owner;
+  };
+  mutable std::vector<Listener> listeners_;
   int next_ = 1;
 };
 

@@ -21,7 +21,7 @@ ScreenshotFn& screenshotFn() {
 void collectUpdates(Node* n, std::vector<std::pair<NodeHandle, Component*>>& out) {
   if (!n->activeSelf()) return;
   for (auto& c : n->components())
-    if (c->enabled && c->WantsUpdate()) out.push_back({n->handle(), c.get()});
+    if (c->enabled && (c->WantsUpdate() || !c->started())) out.push_back({n->handle(), c.get()});
   for (auto& ch : n->children()) collectUpdates(ch.get(), out);
 }
 
@@ -96,7 +96,12 @@ void Engine::Step(float dt) {
     Node* n = h.get();
     // Skip what an earlier update in this frame switched off, removed or destroyed.
     if (!n || !c->enabled || !n->activeInHierarchy()) continue;
-    c->Update(dt);
+    if (!c->started_) {
+      c->started_ = true;
+      c->Start();
+      if (!h.get() || !c->enabled || !n->activeInHierarchy()) continue;
+    }
+    if (c->WantsUpdate()) c->Update(dt);
   }
   onFrame.Invoke(dt);
 

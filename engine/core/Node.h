@@ -17,10 +17,21 @@ using NodeId = std::uint64_t;
 // while their node is active in the hierarchy.
 class Component {
  public:
+  Component() = default;
+  // A copy is a new component: not attached, not started.
+  Component(const Component& o) : enabled(o.enabled) {}
+  Component& operator=(const Component& o) {
+    enabled = o.enabled;
+    return *this;
+  }
   virtual ~Component() = default;
   Node* node() const { return node_; }
   bool enabled = true;
   virtual void Update(float /*dt*/) {}
+  // Called once, in the frame pass before the component's first Update (or, for components that do
+  // not update, in the first frame their node is active), after every sibling component exists.
+  virtual void Start() {}
+  bool started() const { return started_; }
   // Called once when the node starts being destroyed, while the tree above it still exists.
   virtual void OnDestroy() {}
   // A fresh copy for template cloning; components that cannot be cloned return nullptr.
@@ -44,7 +55,9 @@ class Component {
 
  private:
   friend class Node;
+  friend class Engine;
   Node* node_ = nullptr;
+  bool started_ = false;
 };
 
 // Weak reference to a node: empty once the node is destroyed.

@@ -19,10 +19,11 @@ TimerUtility& TimerUtility::Get() {
   return t;
 }
 
-int TimerUtility::Register(float delaySeconds, std::function<void()> cb) {
+int TimerUtility::Register(float delaySeconds, std::function<void()> cb, Owner owner) {
+  if (!owner.Alive()) return 0;
   int id = nextId_++;
   double due = now_ + std::max(0.f, delaySeconds);
-  timers_.emplace(Key{due, id}, std::move(cb));
+  timers_.emplace(Key{due, id}, Waiting{std::move(cb), std::move(owner)});
   due_[id] = due;
   return id;
 }
@@ -51,10 +52,10 @@ void TimerUtility::Update(float dt) {
   for (const Key& key : batch) {
     auto it = timers_.find(key);
     if (it == timers_.end()) continue;  // cancelled by an earlier callback
-    auto cb = std::move(it->second);
+    Waiting p = std::move(it->second);
     timers_.erase(it);
     due_.erase(key.second);
-    if (cb) cb();
+    if (p.cb && p.owner.Alive()) p.cb();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/core/Node.h"
+#include "engine/core/Owner.h"
 
 namespace eng {
 
@@ -19,7 +20,9 @@ class TimerUtility {
   static TimerUtility& Get();
 
   // Calls cb once, delaySeconds from now (negative counts as 0). Ids start at 1; 0 is never an id.
-  int Register(float delaySeconds, std::function<void()> cb);
+  // With an owner (Owner.h), the timer never fires once the owner is gone; an owner already gone
+  // registers nothing and answers 0.
+  int Register(float delaySeconds, std::function<void()> cb, Owner owner = {});
   bool Cancel(int id);  // false when the id is unknown or already fired
   // Every one-shot timer of the app. Node schedules are left alone.
   void CancelAll();
@@ -35,7 +38,11 @@ class TimerUtility {
   using Key = std::pair<double, int>;  // due time, id
   double now_ = 0;
   int nextId_ = 1;
-  std::map<Key, std::function<void()>> timers_;
+  struct Waiting {
+    std::function<void()> cb;
+    Owner owner;
+  };
+  std::map<Key, Waiting> timers_;
   std::unordered_map<int, double> due_;
 };
 

@@ -167,3 +167,68 @@ TEST(Scene, LoopStaysBusyOnlyWhileSomethingAnimates) {
   Node::Destroy(holder);
   Node::FlushDestroyed();
 }
+
+TEST(Scene, ListenersWithAGoneOwnerAreDroppedAndNeverCalled) {
+  Node root("Root");
+  Node* owner = root.createChild("owner");
+  auto token = std::make_unique<LifeToken>();
+  Event<int> e;
+  std::vector<std::string> calls;
+  e.Add([&](int v) { calls.push_back("free" + std::to_string(v)); });
+  e.Add([&](int v) { calls.push_back("node" + std::to_string(v)); }, owner);
+  // The first listener to run ends the next one's owner: it must not be called in the same pass.
+  e.Add([&](int v) {
+    calls.push_back("killer" + std::to_string(v));
+    token.reset();
+  });
+  e.Add([&](int v) { calls.push_back("token" + std::to_string(v)); }, *token);
+  EXPECT_EQ(e.size(), 4u);
+  e.Invoke(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"free1", "node1", "killer1"}));
+  Node::Destroy(owner);
+  EXPECT_EQ(e.size(), 2u);
+  calls.clear();
+  e.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"free2", "killer2"}));
+  EXPECT_EQ(e.Add([](int) {}, static_cast<Node*>(nullptr)), 0);
+  Node::FlushDestroyed();
+}
+
+namespace {
+struct Starter : Component {
+  std::vector<std::string>* log = nullptr;
+  bool updates = true;
+  void Start() override { log->push_back("start@" + std::to_string(Engine::Get().frameCount())); }
+  void Update(float) override { log->push_back("update@" + std::to_string(Engine::Get().frameCount())); }
+  bool WantsUpdate() const override { return updates; }
+};
+}  // namespace
+
+TEST(Scene, StartRunsOnceBeforeTheFirstFrameAndWaitsForAnActiveNode) {
+  Engine& engine = Engine::Get();
+  std::vector<std::string> log, still;
+  Node* a = engine.root()->createChild("a");
+  auto* s = a->add<Starter>();
+  s->log = &log;
+  Node* hidden = engine.root()->createChild("hidden");
+  hidden->setActive(false);
+  auto* q = hidden->add<Starter>();
+  q->log = &still;
+  q->updates = false;
+  const long f = engine.frameCount();
+  engine.Step(Engine::kFixedDt);
+  engine.Step(Engine::kFixedDt);
+  EXPECT_EQ(log, (std::vector<std::string>{"start@" + std::to_string(f + 1), "update@" + std::to_string(f + 1),
+                                           "update@" + std::to_string(f + 2)}));
+  EXPECT_TRUE(still.empty());
+  hidden->setActive(true);
+  engine.Step(Engine::kFixedDt);
+  engine.Step(Engine::kFixedDt);
+  EXPECT_EQ(still, (std::vector<std::string>{"start@" + std::to_string(f + 3)}));
+  // A clone is a new component, started on its own.
+  auto copy = std::make_unique<Starter>(*s);
+  EXPECT_FALSE(copy->started());
+  Node::Destroy(a);
+  Node::Destroy(hidden);
+  engine.Step(Engine::kFixedDt);
+}

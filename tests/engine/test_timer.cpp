@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,34 @@ TEST_F(TimerTest, ScheduleCallbackMayDestroyNodesAndCancelSchedules) {
   EXPECT_EQ(log, (std::vector<std::string>{"added@7"}));
   Frames(60);
   EXPECT_EQ(schedules.Count(), 1u);
+}
+
+TEST_F(TimerTest, ATimerWhoseOwnerIsGoneNeverFires) {
+  struct Holder {
+    LifeToken life;
+  };
+  auto holder = std::make_unique<Holder>();
+  auto shared = std::make_shared<int>(0);
+  LifeToken reset;
+  timers.Register(0.1f, mark("node"), node);
+  timers.Register(0.1f, mark("token"), holder->life);
+  timers.Register(0.1f, mark("weak"), std::weak_ptr<int>(shared));
+  timers.Register(0.1f, mark("reset"), reset);
+  timers.Register(0.1f, mark("kept"), root.createChild("kept"));
+  reset.Reset();
+  timers.Register(0.1f, mark("after-reset"), reset);
+  Node::Destroy(node);
+  holder.reset();
+  shared.reset();
+  Frames(10);
+  EXPECT_EQ(log, (std::vector<std::string>{"kept@6", "after-reset@6"}));
+  // An owner already gone registers nothing.
+  EXPECT_EQ(timers.Register(0.1f, mark("late"), static_cast<Node*>(nullptr)), 0);
+  LifeToken copy = reset;  // a copy owns nothing of the original's
+  timers.Register(0.1f, mark("copy"), copy);
+  reset.Reset();
+  Frames(10);
+  EXPECT_EQ(log.back(), "copy@16");
 }
 
 }  // namespace
