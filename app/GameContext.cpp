@@ -2,21 +2,6 @@
 
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
-#include "ui/ModeWindows.h"
-
-void GameContext::Install() {
-  ModeWindows::PageServices s;
-  s.showToast = [](const std::string& text) {
-    if (auto* c = GetOrCreate()) c->ShowToast(text);
-  };
-  s.showLoading = [] {
-    if (auto* c = GetOrCreate(); c && c->gameLoading) c->gameLoading->ShowLoading();
-  };
-  s.hideLoading = [] {
-    if (auto* c = GetOrCreate(); c && c->gameLoading) c->gameLoading->HiddenLoading();
-  };
-  ModeWindows::SetPageServices(std::move(s));
-}
 
 void GameContext::Awake() {
   configs = {{"config_0", 60}, {"config_1", 25}, {"config_2", 2}, {"config_3", 180}};

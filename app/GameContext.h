@@ -24,9 +24,6 @@ class GameContext : public MonoSingleton<GameContext> {
   eng::Event<> AfterInitSuccessful;
   bool showPassLevelButton = false;
 
-  // Lets the pages below the app reach the toast and the loading overlay (see ModeWindows).
-  static void Install();
-
   // A toast for 3 s; while one shows, a new one is dropped.
   void ShowToast(const std::string& text);
   // The rating dialog comes with the settings page; until then the request is logged.

@@ -1,17 +1,16 @@
 #include "app/GameLauncher.h"
 
 #include "app/GameContext.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Template.h"
+#include "engine/loop/Engine.h"
+#include "engine/loop/Scenes.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
 #include "engine/util/Log.h"
-#include "ui/InGameScene.h"
 
 GameLauncher* GameLauncher::Launch() {
   auto& engine = eng::Engine::Get();
   logReportingUtil = std::make_shared<ReportConditions>();
-  GameContext::Install();
   GameContext::GetOrCreate();
   auto t = eng::Templates::Load("UIPrefab/UILaunch");
   eng::Node* screen =
@@ -48,7 +47,7 @@ void GameLauncher::ShowValue() {
     eng::NodeSchedules::Get().Cancel(schedule_);
     eng::SettingsStore::Get().SetInt("firstOpen", 1);
     loadingText = nullptr;  // the launch screen goes with the scene
-    StartInGameScene();
+    eng::Scenes::Load("InGame");
     return;
   }
   if (loadingText) loadingText->text = "Loading..." + std::to_string(currentValue) + "%";

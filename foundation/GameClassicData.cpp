@@ -7,48 +7,6 @@
 namespace {
 
 template <class J>
-void writeGroup(J& j, const GroupData& o) {
-  j = J::object();
-  j["StatusEnum"] = o.StatusEnum;
-  j["GroupIndex"] = o.GroupIndex;
-  j["SpriteName"] = o.SpriteName;
-  j["PieceCount"] = o.PieceCount;
-}
-
-template <class J>
-void readGroup(const J& j, GroupData& o) {
-  eng::JsonReadCI(j, "StatusEnum", o.StatusEnum);
-  eng::JsonReadCI(j, "GroupIndex", o.GroupIndex);
-  eng::JsonReadCI(j, "SpriteName", o.SpriteName);
-  eng::JsonReadCI(j, "PieceCount", o.PieceCount);
-}
-
-template <class J>
-void writeContainer(J& j, const ContainerData& o) {
-  j = J::object();
-  j["Index"] = o.Index;
-  j["TypeEnum"] = o.TypeEnum;
-  j["StatusEnum"] = o.StatusEnum;
-  J groups = J::array();
-  for (const auto& g : o.Groups) {
-    J gj;
-    writeGroup(gj, g);
-    groups.push_back(std::move(gj));
-  }
-  j["Groups"] = std::move(groups);
-}
-
-template <class J>
-void readContainer(const J& j, ContainerData& o) {
-  eng::JsonReadCI(j, "Index", o.Index);
-  eng::JsonReadCI(j, "TypeEnum", o.TypeEnum);
-  eng::JsonReadCI(j, "StatusEnum", o.StatusEnum);
-  if (const J* groups = eng::FindCI(j, "Groups"); groups && groups->is_array())
-    for (const auto& g : *groups)
-      if (g.is_object()) readGroup(g, o.Groups.emplace_back());
-}
-
-template <class J>
 void writeRecord(J& j, const GameClassicData& o) {
   j = J::object();
   j["ReservedFlagA"] = o.ReservedFlagA;
@@ -65,13 +23,7 @@ void writeRecord(J& j, const GameClassicData& o) {
     j["GroupIndexMapSpriteName"] = nullptr;
   }
   if (o.Containers) {
-    J list = J::array();
-    for (const auto& c : *o.Containers) {
-      J cj;
-      writeContainer(cj, c);
-      list.push_back(std::move(cj));
-    }
-    j["Containers"] = std::move(list);
+    j["Containers"] = *o.Containers;
   } else {
     j["Containers"] = nullptr;
   }
@@ -104,7 +56,7 @@ void readRecord(const J& j, GameClassicData& o) {
   if (const J* list = eng::FindCI(j, "Containers"); list && list->is_array()) {
     o.Containers.emplace();
     for (const auto& c : *list)
-      if (c.is_object()) readContainer(c, o.Containers->emplace_back());
+      if (c.is_object()) o.Containers->push_back(c.template get<ContainerData>());
   }
   eng::JsonReadCI(j, "StartTarget", o.StartTarget);
   eng::JsonReadCI(j, "EndTarget", o.EndTarget);
@@ -122,14 +74,6 @@ GameClassicData GameClassicData::Defaults() {
   return d;
 }
 
-void to_json(nlohmann::json& j, const GroupData& o) { writeGroup(j, o); }
-void to_json(nlohmann::ordered_json& j, const GroupData& o) { writeGroup(j, o); }
-void from_json(const nlohmann::json& j, GroupData& o) { readGroup(j, o); }
-void from_json(const nlohmann::ordered_json& j, GroupData& o) { readGroup(j, o); }
-void to_json(nlohmann::json& j, const ContainerData& o) { writeContainer(j, o); }
-void to_json(nlohmann::ordered_json& j, const ContainerData& o) { writeContainer(j, o); }
-void from_json(const nlohmann::json& j, ContainerData& o) { readContainer(j, o); }
-void from_json(const nlohmann::ordered_json& j, ContainerData& o) { readContainer(j, o); }
 void to_json(nlohmann::json& j, const GameClassicData& o) { writeRecord(j, o); }
 void to_json(nlohmann::ordered_json& j, const GameClassicData& o) { writeRecord(j, o); }
 void from_json(const nlohmann::json& j, GameClassicData& o) { readRecord(j, o); }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/Json.h"
+
 // The saved merge board. Enumerations are kept as their integer values; the board maps them back.
 struct GroupData {
   int StatusEnum = 0;  // 0 face up, 1 face down
@@ -14,6 +16,8 @@ struct GroupData {
   bool operator==(const GroupData&) const = default;
 };
 
+TM_JSON_RECORD(GroupData, StatusEnum, GroupIndex, SpriteName, PieceCount)
+
 struct ContainerData {
   int Index = 0;
   int TypeEnum = 0;
@@ -21,6 +25,7 @@ struct ContainerData {
   std::vector<GroupData> Groups;  // bottom to top, placeholder excluded
   bool operator==(const ContainerData&) const = default;
 };
+TM_JSON_RECORD(ContainerData, Index, TypeEnum, StatusEnum, Groups)
 
 struct GameClassicData {
   bool ReservedFlagA = false;
@@ -41,15 +46,8 @@ struct GameClassicData {
   bool operator==(const GameClassicData&) const = default;
 };
 
-// Written with keys in the order above, map keys as decimal strings; read without regard to case.
-void to_json(nlohmann::json& j, const GroupData& o);
-void to_json(nlohmann::ordered_json& j, const GroupData& o);
-void from_json(const nlohmann::json& j, GroupData& o);
-void from_json(const nlohmann::ordered_json& j, GroupData& o);
-void to_json(nlohmann::json& j, const ContainerData& o);
-void to_json(nlohmann::ordered_json& j, const ContainerData& o);
-void from_json(const nlohmann::json& j, ContainerData& o);
-void from_json(const nlohmann::ordered_json& j, ContainerData& o);
+// Written with keys in the order above, map keys as decimal strings, absent parts as null; read
+// without regard to case. By hand, since the sprite map's keys are numbers written as text.
 void to_json(nlohmann::json& j, const GameClassicData& o);
 void to_json(nlohmann::ordered_json& j, const GameClassicData& o);
 void from_json(const nlohmann::json& j, GameClassicData& o);

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/loop/Engine.h"
 
 // One scene object per service type. The first one created registers itself and lives across scene
 // changes; a later one destroys its own node. Handles keep a destroyed instance from being returned.

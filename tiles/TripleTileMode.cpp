@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/driver/Driver.h"
 #include "tiles/TileCheckerboard.h"
 #include "tiles/TripleTile.h"
 #include "tiles/UITripleTileWindow.h"
-#include "ui/ModeWindows.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -61,10 +61,4 @@ Json BoardState() {
 
 }  // namespace
 
-void RegisterTripleTileMode() {
-  ModeWindows::Register(
-      GameMode::Classic, std::string(UITripleTileWindow::kTypeName),
-      [] { return std::shared_ptr<UIBaseWindow>(UIManager::OpenUI<UITripleTileWindow>({}, true)); },
-      [] { UITripleTileWindow::Reopen(); });
-  ModeWindows::RegisterState("tiles", BoardState);
-}
+void RegisterTripleTileDriverState() { eng::Driver::Get().RegisterState("tiles", BoardState); }

@@ -17,7 +17,7 @@
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "ui/UISettingPageWindow.h"
+#include "ui/pages/UISettingPageWindow.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "tiles/TripleTileModel.h"
 #include "ui/UIBase.h"
+#include "ui/pages/GameModeWindow.h"
 #include "wallet/WalletBridge.h"
 
 class LevelStartBanner;
@@ -49,7 +50,7 @@ class UITripleTileView : public UIView {
 
 // The screen of the triple-tile mode. One window plays one level: completing, restarting or replaying
 // closes it and opens a new one.
-class UITripleTileWindow : public UIWindow<UITripleTileView> {
+class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWindow {
   TM_UI_WINDOW(UITripleTileWindow)
  public:
   static UIViewAttribute ViewAttribute() { return UIViewAttribute::Of<UITripleTileView>(UILayer::Normal); }
@@ -91,6 +92,8 @@ class UITripleTileWindow : public UIWindow<UITripleTileView> {
   // Closes the open triple-tile window and opens a new one, which plays the stored level; the new one
   // takes the old one's place on the page stack.
   static void Reopen();
+  GameMode Mode() const override { return GameMode::Classic; }
+  void ReplayLevel() override { Reopen(); }
   // Runs fn after the delay on the timer utility, unless the window's screen is gone by then.
   void After(float seconds, std::function<void()> fn);
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "foundation/AsyncPrefabLoader.h"
 #include "foundation/ResourcePaths.h"
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "ui/UIFirstWindow.h"
 #include "ui/UINavigation.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/util/Log.h"
-#include "ui/UIHomePageWindow.h"
 #include "ui/UIManager.h"
 
 UINavigationController::UINavigationController(std::shared_ptr<UIBaseWindow> bottom) {
@@ -77,7 +76,11 @@ void UINavigation::InitTab(TabType tab) {
 
 std::unique_ptr<UINavigationController> UINavigation::CreateUINavigationController(TabType tab) {
   if (tab != TabType::Home) return nullptr;
-  return std::make_unique<UINavigationController>(UIManager::OpenUI<UIHomePageWindow>());
+  if (!homePage) {
+    eng::Log::Error("UINavigation: the home tab has no page");
+    return nullptr;
+  }
+  return std::make_unique<UINavigationController>(homePage());
 }
 
 void UINavigation::SwitchTab(TabType tab) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,6 +39,10 @@ class UINavigation {
   void InitTab(TabType tab);
   std::unique_ptr<UINavigationController> CreateUINavigationController(TabType tab);
   void SwitchTab(TabType tab);
+
+  // Opens the home tab's bottom page, shown. The home page lies above the framework, so the scene
+  // that offers it sets this before the UI starts.
+  std::function<std::shared_ptr<UIBaseWindow>()> homePage;
 
   // Forgets every stack (tests).
   static void ResetForTests();

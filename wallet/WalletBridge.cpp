@@ -2,7 +2,6 @@
 
 #include "app/GameLauncher.h"
 #include "engine/util/Log.h"
-#include "ui/ModeWindows.h"
 
 WalletBridge& WalletBridge::Get() {
   // A function-local static is made once even when two threads ask first.
@@ -62,8 +61,4 @@ void WalletBridge::SetGameMode(GameMode mode) {
 
 void WalletBridge::OpenWalletDelayed() {
   if (Active("OpenWalletDelayed")) eng::Log::Info("wallet: OpenWalletDelayed");
-}
-
-void RegisterWalletHooks() {
-  ModeWindows::SetWalletOpener([] { WalletBridge::Get().OpenWalletDelayed(); });
 }

@@ -38,6 +38,3 @@ class WalletBridge {
   WalletBridge() = default;
   bool Active(const char* operation) const;
 };
-
-// Gives the pages (which lie below the wallet) their way to the wallet overlay.
-void RegisterWalletHooks();

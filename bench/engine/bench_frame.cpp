@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/DrawList.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/tween/Tween.h"
 
 using namespace eng;

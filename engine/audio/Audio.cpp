@@ -7,7 +7,7 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "engine/util/Log.h"
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "engine/core/Engine.h"
 #include "engine/device/Device.h"
+#include "engine/loop/Engine.h"
 #include "engine/util/Log.h"
 
 namespace eng {

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/core/Options.h"
 #include "engine/driver/Driver.h"
+#include "engine/loop/Options.h"
 #include "engine/util/DateTime.h"
 #include "engine/util/Log.h"
 

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "engine/core/DrawList.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
@@ -95,7 +95,16 @@ Node* Driver::Resolve(const std::string& path) {
 
 void Driver::Register(const std::string& name, Handler h) { handlers_[name] = std::move(h); }
 
+void Driver::RegisterState(const std::string& of, StateFn fn) { states_[of] = std::move(fn); }
+
 Driver::Driver() {
+  Register("state", [this](const nlohmann::json& c) {
+    if (!c.contains("of") || !c["of"].is_string()) return Error("state needs \"of\"");
+    auto it = states_.find(c["of"].get<std::string>());
+    if (it == states_.end() || !it->second)
+      return Error("state: nothing answers for " + c["of"].get<std::string>());
+    return it->second();
+  });
   Register("advance", [](const nlohmann::json& c) {
     if (!c.contains("seconds") || !c["seconds"].is_number()) return Error("advance needs \"seconds\"");
     double s = c["seconds"].get<double>();

@@ -18,6 +18,9 @@ class Driver {
 
   static Driver& Get();
   void Register(const std::string& name, Handler h);
+  // {"cmd":"state","of":OF} answers what the provider of OF gives; a later provider replaces one.
+  using StateFn = std::function<Json()>;
+  void RegisterState(const std::string& of, StateFn fn);
   // Answers one line; never throws.
   std::string HandleLine(const std::string& line);
   // Reads commands until "quit" or end of input. Returns the process exit code.
@@ -31,6 +34,7 @@ class Driver {
  private:
   Driver();
   std::map<std::string, Handler> handlers_;
+  std::map<std::string, StateFn> states_;
   bool quit_ = false;
 };
 

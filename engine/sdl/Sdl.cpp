@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/core/App.h"
 #include "engine/driver/Driver.h"
+#include "engine/loop/App.h"
 #include "engine/sdl/Painter.h"
 #include "engine/util/Log.h"
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Options.h"
+#include "engine/loop/Engine.h"
+#include "engine/loop/Options.h"
 #include "engine/sdl/TextRender.h"
 
 // The presentation over SDL2: window, drawing, text, screenshots.

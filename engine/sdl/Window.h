@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Options.h"
+#include "engine/loop/Engine.h"
+#include "engine/loop/Options.h"
 #include "engine/sdl/Painter.h"
 
 namespace eng::sdl {

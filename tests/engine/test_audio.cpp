@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "engine/util/Log.h"
 

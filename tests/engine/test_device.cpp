@@ -18,9 +18,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/core/Engine.h"
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
+#include "engine/loop/Engine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/DateTime.h"
 #include "engine/util/Log.h"

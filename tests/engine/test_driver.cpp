@@ -7,9 +7,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Template.h"
 #include "engine/driver/Driver.h"
+#include "engine/loop/Engine.h"
 
 using namespace eng;
 using nlohmann::json;

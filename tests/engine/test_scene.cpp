@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Components.h"
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 using namespace eng;
 
@@ -218,8 +218,9 @@ TEST(Scene, StartRunsOnceBeforeTheFirstFrameAndWaitsForAnActiveNode) {
   const long f = engine.frameCount();
   engine.Step(Engine::kFixedDt);
   engine.Step(Engine::kFixedDt);
-  EXPECT_EQ(log, (std::vector<std::string>{"start@" + std::to_string(f + 1), "update@" + std::to_string(f + 1),
-                                           "update@" + std::to_string(f + 2)}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"start@" + std::to_string(f + 1), "update@" + std::to_string(f + 1),
+                                      "update@" + std::to_string(f + 2)}));
   EXPECT_TRUE(still.empty());
   hidden->setActive(true);
   engine.Step(Engine::kFixedDt);

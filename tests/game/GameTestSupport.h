@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/DateTime.h"

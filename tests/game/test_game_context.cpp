@@ -3,7 +3,6 @@
 
 #include "GameTestSupport.h"
 #include "app/GameContext.h"
-#include "ui/ModeWindows.h"
 
 namespace {
 
@@ -11,15 +10,10 @@ class GameContextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gametest::ResetGame();
-    ModeWindows::ResetForTests();
-    GameContext::Install();
     context = GameContext::GetOrCreate();
     ASSERT_TRUE(context && context->toast && context->toastText && context->gameLoading);
   }
-  void TearDown() override {
-    ModeWindows::ResetForTests();
-    gametest::ResetGame();
-  }
+  void TearDown() override { gametest::ResetGame(); }
   GameContext* context = nullptr;
 };
 
@@ -44,15 +38,6 @@ TEST_F(GameContextTest, AToastShowsForThreeSecondsAndASecondOneMeanwhileIsDroppe
   EXPECT_EQ(context->toastText->text, "third");
   eng::Engine::Get().Advance(2.95);
   EXPECT_TRUE(context->toast->activeSelf());
-}
-
-TEST_F(GameContextTest, ThePagesReachTheToastAndTheOverlayThroughTheirServices) {
-  ModeWindows::ShowToast("from a page");
-  EXPECT_EQ(context->toastText->text, "from a page");
-  ModeWindows::ShowLoading();
-  EXPECT_TRUE(context->gameLoading->spinning);
-  ModeWindows::HideLoading();
-  EXPECT_FALSE(context->gameLoading->spinning);
 }
 
 TEST_F(GameContextTest, TheSpinnerTurnsOneDegreePerFrameWhileTheOverlayShows) {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "ui/InGameScene.h"
-#include "ui/ModeWindows.h"
-#include "ui/UIHomePageWindow.h"
 #include "ui/UINavigation.h"
+#include "ui/home/InGameScene.h"
+#include "ui/home/UIHomePageWindow.h"
 
 using gametest::Journal;
 using Lines = std::vector<std::string>;
@@ -22,10 +21,7 @@ class NavigationTest : public ::testing::Test {
     ASSERT_TRUE(home);
     Journal().clear();
   }
-  void TearDown() override {
-    ModeWindows::ResetForTests();
-    gametest::ResetGame();
-  }
+  void TearDown() override { gametest::ResetGame(); }
   UINavigationController* nav = nullptr;
   std::shared_ptr<UIBaseWindow> home;
 };
@@ -52,14 +48,14 @@ TEST_F(NavigationTest, StartingAModeAndGoingBackLeavesOnlyTheHomePage) {
 }
 
 TEST_F(NavigationTest, TheWalletIsAskedToOpenOnTheHomePagesFirstShowOnly) {
-  // Without a wallet overlay the request is only logged.
-  EXPECT_TRUE(gametest::Logged("INFO: wallet overlay: open delayed"));
-
+  auto asked = [] {
+    auto lines = eng::Log::TakeLines();
+    return std::count(lines.begin(), lines.end(), std::string("INFO: wallet: OpenWalletDelayed"));
+  };
   gametest::ResetGame();
-  int asked = 0;
-  ModeWindows::SetWalletOpener([&] { ++asked; });
+  eng::Log::TakeLines();
   StartInGameScene();
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked(), 1);
   nav = UINavigation::Get().CurNavigationController();
   ASSERT_TRUE(nav);
   for (int i = 0; i < 2; ++i) {
@@ -67,7 +63,7 @@ TEST_F(NavigationTest, TheWalletIsAskedToOpenOnTheHomePagesFirstShowOnly) {
     nav->Pop();  // the home page shows again
   }
   EXPECT_EQ(nav->TopWindow()->WindowStatus, UIWindowStatus::Shown);
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked(), 0);
 }
 
 TEST_F(NavigationTest, ReplaceTakesTheTopOffWithoutClosingIt) {

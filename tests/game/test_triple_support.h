@@ -24,10 +24,9 @@
 #include "tiles/TripleTileMode.h"
 #include "tiles/UITripleTileWindow.h"
 #include "tiles/rules/TileRules.h"
-#include "ui/InGameScene.h"
-#include "ui/ModeWindows.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "ui/home/InGameScene.h"
 
 namespace triple {
 
@@ -85,9 +84,6 @@ class TripleTest : public ::testing::Test {
                         ReadText(fs::path(TM_SOURCE_DATA_DIR) / "settings" / "build.json"));
     for (const char* page : {"terms.html", "privacy.html"})
       gametest::WriteFile(gametest::DataDir() / "web" / page, "<html></html>");
-    ModeWindows::ResetForTests();
-    GameContext::Install();
-    RegisterTripleTileMode();
     StartInGameScene();
     UserData::SetPrivacyAccepted(true);
     UserData::SetNeedTileTutorial(false);
@@ -95,7 +91,6 @@ class TripleTest : public ::testing::Test {
   }
   // Leaves no mode registered and no window open for the tests that follow in this process.
   void TearDown() override {
-    ModeWindows::ResetForTests();
     gametest::ResetGame();
     eng::Network::SetOverride(std::nullopt);
     GameLauncher::SkinMode = 1;

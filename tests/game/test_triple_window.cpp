@@ -3,8 +3,8 @@
 #include "engine/driver/Driver.h"
 #include "test_triple_support.h"
 #include "tiles/rules/TileSolver.h"
-#include "ui/UIHomePageWindow.h"
-#include "ui/UISettingPageWindow.h"
+#include "ui/home/UIHomePageWindow.h"
+#include "ui/pages/UISettingPageWindow.h"
 
 namespace triple {
 namespace {

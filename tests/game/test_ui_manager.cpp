@@ -3,9 +3,9 @@
 #include "GameTestSupport.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
-#include "ui/InGameScene.h"
-#include "ui/UIHomePageWindow.h"
 #include "ui/UINavigation.h"
+#include "ui/home/InGameScene.h"
+#include "ui/home/UIHomePageWindow.h"
 
 using gametest::Journal;
 using Lines = std::vector<std::string>;
@@ -346,9 +346,9 @@ TEST_F(UIManagerTest, InGameStartsOnTheHomeTabWithTheHomePageShown) {
     last = eng::SortingLayerIndex(c->sortingLayerName);
   }
   // The home page takes taps.
-  eng::Vec2 classic = home->View->btn_Classic->node()->canvasPosition();
-  EXPECT_EQ(eng::Input::Get().Tap(root, classic), home->View->btn_Classic->node());
-  EXPECT_TRUE(gametest::Logged("INFO: home: Classic tapped"));
+  eng::Vec2 mystery = home->View->btn_Mystery->node()->canvasPosition();
+  EXPECT_EQ(eng::Input::Get().Tap(root, mystery), home->View->btn_Mystery->node());
+  EXPECT_TRUE(gametest::Logged("INFO: home: Mystery tapped"));
 
   // A tip opened first still lies over a page opened after it.
   auto tip = UIManager::OpenUI<UITipProbeWindow>();

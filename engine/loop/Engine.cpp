@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/loop/Engine.h"
 
 #include <algorithm>
 #include <limits>

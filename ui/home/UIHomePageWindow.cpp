@@ -1,13 +1,15 @@
-#include "ui/UIHomePageWindow.h"
+#include "ui/home/UIHomePageWindow.h"
 
+#include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
 #include "audio_text/SoundManager.h"
 #include "engine/device/Device.h"
 #include "engine/util/Log.h"
-#include "ui/ModeWindows.h"
+#include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "ui/UISettingPageWindow.h"
+#include "ui/pages/UISettingPageWindow.h"
+#include "wallet/WalletBridge.h"
 
 namespace {
 
@@ -32,22 +34,23 @@ void UIHomePageWindow::OnOpen(const UIParams&) {
 void UIHomePageWindow::StartMode(GameMode mode) {
   const char* name = mode == GameMode::Classic ? "Classic" : "Mystery";
   eng::Log::Infof("home: {0} tapped", name);
+  GameContext* context = GameContext::GetOrCreate();
   if (!eng::Network::Reachable()) {
-    ModeWindows::ShowToast(LanguageManager::GetText("Request failed check the network"));
+    if (context) context->ShowToast(LanguageManager::GetText("Request failed check the network"));
     return;
   }
-  if (!ModeWindows::Has(mode)) {
+  if (mode != GameMode::Classic) {
     // Nothing to wait for, so no loading overlay either.
     eng::Log::Infof("home: the {0} mode is not available yet", name);
     return;
   }
-  ModeWindows::ShowLoading();
+  if (context && context->gameLoading) context->gameLoading->ShowLoading();
   PlayClick();
   auto* nav = UINavigation::Get().CurNavigationController();
-  auto window = ModeWindows::Open(mode);
+  std::shared_ptr<UIBaseWindow> window = UIManager::OpenUI<UITripleTileWindow>({}, true);
   if (!nav || !window) {
     eng::Log::Errorf("home: the {0} mode did not open", name);
-    ModeWindows::HideLoading();
+    if (context && context->gameLoading) context->gameLoading->HiddenLoading();
     return;
   }
   nav->Push(window, true);
@@ -57,5 +60,5 @@ void UIHomePageWindow::OnShow() {
   // The wallet overlay is asked to open on the first show of the run only.
   if (walletOpened) return;
   walletOpened = true;
-  ModeWindows::OpenWalletDelayed();
+  WalletBridge::Get().OpenWalletDelayed();
 }

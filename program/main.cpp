@@ -1,10 +1,10 @@
 #include <iostream>
 
 #include "app/GameLauncher.h"
-#include "engine/core/App.h"
 #include "engine/device/Device.h"
-#include "tiles/TripleTileMode.h"
-#include "wallet/WalletBridge.h"
+#include "engine/loop/App.h"
+#include "engine/loop/Scenes.h"
+#include "ui/home/InGameScene.h"
 #ifdef TM_HAVE_SDL
 #include "engine/sdl/AudioMixer.h"
 #include "engine/sdl/Sdl.h"
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   eng::sdl::Install();
   eng::sdl::InstallAudio(eng::Device::HeadlessRun(*opts));
 #endif
-  RegisterWalletHooks();
-  RegisterTripleTileMode();
+  // The build's scene list: the launcher enters the game scene by its name.
+  eng::Scenes::Register("InGame", StartInGameScene);
   GameLauncher::Launch();
   return eng::App::Run(*opts);
 }

@@ -1,11 +1,11 @@
-#include "ui/UISettingPageWindow.h"
+#include "ui/pages/UISettingPageWindow.h"
 
 #include "audio_text/LanguageManager.h"
 #include "audio_text/SoundManager.h"
 #include "engine/util/Log.h"
-#include "ui/ModeWindows.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "ui/pages/GameModeWindow.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ void PlayClick(GameAudio id) {
 void UISettingPageWindow::OnOpen(const UIParams& uiParams) {
   if (auto* w = std::any_cast<std::shared_ptr<UIBaseWindow>>(&uiParams)) currentUIBaseWindow = *w;
   if (!View) return;
-  GameMode mode = ModeWindows::ModeOf(currentUIBaseWindow.get());
-  bool inMode = mode != GameMode::None;
+  bool inMode = dynamic_cast<GameModeWindow*>(currentUIBaseWindow.get()) != nullptr;
   if (View->tx_SettingTitle) View->tx_SettingTitle->text = LanguageManager::GetText("Settings");
   // The replay and back-home rows are the parents of their buttons.
   if (View->btn_replayGame) View->btn_replayGame->node()->parent()->setActive(inMode);
@@ -30,13 +29,15 @@ void UISettingPageWindow::OnOpen(const UIParams& uiParams) {
       PlayClick(GameAudio::ClosePop);
       UIManager::CloseUI<UISettingPageWindow>();
     });
-  // Only the merge window replays the merge level; any other opener replays the triple-tile level.
-  GameMode replayMode = mode == GameMode::Mystery ? GameMode::Mystery : GameMode::Classic;
   if (View->btn_replayGame)
-    View->btn_replayGame->onClick.Add([replayMode] {
+    View->btn_replayGame->onClick.Add([opener = std::weak_ptr<UIBaseWindow>(currentUIBaseWindow)] {
       PlayClick(GameAudio::ButtonClick);
       // The interstitial before a replay comes with the ads; the restart runs at once meanwhile.
-      ModeWindows::Restart(replayMode);
+      auto window = opener.lock();
+      if (auto* mode = dynamic_cast<GameModeWindow*>(window.get()))
+        mode->ReplayLevel();
+      else
+        eng::Log::Warn("settings: the page's opener is not a game mode; nothing to replay");
       UIManager::CloseUI<UISettingPageWindow>();
     });
   if (View->btn_BackHome)

@@ -1,4 +1,4 @@
-#include "engine/core/App.h"
+#include "engine/loop/App.h"
 
 #include <chrono>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "engine/core/Options.h"
+#include "engine/loop/Options.h"
 
 #include <cstdlib>
 

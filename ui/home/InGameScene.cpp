@@ -1,12 +1,15 @@
-#include "ui/InGameScene.h"
+#include "ui/home/InGameScene.h"
 
 #include "audio_text/SoundManager.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Template.h"
+#include "engine/loop/Engine.h"
 #include "engine/util/Log.h"
+#include "tiles/TripleTileMode.h"
 #include "ui/UIFirstWindow.h"
 #include "ui/UILayerManager.h"
 #include "ui/UIManager.h"
+#include "ui/UINavigation.h"
+#include "ui/home/UIHomePageWindow.h"
 
 void StartInGameScene() {
   auto& engine = eng::Engine::Get();
@@ -18,6 +21,9 @@ void StartInGameScene() {
     return;
   }
   eng::Node* uiRoot = eng::Templates::Instantiate(*t, engine.root());
+  // The framework opens the home tab's bottom page; the page lies above it, so the scene names it.
+  UINavigation::Get().homePage = [] { return UIManager::OpenUI<UIHomePageWindow>(); };
+  RegisterTripleTileDriverState();
   UILayerManager::AttachTo(uiRoot);
   uiRoot->add<UIFirstWindow>();
   UIManager::AddTo(uiRoot);

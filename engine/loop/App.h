@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Options.h"
+#include "engine/loop/Engine.h"
+#include "engine/loop/Options.h"
 
 namespace eng {
 
