@@ -82,6 +82,14 @@ class Event {
   int next_ = 1;
 };
 
+// The language texts are shaped for (fonts for Han text, digits). The presenter follows it; the
+// localization sets it when it picks the game's language.
+struct TextSettings {
+  static void SetLanguage(const std::string& code);
+  static const std::string& Language();
+  static Event<const std::string&>& LanguageChanged();
+};
+
 class Button : public Component {
  public:
   Event<> onClick;

@@ -212,10 +212,20 @@ bool Node::activeInHierarchy() const {
   return !destroyed_;
 }
 
+namespace {
+void notifyEnabled(Node* n) {
+  if (!n->activeSelf()) return;
+  for (std::size_t i = 0; i < n->components().size(); ++i)
+    if (Component* c = n->components()[i].get(); c->enabled) c->OnEnable();
+  for (std::size_t i = 0; i < n->childCount(); ++i) notifyEnabled(n->child(i));
+}
+}  // namespace
+
 void Node::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
   markChanged();
+  if (active && activeInHierarchy()) notifyEnabled(this);
 }
 
 Component* Node::addComponent(std::unique_ptr<Component> c) {

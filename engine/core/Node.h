@@ -31,6 +31,9 @@ class Component {
   // Called once, in the frame pass before the component's first Update (or, for components that do
   // not update, in the first frame their node is active), after every sibling component exists.
   virtual void Start() {}
+  // Called when the component's node becomes active in the hierarchy (setActive on it or an
+  // ancestor), for every enabled component of the newly active subtree.
+  virtual void OnEnable() {}
   bool started() const { return started_; }
   // Called once when the node starts being destroyed, while the tree above it still exists.
   virtual void OnDestroy() {}

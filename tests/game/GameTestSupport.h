@@ -45,6 +45,7 @@ inline const fs::path& DataDir() {
     fs::create_directories(d / "Resources");
     fs::copy(fs::path(TM_SOURCE_DATA_DIR) / "Resources" / "UIPrefab", d / "Resources" / "UIPrefab",
              fs::copy_options::recursive);
+    fs::copy(fs::path(TM_SOURCE_DATA_DIR) / "Audio", d / "Audio", fs::copy_options::recursive);
     static const pid_t owner = ::getpid();
     std::atexit([] {
       if (::getpid() == owner) {
