@@ -1,0 +1,225 @@
+// The committed sounds in data/Audio: the list, the files it names, and what the files sound like
+// as far as numbers tell (silent ends, headroom, common loudness, rising combo blips, a long loop).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio_text/GameAudio.h"
+#include "engine/audio/Audio.h"
+#include "tools/sfx/Effects.h"
+#include "tools/sfx/Music.h"
+#include "tools/sfx/SoundSet.h"
+#include "tools/sfx/Wav.h"
+
+namespace fs = std::filesystem;
+
+// Test names and failures show the id, not its bytes.
+static void PrintTo(GameAudio id, std::ostream* os) { *os << GameAudioName(id); }
+
+namespace {
+
+const fs::path kData = TM_SOURCE_DATA_DIR;
+const fs::path kAudio = kData / "Audio";
+constexpr int kLastId = static_cast<int>(GameAudio::UnlockContainer);
+constexpr double kFullScale = 32767;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+sfx::WavData LoadWav(GameAudio id) {
+  fs::path file = kAudio / (std::string(GameAudioName(id)) + ".wav");
+  auto wav = sfx::ParseWav(ReadBytes(file));
+  EXPECT_TRUE(wav) << file;
+  return wav ? *wav : sfx::WavData{};
+}
+
+sfx::Samples ToFloat(const std::vector<std::int16_t>& pcm) {
+  sfx::Samples s;
+  for (std::int16_t x : pcm) s.push_back(static_cast<float>(x / kFullScale));
+  return s;
+}
+
+double PeakOf(const std::vector<std::int16_t>& pcm, std::size_t from, std::size_t to) {
+  double p = 0;
+  for (std::size_t i = from; i < to && i < pcm.size(); ++i) p = std::max(p, std::abs(pcm[i] / kFullScale));
+  return p;
+}
+
+double Db(double v) { return 20 * std::log10(v); }
+
+// Pitch from the sign changes of a stretch of the sound, ignoring exact zeros.
+double ZeroCrossingPitch(const std::vector<std::int16_t>& pcm, double from, double to) {
+  std::size_t a = sfx::SampleCount(from), b = std::min(sfx::SampleCount(to), pcm.size());
+  int crossings = 0, lastSign = 0;
+  for (std::size_t i = a; i < b; ++i) {
+    int sign = (pcm[i] > 0) - (pcm[i] < 0);
+    if (sign == 0) continue;
+    if (lastSign != 0 && sign != lastSign) ++crossings;
+    lastSign = sign;
+  }
+  return crossings / (2 * (to - from));
+}
+
+TEST(SoundList, NamesEveryIdInOrderWithAFileThatExists) {
+  auto list = nlohmann::json::parse(ReadBytes(kAudio / "sounds.json"), nullptr, false);
+  ASSERT_TRUE(list.is_array());
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kLastId + 1));
+  for (int i = 0; i <= kLastId; ++i) {
+    auto id = static_cast<GameAudio>(i);
+    const auto& e = list[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(GameAudioName(id));
+    EXPECT_EQ(e.value("gameAudio", ""), GameAudioName(id));
+    std::string clip = e.value("audioClip", "");
+    EXPECT_TRUE(fs::is_regular_file(kData / clip)) << clip;
+    bool music = id == GameAudio::BGM;
+    EXPECT_EQ(e.value("soundType", ""), music ? "Music" : "SoundEffect");
+    EXPECT_EQ(e.value("autoPlay", !music), music);
+    EXPECT_EQ(e.value("volume", 0.0), 1.0);
+    // Music is too long to keep uncompressed.
+    EXPECT_EQ(fs::path(clip).extension(), music ? ".ogg" : ".wav");
+  }
+  // What the tool would write today, so a change to the set cannot leave the list behind.
+  EXPECT_EQ(list, nlohmann::json::parse(sfx::SoundList().dump()));
+}
+
+TEST(SoundList, AllSoundsTogetherStayUnderTwoMegabytes) {
+  std::uintmax_t total = 0;
+  for (const auto& f : fs::directory_iterator(kAudio))
+    if (f.is_regular_file()) total += f.file_size();
+  EXPECT_LT(total, 2'000'000u);
+}
+
+class EffectFile : public ::testing::TestWithParam<GameAudio> {};
+
+TEST_P(EffectFile, StartsAndEndsInSilenceWithHeadroomAtTheCommonLoudness) {
+  sfx::WavData wav = LoadWav(GetParam());
+  ASSERT_FALSE(wav.samples.empty());
+  EXPECT_EQ(wav.sampleRate, sfx::kSampleRate);
+  EXPECT_EQ(wav.channels, 1);
+  const auto& pcm = wav.samples;
+  double seconds = static_cast<double>(pcm.size()) / wav.sampleRate;
+  EXPECT_GE(seconds, 0.05);
+  EXPECT_LE(seconds, 1.5);
+
+  // No click: the first and last samples sit at silence, and the sound rises and falls smoothly.
+  EXPECT_LE(std::abs(pcm.front()), 16);
+  EXPECT_LE(std::abs(pcm.back()), 16);
+  EXPECT_LT(PeakOf(pcm, 0, sfx::SampleCount(0.001)), 0.1);
+  EXPECT_LT(PeakOf(pcm, pcm.size() - sfx::SampleCount(0.005), pcm.size()), 0.02);
+
+  double peak = PeakOf(pcm, 0, pcm.size());
+  EXPECT_LT(Db(peak), -1.0);
+  double loudest = Db(sfx::LoudestRms(ToFloat(pcm), sfx::kLoudnessWindow));
+  EXPECT_NEAR(loudest, Db(sfx::kEffectRms), 3.0);
+}
+
+TEST_P(EffectFile, IsWhatTheSynthRendersToday) {
+  sfx::WavData wav = LoadWav(GetParam());
+  std::vector<std::int16_t> now = sfx::ToPcm(sfx::RenderSound(GetParam()));
+  ASSERT_EQ(wav.samples.size(), now.size()) << "run tools/sfx/make_sounds.sh";
+  int worst = 0;
+  for (std::size_t i = 0; i < now.size(); ++i) worst = std::max(worst, std::abs(wav.samples[i] - now[i]));
+  // A step or two of rounding between compilers is fine; anything more is a stale file.
+  EXPECT_LE(worst, 2) << "run tools/sfx/make_sounds.sh";
+}
+
+std::vector<GameAudio> Effects() {
+  std::vector<GameAudio> v;
+  for (int i = 0; i <= kLastId; ++i)
+    if (static_cast<GameAudio>(i) != GameAudio::BGM) v.push_back(static_cast<GameAudio>(i));
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sfx, EffectFile, ::testing::ValuesIn(Effects()),
+                         [](const auto& info) { return std::string(GameAudioName(info.param)); });
+
+TEST(ComboBlips, RiseInPitchStepByStep) {
+  double previous = 0, previousMeasured = 0;
+  for (int combo = 1; combo <= 5; ++combo) {
+    SCOPED_TRACE(combo);
+    double base = sfx::BatterBaseFrequency(combo);
+    EXPECT_GT(base, previous);
+    // The base note sounds alone for its first 60 ms.
+    auto id = static_cast<GameAudio>(static_cast<int>(GameAudio::Batter1) + combo - 1);
+    double measured = ZeroCrossingPitch(LoadWav(id).samples, 0.005, 0.055);
+    EXPECT_NEAR(measured, base, base * 0.04);
+    EXPECT_GT(measured, previousMeasured);
+    previous = base;
+    previousMeasured = measured;
+  }
+  EXPECT_EQ(sfx::BatterBaseFrequency(9), sfx::BatterBaseFrequency(5));
+}
+
+TEST(Music, LoopsForHalfAMinuteAndJoinsItselfWithoutAGap) {
+  auto length = eng::Audio::ReadLength(kAudio / "BGM.ogg");
+  ASSERT_TRUE(length);
+  EXPECT_GE(*length, 30.0);
+  // The encoder neither padded nor cut the loop: a gap at the join would be heard every pass.
+  EXPECT_NEAR(*length, sfx::kMusicLength, 0.001);
+
+  sfx::Samples s = sfx::RenderSound(GameAudio::BGM);
+  ASSERT_EQ(s.size(), sfx::SampleCount(sfx::kMusicLength));
+  // The join is one small step of a wave, and starting from silence steps onto a sample near zero.
+  EXPECT_LT(std::abs(s.front()), 0.01);
+  EXPECT_LT(std::abs(s.back()), 0.01);
+  EXPECT_LT(std::abs(s.back() - s.front()), 0.01);
+  // The music does not fade into the join: its last and first half seconds play at the usual level.
+  std::size_t half = sfx::SampleCount(0.5);
+  double rms = sfx::Rms(s);
+  EXPECT_GT(sfx::Rms(sfx::Samples(s.end() - static_cast<std::ptrdiff_t>(half), s.end())), rms / 3);
+  EXPECT_GT(sfx::Rms(sfx::Samples(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(half))), rms / 3);
+  EXPECT_LT(Db(sfx::Peak(s)), -1.0);
+}
+
+TEST(Wav, WritesAndReadsBackTheSamples) {
+  fs::path file = fs::path(TM_BINARY_DIR) / "sfx_roundtrip.wav";
+  std::vector<std::int16_t> pcm{0, 1, -1, 32767, -32768, 1234};
+  ASSERT_TRUE(sfx::WriteWav(file, pcm, 22050));
+  auto wav = sfx::ParseWav(ReadBytes(file));
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(wav->sampleRate, 22050);
+  EXPECT_EQ(wav->channels, 1);
+  EXPECT_EQ(wav->samples, pcm);
+  EXPECT_DOUBLE_EQ(eng::Audio::ReadLength(file).value_or(0), 6.0 / 22050);
+  fs::remove(file);
+}
+
+TEST(Wav, RefusesWhatIsNotSixteenBitPcm) {
+  fs::path file = fs::path(TM_BINARY_DIR) / "sfx_bad.wav";
+  ASSERT_TRUE(sfx::WriteWav(file, {1, 2, 3, 4}, 44100));
+  const std::string good = ReadBytes(file);
+  fs::remove(file);
+  auto with = [&](std::size_t at, std::string bytes) {
+    std::string b = good;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut in the header", good.substr(0, 20)},
+      {"not RIFF", with(0, "RIFX")},
+      {"float samples", with(20, std::string("\x03\x00", 2))},
+      {"8-bit samples", with(34, std::string("\x08\x00", 2))},
+      {"no channels", with(22, std::string("\x00\x00", 2))},
+      {"data longer than the file", with(40, std::string("\xff\x00\x00\x00", 4))},
+      {"data before its format", with(12, "data")},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(sfx::ParseWav(c.bytes)) << c.what;
+}
+
+}  // namespace
