@@ -1,0 +1,360 @@
+// Fonts::Get() and its caches: fontconfig matches per family, the chain per (language, weight), glyph
+// checks per face and code point, and the open TTF_Font cache.
+#include "engine/sdl/FontChain.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <list>
+#include <unordered_map>
+
+#include "engine/core/Node.h"
+#include "engine/sdl/UnicodeClass.h"
+#include "engine/util/Log.h"
+
+namespace eng::sdl {
+
+namespace {
+
+// The family that reads best for the language's own script.
+std::vector<std::string> languageFamilies(const std::string& code) {
+  std::string l = AsciiLower(code);
+  std::string base = l.substr(0, l.find_first_of("-_"));
+  if (base == "ar" || base == "fa" || base == "ur" || base == "ps" || base == "sd" || base == "ug" ||
+      base == "ckb")
+    return {"Noto Sans Arabic"};
+  if (base == "he" || base == "iw" || base == "yi") return {"Noto Sans Hebrew"};
+  if (base == "th") return {"Noto Sans Thai"};
+  if (base == "hi" || base == "mr" || base == "ne") return {"Noto Sans Devanagari"};
+  if (base == "bn" || base == "as") return {"Noto Sans Bengali"};
+  if (base == "my") return {"Noto Sans Myanmar"};
+  if (base == "ja") return {"Noto Sans CJK JP"};
+  if (base == "ko") return {"Noto Sans CJK KR"};
+  if (base == "zh") {
+    if (l == "zh-tw" || l == "zh-hant" || l == "zh_tw") return {"Noto Sans CJK TC"};
+    if (l == "zh-hk" || l == "zh_hk") return {"Noto Sans CJK HK"};
+    return {"Noto Sans CJK SC"};
+  }
+  return {"Noto Sans"};
+}
+
+std::string cjkFamily(const std::string& code) {
+  std::string l = AsciiLower(code);
+  if (l.rfind("ja", 0) == 0) return "Noto Sans CJK JP";
+  if (l.rfind("ko", 0) == 0) return "Noto Sans CJK KR";
+  if (l == "zh-tw" || l == "zh-hant") return "Noto Sans CJK TC";
+  if (l == "zh-hk") return "Noto Sans CJK HK";
+  return "Noto Sans CJK SC";
+}
+
+const char* const kScriptFamilies[] = {
+    "Noto Sans Arabic",    "Noto Sans Hebrew",   "Noto Sans Thai",     "Noto Sans Devanagari",
+    "Noto Sans Bengali",   "Noto Sans Myanmar",  "Noto Sans Armenian", "Noto Sans Georgian",
+    "Noto Sans Ethiopic",  "Noto Sans Tamil",    "Noto Sans Telugu",   "Noto Sans Kannada",
+    "Noto Sans Malayalam", "Noto Sans Gujarati", "Noto Sans Gurmukhi", "Noto Sans Oriya",
+    "Noto Sans Sinhala",   "Noto Sans Khmer",    "Noto Sans Lao",      "Noto Sans Symbols",
+    "Noto Sans Symbols2",  "Noto Sans Math"};
+
+// Where Debian puts the Noto fonts, for a system whose fontconfig finds nothing.
+const char* const kFallbackFiles[] = {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoSansBengali-Regular.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoSansMyanmar-Regular.ttf",
+                                      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                      "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
+                                      "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+
+constexpr std::size_t kOpenFontCap = 64;
+
+}  // namespace
+
+struct Fonts::Impl {
+  bool fcOk = false;
+  std::map<std::string, std::vector<int>> chains;  // (language, weight) -> faces in order
+  std::unordered_map<std::uint64_t, bool> provides;
+  std::unordered_map<std::uint64_t, int> faceFor;  // for the current language
+  std::vector<TTF_Font*> probes;                   // one small font per face for glyph checks
+  struct Open {
+    TTF_Font* font;
+    std::list<std::uint64_t>::iterator lru;
+  };
+  std::unordered_map<std::uint64_t, Open> open;
+  std::list<std::uint64_t> lru;
+  int emoji = -2;  // -2: not looked up yet
+};
+
+Fonts& Fonts::Get() {
+  static Fonts f;
+  return f;
+}
+
+Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
+  if (!TTF_WasInit() && TTF_Init() != 0) Log::Error(std::string("text: TTF_Init failed: ") + TTF_GetError());
+  impl_->fcOk = FcInit() == FcTrue;
+  if (!impl_->fcOk) Log::Warn("text: fontconfig did not start; using the fonts in their Debian places");
+}
+
+// The cache lives for the whole run; closing its fonts at exit keeps leak checkers quiet about them.
+Fonts::~Fonts() {
+  if (!TTF_WasInit()) return;
+  for (auto& [key, o] : impl_->open) TTF_CloseFont(o.font);
+  for (TTF_Font* p : impl_->probes)
+    if (p) TTF_CloseFont(p);
+}
+
+void Fonts::SetLanguage(const std::string& code) {
+  if (code == lang_) return;
+  lang_ = code.empty() ? "en" : code;
+  impl_->faceFor.clear();
+  Node::markChanged();
+}
+
+int Fonts::addFace(const FontFace& f, void* charset) {
+  for (std::size_t i = 0; i < faces_.size(); ++i)
+    if (faces_[i].file == f.file && faces_[i].index == f.index) {
+      if (charset) FcCharSetDestroy(static_cast<FcCharSet*>(charset));
+      return static_cast<int>(i);
+    }
+  faces_.push_back(f);
+  charsets_.push_back(charset);
+  impl_->probes.push_back(nullptr);
+  return static_cast<int>(faces_.size() - 1);
+}
+
+namespace {
+
+FontFace faceOf(FcPattern* m, FcCharSet** cs) {
+  FontFace f;
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(m, FC_FILE, 0, &s) == FcResultMatch) f.file = reinterpret_cast<char*>(s);
+  if (FcPatternGetString(m, FC_FAMILY, 0, &s) == FcResultMatch) f.family = reinterpret_cast<char*>(s);
+  int v = 0;
+  if (FcPatternGetInteger(m, FC_INDEX, 0, &v) == FcResultMatch) f.index = v;
+  if (FcPatternGetInteger(m, FC_WEIGHT, 0, &v) == FcResultMatch) f.bold = v >= FC_WEIGHT_DEMIBOLD;
+  FcBool b = FcFalse;
+  if (FcPatternGetBool(m, FC_COLOR, 0, &b) == FcResultMatch) f.color = b == FcTrue;
+  double px = 0;
+  if (f.color && FcPatternGetDouble(m, FC_PIXEL_SIZE, 0, &px) == FcResultMatch && px > 0)
+    f.fixedSize = static_cast<int>(std::lround(px));
+  FcCharSet* c = nullptr;
+  *cs = FcPatternGetCharSet(m, FC_CHARSET, 0, &c) == FcResultMatch ? FcCharSetCopy(c) : nullptr;
+  return f;
+}
+
+bool hasFamily(FcPattern* m, const std::string& family) {
+  FcChar8* s = nullptr;
+  for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &s) == FcResultMatch; ++i)
+    if (AsciiLower(reinterpret_cast<char*>(s)) == AsciiLower(family)) return true;
+  return false;
+}
+
+FcPattern* basePattern(const char* family, const std::string& lang, bool bold) {
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  std::string fl = AsciiLower(lang);
+  FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(fl.c_str()));
+  FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(p, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  return p;
+}
+
+}  // namespace
+
+const std::vector<int>& Fonts::chain(bool bold) {
+  std::string key = lang_ + (bold ? "|b" : "|r");
+  auto it = impl_->chains.find(key);
+  if (it != impl_->chains.end()) return it->second;
+  std::vector<int> order;
+  auto push = [&](int f) {
+    if (f >= 0 && std::find(order.begin(), order.end(), f) == order.end()) order.push_back(f);
+  };
+  if (impl_->fcOk) {
+    auto byFamily = [&](const std::string& family) {
+      FcPattern* p = basePattern(family.c_str(), lang_, bold);
+      FcResult r;
+      FcPattern* m = FcFontMatch(nullptr, p, &r);
+      FcPatternDestroy(p);
+      if (!m) return;
+      if (hasFamily(m, family)) {
+        FcCharSet* cs = nullptr;
+        FontFace f = faceOf(m, &cs);
+        if (!f.file.empty())
+          push(addFace(f, cs));
+        else if (cs)
+          FcCharSetDestroy(cs);
+      }
+      FcPatternDestroy(m);
+    };
+    for (auto& fam : languageFamilies(lang_)) byFamily(fam);
+    byFamily("Noto Sans");
+    byFamily(cjkFamily(lang_));
+    for (const char* fam : kScriptFamilies) byFamily(fam);
+    byFamily("Noto Color Emoji");
+    // Whatever else fontconfig has for the language: Noto first, then the rest.
+    FcPattern* p = basePattern("sans-serif", lang_, bold);
+    FcResult r;
+    FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &r);
+    FcPatternDestroy(p);
+    if (set) {
+      std::vector<int> noto, other;
+      for (int i = 0; i < set->nfont; ++i) {
+        FcCharSet* cs = nullptr;
+        FontFace f = faceOf(set->fonts[i], &cs);
+        if (f.file.empty()) {
+          if (cs) FcCharSetDestroy(cs);
+          continue;
+        }
+        int id = addFace(f, cs);
+        (f.family.rfind("Noto", 0) == 0 ? noto : other).push_back(id);
+      }
+      FcFontSetDestroy(set);
+      for (int id : noto) push(id);
+      for (int id : other) push(id);
+    }
+  }
+  if (order.empty()) {
+    for (const char* file : kFallbackFiles) {
+      if (!std::filesystem::exists(file)) continue;
+      FontFace f;
+      f.file = file;
+      f.family = std::filesystem::path(file).stem().string();
+      f.color = f.family.find("ColorEmoji") != std::string::npos;
+      if (f.color) f.fixedSize = 109;
+      f.bold = false;
+      push(addFace(f, nullptr));
+    }
+    if (order.empty()) Log::Error("text: no fonts found; labels will be empty");
+  }
+  return impl_->chains[key] = std::move(order);
+}
+
+int Fonts::FaceByName(const std::string& name) {
+  if (auto it = byName_.find(name); it != byName_.end()) return it->second;
+  int found = -1;
+  if (name == "emoji")
+    found = emojiFace();
+  else if (name == "sans")
+    found = PrimaryFace(false);
+  else {
+    std::string family = name == "symbols2" ? "Noto Sans Symbols2" : name;
+    if (impl_->fcOk) {
+      FcPattern* p = basePattern(family.c_str(), "en", false);
+      FcResult r;
+      FcPattern* m = FcFontMatch(nullptr, p, &r);
+      FcPatternDestroy(p);
+      if (m && hasFamily(m, family)) {
+        FcCharSet* cs = nullptr;
+        FontFace f = faceOf(m, &cs);
+        if (!f.file.empty())
+          found = addFace(f, cs);
+        else if (cs)
+          FcCharSetDestroy(cs);
+      }
+      if (m) FcPatternDestroy(m);
+    }
+    if (found < 0)
+      for (int i = 0; i < FaceCount(); ++i)
+        if (AsciiLower(faces_[i].family) == AsciiLower(family)) found = i;
+  }
+  if (found < 0) Log::Warn("text: no font \"" + name + "\" on this system");
+  return byName_[name] = found;
+}
+
+int Fonts::PrimaryFace(bool bold) {
+  auto& c = chain(bold);
+  return c.empty() ? -1 : c.front();
+}
+
+int Fonts::emojiFace() {
+  if (impl_->emoji != -2) return impl_->emoji;
+  impl_->emoji = -1;
+  for (int f : chain(false))
+    if (faces_[f].color) {
+      impl_->emoji = f;
+      break;
+    }
+  return impl_->emoji;
+}
+
+bool Fonts::Provides(int face, char32_t cp) {
+  if (face < 0 || face >= FaceCount()) return false;
+  std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | cp;
+  auto it = impl_->provides.find(key);
+  if (it != impl_->provides.end()) return it->second;
+  bool ok = true;
+  if (auto* cs = static_cast<FcCharSet*>(charsets_[face])) ok = FcCharSetHasChar(cs, cp) == FcTrue;
+  if (ok) {
+    TTF_Font*& probe = impl_->probes[face];
+    if (!probe) {
+      const FontFace& f = faces_[face];
+      probe = TTF_OpenFontIndex(f.file.c_str(), f.fixedSize ? f.fixedSize : 16, f.index);
+    }
+    ok = probe && TTF_GlyphIsProvided32(probe, cp) != 0;
+  }
+  impl_->provides[key] = ok;
+  return ok;
+}
+
+int Fonts::FaceFor(char32_t cp, bool bold, int previous, bool emojiStyle) {
+  if (previous >= 0 && (IsJoiner(cp) || IsMark(cp) || cp == 0x20E3)) return previous;
+  // Spaces stay with the text around them, but not with colour emoji, whose space is over an em wide.
+  if (previous >= 0 && IsSpace(cp) && !faces_[previous].color && Provides(previous, cp)) return previous;
+  std::uint64_t key = (static_cast<std::uint64_t>(cp) << 2) | (bold ? 1 : 0) | (emojiStyle ? 2 : 0);
+  if (auto it = impl_->faceFor.find(key); it != impl_->faceFor.end()) return it->second;
+  int found = -1;
+  if (emojiStyle || IsEmojiPresentation(cp)) {
+    int e = emojiFace();
+    if (e >= 0 && Provides(e, cp)) found = e;
+  }
+  if (found < 0)
+    for (int f : chain(bold))
+      if (!faces_[f].color && Provides(f, cp)) {
+        found = f;
+        break;
+      }
+  if (found < 0) {
+    int e = emojiFace();
+    if (e >= 0 && Provides(e, cp)) found = e;
+  }
+  impl_->faceFor[key] = found;
+  return found;
+}
+
+TTF_Font* Fonts::Open(int face, int px, bool bold) {
+  if (face < 0 || face >= FaceCount()) return nullptr;
+  const FontFace& f = faces_[face];
+  if (f.fixedSize) px = f.fixedSize, bold = false;
+  px = std::clamp(px, 1, 2000);
+  std::uint64_t key =
+      (static_cast<std::uint64_t>(face) << 24) | (static_cast<std::uint64_t>(px) << 1) | (bold ? 1 : 0);
+  auto& open = impl_->open;
+  if (auto it = open.find(key); it != open.end()) {
+    impl_->lru.splice(impl_->lru.begin(), impl_->lru, it->second.lru);
+    return it->second.font;
+  }
+  TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+  if (!font) {
+    Log::Warn("text: cannot open " + f.file + ": " + TTF_GetError());
+    return nullptr;
+  }
+  if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  impl_->lru.push_front(key);
+  open[key] = {font, impl_->lru.begin()};
+  if (open.size() > kOpenFontCap) {
+    std::uint64_t old = impl_->lru.back();
+    impl_->lru.pop_back();
+    TTF_CloseFont(open[old].font);
+    open.erase(old);
+  }
+  return font;
+}
+
+}  // namespace eng::sdl
