@@ -1,6 +1,7 @@
 #include "app/GameLauncher.h"
 
 #include "app/GameContext.h"
+#include "audio_text/LanguageManager.h"
 #include "engine/core/Template.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Scenes.h"
@@ -10,6 +11,8 @@
 
 GameLauncher* GameLauncher::Launch() {
   auto& engine = eng::Engine::Get();
+  // Every text looked up from here on is in the player's language.
+  if (auto* lang = LanguageManager::GetOrCreate()) lang->InitLanguage();
   logReportingUtil = std::make_shared<ReportConditions>();
   GameContext::GetOrCreate();
   auto t = eng::Templates::Load("UIPrefab/UILaunch");
@@ -50,6 +53,7 @@ void GameLauncher::ShowValue() {
     eng::Scenes::Load("InGame");
     return;
   }
-  if (loadingText) loadingText->text = "Loading..." + std::to_string(currentValue) + "%";
+  if (loadingText)
+    loadingText->text = eng::Log::Format(LanguageManager::GetText("Loading...{0}%"), currentValue);
   eng::Node::markChanged();
 }

@@ -106,7 +106,9 @@ void Install() {
     a["file"] = file;
     return a;
   });
-  if (!App::options().lang.empty()) SetTextLanguage(App::options().lang);
+  // The game picks its language after start-up; the fonts follow it.
+  TextSettings::LanguageChanged().Add([](const std::string& code) { SetTextLanguage(code); });
+  SetTextLanguage(TextSettings::Language());
 }
 
 }  // namespace eng::sdl

@@ -196,14 +196,18 @@ TEST_F(UserDataTest, SoundSwitchesActOnThePlayingSounds) {
   EXPECT_EQ(calls, (std::vector<std::string>{"stop effects", "stop music", "play music, switch off"}));
 
   // The sound manager plugs itself in when it starts.
-  SoundManager::GetOrCreate();
-  eng::Log::TakeLines();
+  SoundManager* sound = SoundManager::GetOrCreate();
+  ASSERT_TRUE(sound);
+  UserData::SetSoundEffectsOn(true);
+  sound->PlaySound(GameAudio::ButtonClick, false);
+  ASSERT_EQ(sound->playingAudioSources.size(), 1u);
   UserData::SetSoundEffectsOn(false);
+  EXPECT_TRUE(sound->playingAudioSources.empty());
   UserData::SetMusicOn(false);
+  EXPECT_TRUE(sound->loopingAudioSources.empty());
   UserData::SetMusicOn(true);
-  EXPECT_TRUE(gametest::Logged("INFO: sound: stop every SoundEffect"));
-  EXPECT_TRUE(gametest::Logged("INFO: sound: stop every Music"));
-  EXPECT_TRUE(gametest::Logged("INFO: sound: play BGM (loop)"));
+  ASSERT_EQ(sound->loopingAudioSources.size(), 1u);
+  EXPECT_EQ(sound->loopingAudioSources[0].soundInfo.gameAudio, GameAudio::BGM);
 }
 
 TEST(PrefsCells, PlainCellsStoreTheirKindAndReportChanges) {
