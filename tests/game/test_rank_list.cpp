@@ -1,0 +1,102 @@
+// The rank window's generated daily list.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "GameTestSupport.h"
+#include "wallet/rank/RankList.h"
+
+namespace {
+
+constexpr std::int64_t kDec23Noon = 1798027200;  // 2026-12-23 12:00 UTC
+constexpr std::int64_t kDay = 86400;
+
+class RankListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gametest::ResetGame();
+    if (const char* tz = getenv("TZ")) savedTz = tz;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    eng::DateTime::SetOverride(kDec23Noon);
+  }
+  void TearDown() override {
+    if (savedTz)
+      setenv("TZ", savedTz->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+    gametest::ResetGame();
+  }
+  std::optional<std::string> savedTz;
+  static void ExpectFalling(const std::vector<RankEntry>& rows, int day) {
+    ASSERT_EQ(rows.size(), 30u);
+    std::set<std::string> titles;
+    int previous = INT_MAX;
+    for (int i = 0; i < 30; ++i) {
+      EXPECT_EQ(rows[i].rankText, std::to_string(i + 1));
+      const int score = std::stoi(rows[i].scoreText), amount = std::stoi(rows[i].amountText);
+      EXPECT_LT(score, previous) << "rank " << i + 1;
+      EXPECT_EQ(score % day, 0);
+      EXPECT_GE(score, 39 * day);
+      EXPECT_LE(score, 1421 * day);
+      EXPECT_GE(amount, 200 * day);
+      EXPECT_LE(amount, 299 * day);
+      EXPECT_TRUE(titles.insert(rows[i].displayName).second) << rows[i].displayName;
+      previous = score;
+    }
+  }
+};
+
+TEST_F(RankListTest, TheFirstOpeningMakesDayOneAndSameDayOpeningsShowTheSameList) {
+  EXPECT_EQ(RankList::UpdateLoginDay(), 1);
+  std::vector<int> numbers;
+  auto rows = RankList::LoadOrGenerate(1, &numbers);
+  ExpectFalling(rows, 1);
+  EXPECT_EQ(numbers.size(), 30u);
+  EXPECT_EQ(numbers[29], std::stoi(rows[0].scoreText)) << "by row index, rank 1 last";
+  EXPECT_EQ(eng::SettingsStore::Get().GetString("LastLoginDate"), "2026-12-23");
+  EXPECT_FALSE(eng::SettingsStore::Get().GetString("RankList_1").empty());
+
+  eng::DateTime::SetOverride(kDec23Noon + 11 * 3600);  // 23:00 the same day
+  EXPECT_EQ(RankList::UpdateLoginDay(), 1);
+  EXPECT_EQ(RankList::LoadOrGenerate(1), rows);
+}
+
+TEST_F(RankListTest, ThreeDaysLaterIsDayTwoWithDoubledRanges) {
+  RankList::UpdateLoginDay();
+  auto first = RankList::LoadOrGenerate(1);
+  eng::DateTime::SetOverride(kDec23Noon + 3 * kDay);
+  EXPECT_EQ(RankList::UpdateLoginDay(), 2);
+  auto second = RankList::LoadOrGenerate(2);
+  ExpectFalling(second, 2);
+  EXPECT_NE(second, first);
+  // Earlier days stay stored.
+  EXPECT_EQ(RankList::LoadOrGenerate(1), first);
+}
+
+TEST_F(RankListTest, AStoredDateThatDoesNotParseCountsAsAbsent) {
+  for (const char* bad : {"12/23/2026 00:00:00", "garbage", "", "2026-13-01"}) {
+    eng::SettingsStore::Get().SetString("LastLoginDate", bad);
+    const int before = RankList::RankOpenDay();
+    EXPECT_EQ(RankList::UpdateLoginDay(), before + 1) << bad;
+    EXPECT_EQ(eng::SettingsStore::Get().GetString("LastLoginDate"), "2026-12-23");
+  }
+}
+
+TEST_F(RankListTest, RankThirtyStaysBelowRankTwentyNineWhenThatDrewTheLowestBase) {
+  // Every draw gives its lowest value: rank 29 gets 40.
+  auto rows = RankList::GenerateRankList(1, nullptr, [](int lo, int) { return lo; });
+  EXPECT_EQ(rows[0].scoreText, "1160");
+  EXPECT_EQ(rows[28].scoreText, "40");
+  EXPECT_EQ(rows[29].scoreText, "39");
+  EXPECT_EQ(rows[0].displayName, "Shadow Challenger");
+  EXPECT_EQ(rows[1].displayName, "Bold Adventurer") << "a drawn title leaves the list";
+}
+
+TEST_F(RankListTest, ADamagedStoredListIsMadeAgain) {
+  eng::SettingsStore::Get().SetString("RankList_4", "[{\"rankText\":");
+  ExpectFalling(RankList::LoadOrGenerate(4), 4);
+}
+
+}  // namespace
