@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/device/Device.h"
-#include "engine/loop/Engine.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
@@ -161,14 +160,14 @@ void AdsNetwork::Show(AdFormat f, const std::string& unitId, const std::string& 
   const int epoch = epoch_;
   SdkClock::After(showLatency_, [this, f, info, creative, epoch] {
     if (epoch != epoch_) return;
+    // Under the services' own node, which outlives scene changes.
     auto* view =
-        HouseAdView::Build(eng::Engine::Get().root(), f == AdFormat::Rewarded, creative, Tuning(f).countdown);
+        HouseAdView::Build(SdkClock::ServicesNode(), f == AdFormat::Rewarded, creative, Tuning(f).countdown);
     if (!view) {
       showing_.reset();
       FailDisplay(f, info.adUnitIdentifier, {AdErrorCode::CannotDraw, "The ad cannot be drawn"}, info);
       return;
     }
-    eng::Engine::Get().KeepAcrossScenes(view->node());
     view_ = view->node()->handle();
     view->onClick = [this, f, info] { Callbacks(f).OnAdClickedEvent.Invoke(info.adUnitIdentifier, info); };
     view->onCountdownEnd = [this, f, info] {

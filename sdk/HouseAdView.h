@@ -1,6 +1,6 @@
 #pragma once
-// The house ad on screen: the screen template UIPrefab/UIHouseAd built under the scene root, drawn
-// above every layer of the game. It shows one creative, counts down, then offers btn_CloseAd.
+// The house ad on screen: the screen template UIPrefab/UIHouseAd, drawn above every layer of the game
+// by its own canvas. It shows one creative, counts down, then offers btn_CloseAd.
 //
 //   go_Creatives/<creative>  the artwork (one child per creative; the others stay hidden); a tap on
 //                            it is a click
