@@ -19,8 +19,9 @@ class GameContext : public MonoSingleton<GameContext> {
   eng::Text* toastText = nullptr;
   bool toastShowing = false;
   float toastElapsed = 0.f;
-  // Four integer settings; nothing in the game reads them yet.
+  // Four integer settings; a remote value under one of these keys replaces it at launch.
   std::map<std::string, std::int64_t> configs;
+  // Raised once the remote values of the launch have been applied.
   eng::Event<> AfterInitSuccessful;
   bool showPassLevelButton = false;
 

@@ -45,6 +45,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.online = false;
     else if (a == "--quiet" || a == "-q")
       o.quiet = true;
+    else if (a == "--no-ads")
+      o.noAds = true;
+    else if (a == "--clear-data")
+      o.clearData = true;
     else if (a == "--data") {
       if (!need(o.dataDir)) return fail("option '--data' requires an argument");
     } else if (a == "--profile") {
@@ -97,6 +101,8 @@ std::string HelpText(const std::string& program) {
          "      --advance S     with --headless: advance the clock S seconds, then exit\n"
          "      --screenshot F  with --headless: write the screen to the PNG file F at the end\n"
          "      --drive         automation: JSON commands on stdin, answers on stdout\n"
+         "      --no-ads        show no ads; every ad's reward is granted at once\n"
+         "      --clear-data    delete every stored setting and the level at launch\n"
          "  -q, --quiet         log only warnings and errors to stderr\n"
          "  -h, --help          display this help and exit\n"
          "  -V, --version       output version information and exit\n"

@@ -15,6 +15,8 @@ struct Options {
   std::optional<unsigned long long> seed;
   int windowW = 540, windowH = 960;
   bool quiet = false;
+  bool noAds = false;      // --no-ads: every ad request is granted at once
+  bool clearData = false;  // --clear-data: start from empty stored settings, this run only
 };
 
 // Parses argv; on a bad option fills error and returns nullopt.

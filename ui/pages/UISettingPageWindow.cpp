@@ -1,5 +1,6 @@
 #include "ui/pages/UISettingPageWindow.h"
 
+#include "app/AdService.h"
 #include "audio_text/LanguageManager.h"
 #include "audio_text/SoundManager.h"
 #include "engine/util/Log.h"
@@ -32,12 +33,14 @@ void UISettingPageWindow::OnOpen(const UIParams& uiParams) {
   if (View->btn_replayGame)
     View->btn_replayGame->onClick.Add([opener = std::weak_ptr<UIBaseWindow>(currentUIBaseWindow)] {
       PlayClick(GameAudio::ButtonClick);
-      // The interstitial before a replay comes with the ads; the restart runs at once meanwhile.
-      auto window = opener.lock();
-      if (auto* mode = dynamic_cast<GameModeWindow*>(window.get()))
-        mode->ReplayLevel();
-      else
-        eng::Log::Warn("settings: the page's opener is not a game mode; nothing to replay");
+      // The restart waits for the interstitial (shown or not); the mode window may be gone by then.
+      AdService::GetOrCreate()->ShowInterstitial("ReplayChallengeGame", [opener] {
+        auto window = opener.lock();
+        if (auto* mode = dynamic_cast<GameModeWindow*>(window.get()))
+          mode->ReplayLevel();
+        else
+          eng::Log::Warn("settings: the page's opener is gone or not a game mode; nothing to replay");
+      });
       UIManager::CloseUI<UISettingPageWindow>();
     });
   if (View->btn_BackHome)
