@@ -45,7 +45,7 @@ class Text : public Graphic {
   // at minSize a word wider than the rect is cut, and lines that still do not fit end in "…".
   // Templates' labels fit unless they say otherwise.
   bool bestFit = false;
-  float minSize = 0;  // reference px; 0: 60% of fontSize
+  float minSize = 0;  // reference px; 0: 60% of fontSize, but not below 28 (or fontSize when smaller)
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 

@@ -18,6 +18,8 @@ namespace eng::sdl {
 namespace {
 
 constexpr char32_t kEllipsis = U'\u2026';
+// About 9 sp on a phone the width of the reference canvas: smaller is hard to read.
+constexpr float kReadableSize = 28.f;
 
 int toPx(float v, float scale) { return std::max(1, static_cast<int>(std::lround(v * scale))); }
 
@@ -147,7 +149,8 @@ VAlign VAlignOf(TextAlign a) {
 }
 
 float MinFontSize(const Text& t) {
-  return t.minSize > 0 ? std::min(t.minSize, t.fontSize) : t.fontSize * 0.6f;
+  if (t.minSize > 0) return std::min(t.minSize, t.fontSize);
+  return std::min(t.fontSize, std::max(t.fontSize * 0.6f, kReadableSize));
 }
 
 LabelStyle LabelStyleOf(const Text& t, float rectW, float rectH, float scale) {

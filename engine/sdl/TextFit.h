@@ -26,7 +26,8 @@ VAlign VAlignOf(TextAlign a);
 // The style a Text component is drawn with in a rect of rectW × rectH reference px at scale pixels per
 // reference px: its size, weight, colour (opaque), wrapping at the rect's width, alignment, and the fit.
 LabelStyle LabelStyleOf(const Text& t, float rectW, float rectH, float scale);
-// The smallest size a Text may shrink to, in reference px (its minSize, else 60% of its size).
+// The smallest size a Text may shrink to, in reference px: its minSize, else 60% of its size but not
+// below 28 (about 9 sp on a phone as wide as the reference canvas), and never above its size.
 float MinFontSize(const Text& t);
 // A cache key for the label's pixels: every style field, the font language and the text.
 std::string LabelKey(const LabelStyle& st, std::string_view utf8);

@@ -221,7 +221,9 @@ TEST(TextFitTemplate, TemplateLabelsFitUnlessTheySayNot) {
   auto t = Templates::FromJson("fit", nlohmann::json::parse(R"({"name": "s", "children": [
       {"name": "a", "text": {"text": "x", "size": 50}},
       {"name": "b", "text": {"text": "x", "size": 50, "bestFit": false}},
-      {"name": "c", "text": {"text": "x", "size": 50, "minSize": 20}}]})"));
+      {"name": "c", "text": {"text": "x", "size": 50, "minSize": 20}},
+      {"name": "d", "text": {"text": "x", "size": 36}},
+      {"name": "e", "text": {"text": "x", "size": 20}}]})"));
   Node root("root");
   Node* s = Templates::Instantiate(*t, &root);
   auto text = [&](const char* n) { return s->find(n)->get<Text>(); };
@@ -229,5 +231,7 @@ TEST(TextFitTemplate, TemplateLabelsFitUnlessTheySayNot) {
   EXPECT_FLOAT_EQ(MinFontSize(*text("a")), 30.f);
   EXPECT_FALSE(text("b")->bestFit);
   EXPECT_FLOAT_EQ(MinFontSize(*text("c")), 20.f);
+  EXPECT_FLOAT_EQ(MinFontSize(*text("d")), 28.f) << "small labels stay readable";
+  EXPECT_FLOAT_EQ(MinFontSize(*text("e")), 20.f) << "a label never grows";
   EXPECT_FALSE(Text().bestFit) << "labels made by code keep their size unless asked";
 }
