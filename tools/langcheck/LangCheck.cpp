@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "audio_text/LanguageManager.h"
 #include "engine/core/Node.h"
@@ -170,30 +171,29 @@ std::u32string ShownText(const std::string& translation, const std::string& show
   return s;
 }
 
-Report Run(const Options& o) {
-  Report rep;
-  auto issue = [&](std::string lang, std::string key, std::string kind, std::string detail) {
-    rep.issues.push_back({std::move(lang), std::move(key), std::move(kind), std::move(detail)});
-  };
+namespace {
 
-  // keys.json: the one list of keys, with where each is shown.
-  std::vector<KeyEntry> keys;
-  std::map<std::string, std::size_t> index;
-  {
-    auto text = readFile(o.data / "Langs" / "keys.json");
-    json list = text ? json::parse(*text, nullptr, false) : json();
-    if (!list.is_array()) {
+// One run of the check; each step below reads one source and adds its issues.
+class Checker {
+ public:
+  Checker(const Options& o, Report& rep) : o_(o), rep_(rep) {}
+
+  // keys.json: the one list of keys, with how each is shown.
+  bool ReadKeys() {
+    auto text = readFile(o_.data / "Langs" / "keys.json");
+    list_ = text ? json::parse(*text, nullptr, false) : json();
+    if (!list_.is_array()) {
       issue("", "", "bad-table", "Langs/keys.json is not a JSON list");
-      return rep;
+      return false;
     }
-    for (auto& e : list) {
+    for (auto& e : list_) {
       if (!e.is_object() || !e.contains("key") || !e["key"].is_string()) {
         issue("", "", "bad-table", "keys.json: an entry without a \"key\"");
         continue;
       }
       KeyEntry k;
       k.key = e["key"].get<std::string>();
-      if (index.count(k.key)) {
+      if (index_.count(k.key)) {
         issue("", k.key, "bad-table", "keys.json lists the key twice");
         continue;
       }
@@ -203,103 +203,60 @@ Report Run(const Options& o) {
           if (v.is_string()) k.samples[ph] = v.get<std::string>();
       for (auto& ph : k.placeholders)
         if (!k.samples.count(ph)) k.samples[ph] = "100";
-      if (auto s = e.find("shown"); s != e.end() && s->is_string()) k.shown = s->get<std::string>();
-      index[k.key] = keys.size();
-      keys.push_back(std::move(k));
+      k.shown = field(e, "shown", std::string("{text}"));
+      index_[k.key] = keys_.size();
+      keys_.push_back(std::move(k));
     }
-    rep.keys = keys.size();
+    rep_.keys = keys_.size();
+    return true;
+  }
 
-    // Templates: their LocalizedText labels, and the labels the entries name.
-    eng::Resources::Get().SetDataDir(o.data);
+  // The screen templates, built on the reference canvas: their LocalizedText labels are slots of their keys.
+  void ReadTemplates() {
+    eng::Resources::Get().SetDataDir(o_.data);
     registerProbes();
-    eng::Node root("Canvas");
-    root.rt.sizeDelta = {kCanvasW, kCanvasH};
-    std::map<std::string, eng::Node*> screens;
+    root_.rt.sizeDelta = {kCanvasW, kCanvasH};
     std::vector<fs::path> files;
-    for (auto& f : fs::directory_iterator(o.data / "Resources" / "UIPrefab"))
+    std::error_code ec;
+    for (auto& f : fs::directory_iterator(o_.data / "Resources" / "UIPrefab", ec))
       if (f.path().extension() == ".json") files.push_back(f.path());
     std::sort(files.begin(), files.end());
-    std::set<std::string> templateKeys;
     for (auto& f : files) {
       std::string name = f.stem().string();
       auto t = eng::Templates::Load("UIPrefab/" + name);
-      eng::Node* screen = t ? eng::Templates::Instantiate(*t, &root) : nullptr;
+      eng::Node* screen = t ? eng::Templates::Instantiate(*t, &root_) : nullptr;
       if (!screen) {
         issue("", "", "bad-label", "template " + name + " does not load");
         continue;
       }
       applyLayouts(screen);
-      screens[name] = screen;
-      forEach(screen, [&](eng::Node* n) {
-        auto* tx = n->get<eng::Text>();
-        auto* probe = n->get<KeyProbe>();
-        if (!tx || !probe || probe->type == "LocalizedImage") return;
-        std::string key = probe->key, shown = "{text}";
-        if (probe->type == "LocalizedText" && key.empty()) key = tx->text;
-        if (probe->type == "ForAndroidText") key = "for Android";
-        if (probe->type == "LocalizedAffixText") shown = probe->prefix + "{text}" + probe->suffix;
-        if (key.empty()) return;
-        templateKeys.insert(key);
-        auto it = index.find(key);
-        if (it == index.end()) {
-          issue("", key, "unlisted-key", "template " + name + ":" + pathOf(n, screen) + " shows it");
-          return;
-        }
-        Slot s = slotOf(n, name + ":" + pathOf(n, screen));
-        s.shown = shown;
-        keys[it->second].slots.push_back(std::move(s));
-      });
-    }
-    for (auto& e : list) {
-      if (!e.is_object() || !e.contains("key") || !e["key"].is_string()) continue;
-      auto it = index.find(e["key"].get<std::string>());
-      if (it == index.end()) continue;
-      KeyEntry& k = keys[it->second];
-      if (auto ls = e.find("labels"); ls != e.end() && ls->is_array())
-        for (auto& l : *ls) {
-          std::string ref = l.is_string() ? l.get<std::string>() : "";
-          std::size_t colon = ref.find(':');
-          eng::Node* screen = colon == std::string::npos ? nullptr : screens[ref.substr(0, colon)];
-          eng::Node* n = screen ? screen->find(ref.substr(colon + 1)) : nullptr;
-          if (!n || !n->get<eng::Text>()) {
-            issue("", k.key, "bad-label", "no template label " + ref);
-            continue;
-          }
-          bool dup =
-              std::any_of(k.slots.begin(), k.slots.end(), [&](const Slot& s) { return s.where == ref; });
-          if (dup) continue;
-          Slot s = slotOf(n, ref);
-          s.shown = k.shown;
-          k.slots.push_back(std::move(s));
-        }
-      if (auto b = e.find("box"); b != e.end()) {
-        if (!b->is_array() || b->size() != 3 || !(*b)[0].is_number() || !(*b)[1].is_number() ||
-            !(*b)[2].is_number()) {
-          issue("", k.key, "bad-label", "\"box\" is not [w, h, size]");
-        } else {
-          Slot s;
-          s.where = "box";
-          s.w = (*b)[0].get<float>();
-          s.h = (*b)[1].get<float>();
-          s.text.fontSize = (*b)[2].get<float>();
-          s.text.bold = e.value("bold", false);
-          s.text.wrap = e.value("wrap", true);
-          s.text.bestFit = true;
-          s.text.minSize = e.value("minSize", 0.f);
-          s.shown = k.shown;
-          k.slots.push_back(std::move(s));
-        }
-      }
-      if (k.slots.empty()) issue("", k.key, "no-label", "no template label, \"labels\" or \"box\" shows it");
-      rep.slots += k.slots.size();
+      screens_[name] = screen;
+      forEach(screen, [&](eng::Node* n) { readLabel(name, screen, n); });
     }
   }
 
-  // Keys the code looks up.
-  if (!o.source.empty() && fs::is_directory(o.source)) {
-    static const std::set<std::string> skip = {"build", "tests", "tools", "bench", "data", "docs", ".git"};
-    for (auto it = fs::recursive_directory_iterator(o.source); it != fs::recursive_directory_iterator();
-         ++it) {
+  // The "labels" and "box" of every entry.
+  void ReadEntrySlots() {
+    for (auto& e : list_) {
+      if (!e.is_object() || !e.contains("key") || !e["key"].is_string()) continue;
+      auto it = index_.find(e["key"].get<std::string>());
+      if (it == index_.end()) continue;
+      KeyEntry& k = keys_[it->second];
+      if (auto ls = e.find("labels"); ls != e.end() && ls->is_array())
+        for (auto& l : *ls) addLabelSlot(k, l.is_string() ? l.get<std::string>() : "");
+      if (auto b = e.find("box"); b != e.end()) addBoxSlot(k, e, *b);
+      if (k.slots.empty()) issue("", k.key, "no-label", "no template label, \"labels\" or \"box\" shows it");
+      rep_.slots += k.slots.size();
+    }
+  }
+
+  // String literals looked up by the game's code.
+  void ScanCode() {
+    if (o_.source.empty() || !fs::is_directory(o_.source)) return;
+    static const std::set<std::string> skip = {"tests", "tools", "bench", "data", "docs", ".git"};
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(o_.source, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
       std::string name = it->path().filename().string();
       if (it->is_directory() && (skip.count(name) || name.rfind("build", 0) == 0)) {
         it.disable_recursion_pending();
@@ -310,35 +267,34 @@ Report Run(const Options& o) {
       auto text = readFile(it->path());
       if (!text) continue;
       for (auto& key : CodeKeys(*text))
-        if (!index.count(key))
-          issue("", key, "unlisted-key", fs::relative(it->path(), o.source).string() + " looks it up");
+        if (!index_.count(key))
+          issue("", key, "unlisted-key", fs::relative(it->path(), o_.source).string() + " looks it up");
     }
   }
 
-  // The tables.
-  std::vector<std::string> codes = o.langs.empty() ? LanguageManager::SupportedCodes() : o.langs;
-  for (const std::string& code : codes) {
-    auto text = readFile(o.data / "Langs" / code / "content");
+  // One table: its keys and placeholders against keys.json, then every text laid out.
+  void CheckTable(const std::string& code) {
+    auto text = readFile(o_.data / "Langs" / code / "content");
     if (!text) {
       issue(code, "", "missing-table", "no Langs/" + code + "/content");
-      continue;
+      return;
     }
     json table = json::parse(*text, nullptr, false);
     if (!table.is_object()) {
       issue(code, "", "bad-table", "Langs/" + code + "/content is not a JSON object");
-      continue;
+      return;
     }
-    ++rep.tables;
+    ++rep_.tables;
     std::map<std::string, std::string> tr;
     for (auto& [k, v] : table.items()) {
-      if (!index.count(k)) issue(code, k, "unknown-key", "not in keys.json");
+      if (!index_.count(k)) issue(code, k, "unknown-key", "not in keys.json");
       if (!v.is_string()) {
         issue(code, k, "bad-table", "the translation is not a string");
         continue;
       }
       tr[k] = v.get<std::string>();
     }
-    for (auto& k : keys) {
+    for (auto& k : keys_) {
       auto it = tr.find(k.key);
       if (it == tr.end()) {
         issue(code, k.key, "missing-key", "not in the table");
@@ -349,51 +305,143 @@ Report Run(const Options& o) {
       std::sort(got.begin(), got.end());
       if (want != got) issue(code, k.key, "placeholder", "\"" + it->second + "\" breaks the placeholders");
     }
-
-    // Every text in every label that shows it, as the game draws it.
     eng::sdl::SetTextLanguage(code);
-    for (auto& k : keys) {
+    for (auto& k : keys_) {
       auto it = tr.find(k.key);
+      // A missing key shows in English, so that is what is laid out.
       const std::string& translation = it == tr.end() ? k.key : it->second;
-      std::set<std::string> reported;
-      for (const Slot& s : k.slots) {
-        std::vector<std::pair<std::size_t, std::size_t>> samples;
-        std::u32string shown = ShownText(translation, s.shown, k.samples, &samples);
-        std::u32string text = eng::sdl::LabelText(eng::sdl::EncodeUtf8(shown));
-        ++rep.layouts;
-        std::u32string missing = eng::sdl::MissingGlyphs(text, s.text.bold);
-        if (!missing.empty() && reported.insert("glyph").second) {
-          std::string d;
-          for (char32_t c : missing)
-            d += (d.empty() ? "" : ", ") + hex(c) + " '" + eng::sdl::EncodeUtf8(std::u32string(1, c)) + "'";
-          issue(code, k.key, "missing-glyph", d);
-        }
-        eng::sdl::LabelStyle st = eng::sdl::LabelStyleOf(s.text, s.w, s.h, 1.f);
-        eng::sdl::FittedLabel f = eng::sdl::FitLabel(text, st);
-        char geo[96];
-        std::snprintf(geo, sizeof geo, " (%gx%g, %d px, min %d px)", s.w, s.h, st.px, st.minPx);
-        if (std::find(o.show.begin(), o.show.end(), k.key) != o.show.end()) {
-          static const char* fits[] = {"whole", "cut words", "ellipsized"};
-          std::string d = code + " " + s.where + geo + ": " + std::to_string(f.px) + " px, " +
-                          fits[static_cast<int>(f.fit)] + ", " + std::to_string(f.width) + "x" +
-                          std::to_string(f.height) +
-                          (f.inkHeight ? " ink " + std::to_string(f.inkHeight) : "");
-          for (auto& l : f.lines) d += "\n    | " + eng::sdl::EncodeUtf8(l);
-          rep.layoutsShown.push_back(std::move(d));
-        }
-        if (f.fit == eng::sdl::LabelFit::Ellipsized) {
-          issue(code, k.key, "does-not-fit", s.where + geo + ": \"" + translation + "\"");
-        } else if (f.fit == eng::sdl::LabelFit::CutWords) {
-          bool inSample = std::all_of(f.cuts.begin(), f.cuts.end(), [&](std::size_t c) {
-            return std::any_of(samples.begin(), samples.end(),
-                               [&](auto& r) { return c > r.first && c < r.second; });
-          });
-          if (!inSample) issue(code, k.key, "cuts-word", s.where + geo + ": \"" + translation + "\"");
-        }
-      }
+      bool glyphsReported = false;
+      for (const Slot& s : k.slots) layOut(code, k, translation, s, glyphsReported);
     }
   }
-  eng::sdl::SetTextLanguage("en");
+
+ private:
+  void issue(std::string lang, std::string key, std::string kind, std::string detail) {
+    rep_.issues.push_back({std::move(lang), std::move(key), std::move(kind), std::move(detail)});
+  }
+
+  template <class T>
+  static T field(const json& e, const char* name, T def) {
+    auto it = e.find(name);
+    if (it == e.end()) return def;
+    if constexpr (std::is_same_v<T, bool>) return it->is_boolean() ? it->get<bool>() : def;
+    if constexpr (std::is_same_v<T, float>) return it->is_number() ? it->get<float>() : def;
+    if constexpr (std::is_same_v<T, std::string>) return it->is_string() ? it->get<std::string>() : def;
+  }
+
+  void readLabel(const std::string& name, eng::Node* screen, eng::Node* n) {
+    auto* tx = n->get<eng::Text>();
+    auto* probe = n->get<KeyProbe>();
+    if (!tx || !probe || probe->type == "LocalizedImage") return;
+    std::string key = probe->key, shown = "{text}";
+    if (probe->type == "LocalizedText" && key.empty()) key = tx->text;
+    if (probe->type == "ForAndroidText") key = "for Android";
+    if (probe->type == "LocalizedAffixText") shown = probe->prefix + "{text}" + probe->suffix;
+    if (key.empty()) return;
+    const std::string where = name + ":" + pathOf(n, screen);
+    auto it = index_.find(key);
+    if (it == index_.end()) {
+      issue("", key, "unlisted-key", "template " + where + " shows it");
+      return;
+    }
+    Slot s = slotOf(n, where);
+    s.shown = shown;
+    keys_[it->second].slots.push_back(std::move(s));
+  }
+
+  void addLabelSlot(KeyEntry& k, const std::string& ref) {
+    std::size_t colon = ref.find(':');
+    auto screen = colon == std::string::npos ? screens_.end() : screens_.find(ref.substr(0, colon));
+    eng::Node* n = screen == screens_.end() ? nullptr : screen->second->find(ref.substr(colon + 1));
+    if (!n || !n->get<eng::Text>()) {
+      issue("", k.key, "bad-label", "no template label " + ref);
+      return;
+    }
+    if (std::any_of(k.slots.begin(), k.slots.end(), [&](const Slot& s) { return s.where == ref; })) return;
+    Slot s = slotOf(n, ref);
+    s.shown = k.shown;
+    k.slots.push_back(std::move(s));
+  }
+
+  void addBoxSlot(KeyEntry& k, const json& e, const json& b) {
+    if (!b.is_array() || b.size() != 3 || !b[0].is_number() || !b[1].is_number() || !b[2].is_number()) {
+      issue("", k.key, "bad-label", "\"box\" is not [w, h, size]");
+      return;
+    }
+    Slot s;
+    s.where = "box";
+    s.w = b[0].get<float>();
+    s.h = b[1].get<float>();
+    s.text.fontSize = b[2].get<float>();
+    s.text.bold = field(e, "bold", false);
+    s.text.wrap = field(e, "wrap", true);
+    s.text.bestFit = true;
+    s.text.minSize = field(e, "minSize", 0.f);
+    s.shown = k.shown;
+    k.slots.push_back(std::move(s));
+  }
+
+  // One text in one label, as the game draws it at the reference scale.
+  void layOut(const std::string& code, const KeyEntry& k, const std::string& translation, const Slot& s,
+              bool& glyphsReported) {
+    std::vector<std::pair<std::size_t, std::size_t>> samples;
+    std::u32string text =
+        eng::sdl::LabelText(eng::sdl::EncodeUtf8(ShownText(translation, s.shown, k.samples, &samples)));
+    ++rep_.layouts;
+    std::u32string missing = eng::sdl::MissingGlyphs(text, s.text.bold);
+    if (!missing.empty() && !glyphsReported) {
+      glyphsReported = true;
+      std::string d;
+      for (char32_t c : missing)
+        d += (d.empty() ? "" : ", ") + hex(c) + " '" + eng::sdl::EncodeUtf8(std::u32string(1, c)) + "'";
+      issue(code, k.key, "missing-glyph", d);
+    }
+    eng::sdl::LabelStyle st = eng::sdl::LabelStyleOf(s.text, s.w, s.h, 1.f);
+    eng::sdl::FittedLabel f = eng::sdl::FitLabel(text, st);
+    char geo[96];
+    std::snprintf(geo, sizeof geo, " (%gx%g, %d px, min %d px)", s.w, s.h, st.px, st.minPx);
+    if (std::find(o_.show.begin(), o_.show.end(), k.key) != o_.show.end()) {
+      static const char* fits[] = {"whole", "cut words", "ellipsized"};
+      std::string d = code + " " + s.where + geo + ": " + std::to_string(f.px) + " px, " +
+                      fits[static_cast<int>(f.fit)] + ", " + std::to_string(f.width) + "x" +
+                      std::to_string(f.height) + (f.inkHeight ? " ink " + std::to_string(f.inkHeight) : "");
+      for (auto& l : f.lines) d += "\n    | " + eng::sdl::EncodeUtf8(l);
+      rep_.layoutsShown.push_back(std::move(d));
+    }
+    if (f.fit == eng::sdl::LabelFit::Ellipsized) {
+      issue(code, k.key, "does-not-fit", s.where + geo + ": \"" + translation + "\"");
+    } else if (f.fit == eng::sdl::LabelFit::CutWords) {
+      // A file path in a placeholder may break anywhere; the translation's own words may not.
+      bool inSamples = std::all_of(f.cuts.begin(), f.cuts.end(), [&](std::size_t c) {
+        return std::any_of(samples.begin(), samples.end(),
+                           [&](auto& r) { return c > r.first && c < r.second; });
+      });
+      if (!inSamples) issue(code, k.key, "cuts-word", s.where + geo + ": \"" + translation + "\"");
+    }
+  }
+
+  const Options& o_;
+  Report& rep_;
+  json list_;
+  std::vector<KeyEntry> keys_;
+  std::map<std::string, std::size_t> index_;
+  eng::Node root_{"Canvas"};
+  std::map<std::string, eng::Node*> screens_;
+};
+
+}  // namespace
+
+Report Run(const Options& o) {
+  Report rep;
+  const std::string language = eng::sdl::TextLanguage();
+  Checker c(o, rep);
+  if (!c.ReadKeys()) return rep;
+  c.ReadTemplates();
+  c.ReadEntrySlots();
+  c.ScanCode();
+  for (const std::string& code : o.langs.empty() ? LanguageManager::SupportedCodes() : o.langs)
+    c.CheckTable(code);
+  eng::sdl::SetTextLanguage(language);
   return rep;
 }
 
