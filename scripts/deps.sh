@@ -6,7 +6,7 @@ set -euo pipefail
 required=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libfribidi-dev nlohmann-json3-dev libsqlite3-dev libfontconfig-dev
+  libfribidi-dev libicu-dev nlohmann-json3-dev libsqlite3-dev libfontconfig-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -41,6 +41,11 @@ class Text : public Graphic {
   bool bold = false;
   bool wrap = true;
   float lineSpacing = 1.f;
+  // Shrinks the font, down to minSize, until the text fits the node's rect (wrapping where it wraps);
+  // at minSize a word wider than the rect is cut, and lines that still do not fit end in "…".
+  // Templates' labels fit unless they say otherwise.
+  bool bestFit = false;
+  float minSize = 0;  // reference px; 0: 60% of fontSize, but not below 28 (or fontSize when smaller)
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 

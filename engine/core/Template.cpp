@@ -103,6 +103,8 @@ void addBuiltins(Node& n, const json& j) {
     tx->wrap = val(o, "wrap", true);
     tx->raycastTarget = val(o, "raycast", false);
     tx->lineSpacing = val(o, "lineSpacing", 1.f);
+    tx->bestFit = val(o, "bestFit", true);
+    tx->minSize = val(o, "minSize", 0.f);
     tx->enabled = val(o, "enabled", true);
   }
   if (auto it = j.find("button"); it != j.end()) {

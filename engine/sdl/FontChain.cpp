@@ -18,6 +18,18 @@ namespace eng::sdl {
 
 namespace {
 
+// A language code as fontconfig and the tables below read it: lower case, '-' between parts, and the
+// game's own codes for Hindi, Finnish and Chinese ("Hindi", "fu", "zh-Hant-HK") as their standard tags.
+std::string languageTag(const std::string& code) {
+  std::string l = AsciiLower(code);
+  std::replace(l.begin(), l.end(), '_', '-');
+  if (l == "hindi") return "hi";
+  if (l == "fu") return "fi";
+  if (l.rfind("zh-hant", 0) == 0) return l.find("-hk") != std::string::npos ? "zh-hk" : "zh-tw";
+  if (l.rfind("zh-hans", 0) == 0) return "zh-cn";
+  return l;
+}
+
 // The family that reads best for the language's own script.
 std::vector<std::string> languageFamilies(const std::string& code) {
   std::string l = AsciiLower(code);
@@ -173,12 +185,13 @@ const std::vector<int>& Fonts::chain(bool bold) {
   auto it = impl_->chains.find(key);
   if (it != impl_->chains.end()) return it->second;
   std::vector<int> order;
+  const std::string tag = languageTag(lang_);
   auto push = [&](int f) {
     if (f >= 0 && std::find(order.begin(), order.end(), f) == order.end()) order.push_back(f);
   };
   if (impl_->fcOk) {
     auto byFamily = [&](const std::string& family) {
-      FcPattern* p = basePattern(family.c_str(), lang_, bold);
+      FcPattern* p = basePattern(family.c_str(), tag, bold);
       FcResult r;
       FcPattern* m = FcFontMatch(nullptr, p, &r);
       FcPatternDestroy(p);
@@ -193,13 +206,13 @@ const std::vector<int>& Fonts::chain(bool bold) {
       }
       FcPatternDestroy(m);
     };
-    for (auto& fam : languageFamilies(lang_)) byFamily(fam);
+    for (auto& fam : languageFamilies(tag)) byFamily(fam);
     byFamily("Noto Sans");
-    byFamily(cjkFamily(lang_));
+    byFamily(cjkFamily(tag));
     for (const char* fam : kScriptFamilies) byFamily(fam);
     byFamily("Noto Color Emoji");
     // Whatever else fontconfig has for the language: Noto first, then the rest.
-    FcPattern* p = basePattern("sans-serif", lang_, bold);
+    FcPattern* p = basePattern("sans-serif", tag, bold);
     FcResult r;
     FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &r);
     FcPatternDestroy(p);

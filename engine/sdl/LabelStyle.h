@@ -1,11 +1,12 @@
 #pragma once
-// How a label looks: font size, colour, weight, wrap width, alignment and line spacing. Plain values;
-// measuring, wrapping and rendering all read the same style.
+// How a label looks: font size, colour, weight, wrap width, alignment, line spacing, and the box it is
+// fitted into. Plain values; measuring, wrapping, fitting and rendering all read the same style.
 #include <SDL2/SDL.h>
 
 namespace eng::sdl {
 
 enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
 
 struct LabelStyle {
   int px = 40;  // font size in pixels
@@ -14,6 +15,13 @@ struct LabelStyle {
   int wrapWidth = 0;  // pixels; 0: lines break only at '\n'
   HAlign align = HAlign::Center;
   float lineSpacing = 1.f;
+  // The label's rect in pixels; 0: unbounded. A right-to-left label aligned left or right is drawn as
+  // wide as its box with its lines on the mirrored side, so it needs the width.
+  int boxWidth = 0, boxHeight = 0;
+  VAlign valign = VAlign::Middle;  // where the text sits in a box it is taller than
+  // Fitting: with a box and minPx > 0 the size shrinks from px down to minPx until the text fits;
+  // below that the text wraps (when it wraps) with words cut, and what still does not fit ends in "…".
+  int minPx = 0;
 };
 
 }  // namespace eng::sdl

@@ -87,36 +87,6 @@ int sizeStep(float scale) {
 }
 float stepScale(int step) { return std::exp2(static_cast<float>(step) / 4.f); }
 
-HAlign hAlign(TextAlign a) {
-  switch (a) {
-    case TextAlign::TopLeft:
-    case TextAlign::Left:
-    case TextAlign::BottomLeft:
-      return HAlign::Left;
-    case TextAlign::TopRight:
-    case TextAlign::Right:
-    case TextAlign::BottomRight:
-      return HAlign::Right;
-    default:
-      return HAlign::Center;
-  }
-}
-
-int vAlign(TextAlign a) {  // 0 top, 1 middle, 2 bottom
-  switch (a) {
-    case TextAlign::TopLeft:
-    case TextAlign::Top:
-    case TextAlign::TopRight:
-      return 0;
-    case TextAlign::BottomLeft:
-    case TextAlign::Bottom:
-    case TextAlign::BottomRight:
-      return 2;
-    default:
-      return 1;
-  }
-}
-
 // Nine-slice of src into a new w x h surface: corners copied, edges and centre stretched. Borders are
 // left, right, top, bottom, in source pixels (sb) and target pixels (db).
 SurfacePtr sliceSurface(SDL_Surface* src, const int sb[4], const int db[4], int w, int h) {
@@ -686,19 +656,9 @@ void Painter::drawSliced(const DrawItem& it, const std::string& key, const float
 
 // --- text and particles ----------------------------------------------------------------------------
 
-TextureRef Painter::Label(const Text& t, float rectW, const View& view) {
-  LabelStyle st;
-  st.px = std::max(1, static_cast<int>(std::lround(t.fontSize * view.scale)));
-  SDL_Color col = ToSdl(t.color);
-  st.color = {col.r, col.g, col.b, 255};
-  st.bold = t.bold;
-  st.wrapWidth = t.wrap && rectW > 0 ? std::max(1, static_cast<int>(std::lround(rectW * view.scale))) : 0;
-  st.align = hAlign(t.alignment);
-  st.lineSpacing = t.lineSpacing;
-  char head[160];
-  std::snprintf(head, sizeof head, "%d|%02x%02x%02x|%d|%d|%d|%.3f|%.4f|", st.px, col.r, col.g, col.b,
-                st.bold ? 1 : 0, st.wrapWidth, static_cast<int>(st.align), st.lineSpacing, view.scale);
-  std::string key = head + Fonts::Get().language() + "|" + t.text;
+TextureRef Painter::Label(const Text& t, float rectW, const View& view, float rectH) {
+  LabelStyle st = LabelStyleOf(t, rectW, rectH, view.scale);
+  std::string key = LabelKey(st, t.text);
   if (auto hit = labels_.Get(key)) {
     ++stats_.labelHits;
     return hit;
@@ -715,13 +675,13 @@ void Painter::drawText(const DrawItem& it, const Text& t) {
   float alpha = t.color.a * it.alpha;
   if (alpha <= 0.f) return;
   Rect r = it.node->localRect();
-  TextureRef tex = Label(t, r.w, view_);
+  TextureRef tex = Label(t, r.w, view_, r.h);
   if (!tex) return;
   float lw = tex.w / view_.scale, lh = tex.h / view_.scale;
-  HAlign h = hAlign(t.alignment);
-  int v = vAlign(t.alignment);
+  HAlign h = HAlignOf(t.alignment);
+  VAlign v = VAlignOf(t.alignment);
   float x = h == HAlign::Left ? r.x : h == HAlign::Right ? r.xMax() - lw : r.x + (r.w - lw) / 2;
-  float y = v == 0 ? r.yMax() - lh : v == 2 ? r.y : r.y + (r.h - lh) / 2;
+  float y = v == VAlign::Top ? r.yMax() - lh : v == VAlign::Bottom ? r.y : r.y + (r.h - lh) / 2;
   // Whole pixels for upright unscaled labels, so the texture is copied one to one and stays sharp.
   const Affine& m = it.matrix;
   if (m.b == 0 && m.c == 0 && std::fabs(m.a - 1) < 1e-4f && std::fabs(m.d - 1) < 1e-4f) {

@@ -76,8 +76,9 @@ class Painter {
   // Clears the whole target and draws the tree under root letterboxed in view.
   void Draw(Node* root, const View& view);
 
-  // The texture a label is drawn with at view's scale, for a label rect of width rectW (reference px).
-  TextureRef Label(const Text& t, float rectW, const View& view);
+  // The texture a label is drawn with at view's scale, for a label rect of rectW × rectH reference px
+  // (a height of 0: unbounded).
+  TextureRef Label(const Text& t, float rectW, const View& view, float rectH = 0);
   // The texture of a texture key for a draw of pxW × pxH pixels: exact, at that size (copied one to
   // one, the steady state of a screen); otherwise at least that size in quarter-octave steps, so a
   // sprite animated in scale or turned reuses a few rasters.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/sdl/LabelLayout.h"
 #include "engine/sdl/LineShape.h"
+#include "engine/sdl/TextFit.h"
 
 namespace eng::sdl {
 
@@ -90,33 +92,20 @@ SurfacePtr ScaleSurface(SDL_Surface* src, int w, int h) {
   return cur;
 }
 
-SurfacePtr RenderLabel(std::string_view utf8, const LabelStyle& st) {
-  std::u32string text = DecodeUtf8(utf8);
-  for (auto& c : text)
-    if (c == U'\t') c = U' ';
-  std::erase_if(text, [](char32_t c) { return c < 0x20 && c != U'\n'; });
-  if (std::all_of(text.begin(), text.end(), [](char32_t c) { return IsSpace(c) || c == U'\n'; }))
-    return nullptr;
-  ++renderCount();
+LabelLayout StackLines(const std::vector<std::u32string>& lines, const std::vector<int>& dirs,
+                       const LabelStyle& st) {
+  LabelLayout out;
   Fonts& fonts = Fonts::Get();
   TTF_Font* primary = fonts.Open(fonts.PrimaryFace(st.bold), st.px, false);
-  if (!primary) return nullptr;
+  if (!primary) return out;
   const int asc0 = TTF_FontAscent(primary), desc0 = -TTF_FontDescent(primary);
   const int skip0 = std::max(TTF_FontLineSkip(primary), asc0 + desc0);
-
-  struct Placed {
-    LineShape shape;
-    int top, ascent, height;
-  };
-  std::vector<Placed> placed;
-  int y = 0, width = 1, bottom = 0;
-  std::vector<int> dirs;
-  auto lines = WrapLines(text, st, &dirs);
+  int y = 0, bottom = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::u32string& line = lines[i];
-    int dir = dirs[i];
-    Placed p;
-    p.shape = ShapeLine(line, st, dir);
+    LabelLayout::Line p;
+    p.dir = i < dirs.size() ? dirs[i] : 0;
+    out.rtl |= p.dir == 1;
+    p.shape = ShapeLine(lines[i], st, p.dir);
     // Lines take the metrics of the fonts they use, so a Latin label keeps its own spacing under an
     // Arabic or Thai interface; blank lines take the language's font.
     bool blank = p.shape.runs.empty();
@@ -124,24 +113,32 @@ SurfacePtr RenderLabel(std::string_view utf8, const LabelStyle& st) {
     p.height = p.ascent + (blank ? desc0 : p.shape.descent);
     int skip = std::max(blank ? skip0 : p.shape.skip, p.height);
     p.top = y;
-    width = std::max(width, p.shape.width);
+    out.width = std::max(out.width, p.shape.width);
     bottom = y + p.height;
     y += static_cast<int>(std::lround(skip * st.lineSpacing));
-    placed.push_back(std::move(p));
+    out.lines.push_back(std::move(p));
   }
-  int height = std::max(1, bottom);
-  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  out.height = std::max(1, bottom);
+  return out;
+}
+
+SurfacePtr DrawLayout(const LabelLayout& layout, const LabelStyle& st, int w, int h, int y0, bool mirror) {
+  SurfacePtr out(
+      SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888));
   if (!out) return nullptr;
   SDL_FillRect(out.get(), nullptr, 0);
   SDL_Color fg{st.color.r, st.color.g, st.color.b, 255};
   SDL_Color white{255, 255, 255, 255};
-  for (auto& p : placed) {
+  for (auto& p : layout.lines) {
+    HAlign align = st.align;
+    if (mirror && p.dir == 1 && align != HAlign::Center)
+      align = align == HAlign::Left ? HAlign::Right : HAlign::Left;
     int x = 0;
-    if (st.align == HAlign::Center)
-      x = (width - p.shape.width) / 2;
-    else if (st.align == HAlign::Right)
-      x = width - p.shape.width;
-    int baseline = p.top + p.ascent;
+    if (align == HAlign::Center)
+      x = (w - p.shape.width) / 2;
+    else if (align == HAlign::Right)
+      x = w - p.shape.width;
+    int baseline = y0 + p.top + p.ascent;
     for (auto& r : p.shape.runs) {
       PrepareFont(r);
       SurfacePtr s = toArgb(TTF_RenderUTF8_Blended(r.font, r.utf8.c_str(), r.color ? white : fg));
@@ -151,6 +148,59 @@ SurfacePtr RenderLabel(std::string_view utf8, const LabelStyle& st) {
     }
   }
   return out;
+}
+
+bool InkRows(SDL_Surface* s, int* top, int* bottom) {
+  int t = -1, b = -1;
+  for (int y = 0; y < s->h; ++y) {
+    auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((p[x] >> 24) > 24) {
+        if (t < 0) t = y;
+        b = y;
+        break;
+      }
+  }
+  if (t < 0) return false;
+  *top = t;
+  *bottom = b;
+  return true;
+}
+
+std::u32string LabelText(std::string_view utf8) {
+  std::u32string text = DecodeUtf8(utf8);
+  for (auto& c : text)
+    if (c == U'\t') c = U' ';
+  std::erase_if(text, [](char32_t c) { return c < 0x20 && c != U'\n'; });
+  return text;
+}
+
+SurfacePtr RenderLabel(std::string_view utf8, const LabelStyle& st) {
+  std::u32string text = LabelText(utf8);
+  if (std::all_of(text.begin(), text.end(), [](char32_t c) { return IsSpace(c) || c == U'\n'; }))
+    return nullptr;
+  ++renderCount();
+  LabelLayout layout;
+  FittedLabel fit = FitLabel(text, st, &layout);
+  if (layout.lines.empty()) return nullptr;
+  LabelStyle drawn = st;
+  drawn.px = fit.px;
+  // A right-to-left label aligned to a side fills its box, so the painter's placement of the surface
+  // cannot undo the mirroring.
+  bool mirror = layout.rtl && st.align != HAlign::Center && st.boxWidth > 0;
+  int w = mirror ? std::max(layout.width, st.boxWidth) : layout.width;
+  int h = layout.height, y0 = 0;
+  if (fit.inkHeight > 0 && st.boxHeight > 0 && layout.height > st.boxHeight) {
+    // Fitted by its ink: the surface is the box, the ink placed in it as the label aligns.
+    h = st.boxHeight;
+    if (st.valign == VAlign::Top)
+      y0 = -fit.inkTop;
+    else if (st.valign == VAlign::Bottom)
+      y0 = h - (fit.inkTop + fit.inkHeight);
+    else
+      y0 = (h - fit.inkHeight) / 2 - fit.inkTop;
+  }
+  return DrawLayout(layout, drawn, w, h, y0, mirror);
 }
 
 std::uint64_t LabelRenderCount() { return renderCount(); }

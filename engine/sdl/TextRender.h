@@ -5,6 +5,7 @@
 // SDL_ttf shapes one run with HarfBuzz but picks neither fonts nor direction, so a label is cut into runs
 // here: paragraphs into lines (TextWrap.h), lines into runs of one bidi level, one font and one script
 // (BidiRuns.h, FontChain.h, UnicodeClass.h), and the runs are put in visual order before rendering.
+// Labels shrink to fit their rects (TextFit.h).
 // Fonts come from fontconfig: first the families that suit the current language, then families by
 // script, colour emoji, and whatever fontconfig sorts for the language.
 #include <SDL2/SDL.h>
@@ -15,19 +16,18 @@
 
 #include "engine/sdl/BidiRuns.h"
 #include "engine/sdl/FontChain.h"
+#include "engine/sdl/LabelLayout.h"
 #include "engine/sdl/LabelStyle.h"
+#include "engine/sdl/TextFit.h"
 #include "engine/sdl/TextWrap.h"
 #include "engine/sdl/UnicodeClass.h"
 #include "engine/sdl/Utf8.h"
 
 namespace eng::sdl {
 
-struct SurfaceDeleter {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-// A rendered label, ARGB8888 with straight alpha; null when there is nothing to draw.
+// A rendered label, ARGB8888 with straight alpha; null when there is nothing to draw. With a box and a
+// minimum size it is fitted (TextFit.h); a right-to-left label aligned to a side is as wide as its box,
+// and one fitted by its ink is as tall as its box.
 SurfacePtr RenderLabel(std::string_view utf8, const LabelStyle& style);
 // Labels rendered so far (each one a full shaping pass); caches are judged by it.
 std::uint64_t LabelRenderCount();
