@@ -15,9 +15,13 @@ SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$bin" --profile "$profile" -q &
 game=$!
 sleep 8  # the first launch counts for 5 s before the home page
 ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
+# Wake-ups: the context switches of every thread of the game.
+switches() { cat /proc/"$game"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
 hz=$(getconf CLK_TCK)
 t0=$(ticks)
+w0=$(switches)
 sleep "$secs"
 t1=$(ticks)
-awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$secs" \
-  'BEGIN { printf "idle CPU over %d s: %.2f s of CPU = %.2f %% of one core\n", s, (b - a) / hz, 100 * (b - a) / hz / s }'
+w1=$(switches)
+awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$secs" -v w0="$w0" -v w1="$w1" \
+  'BEGIN { printf "idle CPU over %d s: %.2f s of CPU = %.2f %% of one core, %.1f wake-ups/s\n", s, (b - a) / hz, 100 * (b - a) / hz / s, (w1 - w0) / s }'
