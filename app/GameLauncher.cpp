@@ -1,5 +1,8 @@
 #include "app/GameLauncher.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
 #include "engine/core/Template.h"
@@ -39,8 +42,13 @@ void GameLauncher::TextTweenFrom1To100() {
   // Later launches count faster.
   float step = eng::SettingsStore::Get().HasKey("firstOpen") ? 0.01f : 0.05f;
   ShowValue();
-  schedule_ = eng::NodeSchedules::Get().Schedule(node(), step, step, [this] {
-    ++currentValue;
+  // The value follows the time gone by, not the calls: a frame is longer than the short step, and
+  // 100 steps must still take 1 s.
+  auto& schedules = eng::NodeSchedules::Get();
+  const double start = schedules.Now();
+  schedule_ = schedules.Schedule(node(), step, step, [this, start, step] {
+    double steps = (eng::NodeSchedules::Get().Now() - start) / step;
+    currentValue = std::max(currentValue, 1 + static_cast<int>(std::floor(steps + 1e-4)));
     ShowValue();
   });
 }
