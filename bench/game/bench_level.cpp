@@ -105,7 +105,9 @@ int TapNextTile() {
     if (score > bestScore) best = t["index"].get<int>(), bestScore = score;
   }
   if (best < 0 || (bestScore == 0 && s["row"].size() >= 6)) return -1;
-  auto found = Drive(R"({"cmd":"find","name":"Tile_)" + std::to_string(best) + "\"}");
+  std::string find = R"({"cmd":"find","name":"Tile_)";
+  find.append(std::to_string(best)).append("\"}");
+  auto found = Drive(find);
   if (found["paths"].empty()) return -1;
   Drive(R"({"cmd":"tap","path":")" + found["paths"][0].get<std::string>() + "\"}");
   return 1;
