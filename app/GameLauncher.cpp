@@ -1,5 +1,7 @@
 #include "app/GameLauncher.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/AdService.h"
@@ -134,8 +136,13 @@ void GameLauncher::TextTweenFrom1To100() {
   float step = eng::SettingsStore::Get().HasKey("firstOpen") ? 0.01f : 0.05f;
   ShowValue();
   if (currentValue > 100) return;
-  schedule_ = eng::NodeSchedules::Get().Schedule(node(), step, step, [this] {
-    ++currentValue;
+  // The value follows the time gone by, not the calls: a frame is longer than the short step, and
+  // 100 steps must still take 1 s.
+  auto& schedules = eng::NodeSchedules::Get();
+  const double start = schedules.Now();
+  schedule_ = schedules.Schedule(node(), step, step, [this, start, step] {
+    double steps = (eng::NodeSchedules::Get().Now() - start) / step;
+    currentValue = std::max(currentValue, 1 + static_cast<int>(std::floor(steps + 1e-4)));
     ShowValue();
   });
 }

@@ -12,17 +12,24 @@ struct Batch {
 
 struct Walker {
   std::vector<Batch> batches;
+  std::size_t used = 0;  // batches in use; the rest keep their storage for the next walk
   int seq = 0;
+
+  std::size_t open(int layer, int order) {
+    if (used == batches.size()) batches.emplace_back();
+    Batch& b = batches[used];
+    b.layer = layer, b.order = order, b.seq = seq++;
+    b.items.clear();
+    return used++;
+  }
 
   void walk(Node* n, std::size_t batch, const Affine& parentM, std::optional<Rect> clip, float alpha,
             bool blocks, bool inter) {
     if (!n->activeSelf() || n->isDestroyed()) return;
     if (auto* cv = n->hasKind(Component::kCanvas) ? n->get<Canvas>() : nullptr) {
       if (!cv->isOn()) return;
-      if (cv->overrideSorting || !n->parent()) {
-        batches.push_back({SortingLayerIndex(cv->sortingLayerName), cv->sortingOrder, seq++, {}});
-        batch = batches.size() - 1;
-      }
+      if (cv->overrideSorting || !n->parent())
+        batch = open(SortingLayerIndex(cv->sortingLayerName), cv->sortingOrder);
     }
     Affine m = parentM * n->localMatrix();
     if (auto* g = n->hasKind(Component::kGroup) ? n->get<CanvasGroup>() : nullptr; g && g->enabled) {
@@ -45,18 +52,29 @@ struct Walker {
 
 }  // namespace
 
-std::vector<DrawItem> BuildDrawList(Node* root) {
-  Walker w;
-  w.batches.push_back({SortingLayerIndex("Default"), 0, w.seq++, {}});
+void BuildDrawList(Node* root, std::vector<DrawItem>& out) {
+  static Walker w;
+  static std::vector<std::size_t> order;
+  w.used = 0;
+  w.seq = 0;
+  w.open(SortingLayerIndex("Default"), 0);
   if (root) w.walk(root, 0, Affine{}, std::nullopt, 1.f, true, true);
-  std::stable_sort(w.batches.begin(), w.batches.end(), [](const Batch& a, const Batch& b) {
+  order.clear();
+  for (std::size_t i = 0; i < w.used; ++i) order.push_back(i);
+  // Sorted by index so the batches keep their storage; seq is unique, so the order is total.
+  std::sort(order.begin(), order.end(), [](std::size_t i, std::size_t j) {
+    const Batch &a = w.batches[i], &b = w.batches[j];
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
     return a.seq < b.seq;
   });
+  out.clear();
+  for (std::size_t i : order) out.insert(out.end(), w.batches[i].items.begin(), w.batches[i].items.end());
+}
+
+std::vector<DrawItem> BuildDrawList(Node* root) {
   std::vector<DrawItem> out;
-  for (auto& b : w.batches)
-    for (auto& it : b.items) out.push_back(it);
+  BuildDrawList(root, out);
   return out;
 }
 

@@ -20,5 +20,8 @@ struct DrawItem {
 // Walks the active tree: canvases with their own sorting are ordered by sorting layer, then sorting
 // order, then tree order; a canvas switched off hides its subtree. Drawing and tap routing share this.
 std::vector<DrawItem> BuildDrawList(Node* root);
+// The same into out (cleared first); with out and the walk's own scratch kept between calls, a frame
+// whose tree did not grow allocates nothing. Main thread only.
+void BuildDrawList(Node* root, std::vector<DrawItem>& out);
 
 }  // namespace eng

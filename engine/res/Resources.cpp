@@ -40,6 +40,7 @@ Resources::~Resources() { Shutdown(); }
 
 void Resources::SetDataDir(const fs::path& dir) {
   std::lock_guard<std::mutex> lock(dirMu_);
+  if (dataDir_ != dir) dirVersion_.fetch_add(1, std::memory_order_acq_rel);
   dataDir_ = dir;
 }
 

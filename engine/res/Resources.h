@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,9 @@ class Resources {
 
   void SetDataDir(const std::filesystem::path& dir);
   std::filesystem::path DataDir() const;
+  // Changes with every SetDataDir: a cheap test, without copying the path, for caches that belong to
+  // one data folder.
+  std::uint64_t DataDirVersion() const { return dirVersion_.load(std::memory_order_acquire); }
 
   std::optional<std::string> LoadText(const std::string& key) const;
   // Parse errors are logged and give none.
@@ -83,6 +87,7 @@ class Resources {
 
   mutable std::mutex dirMu_;
   std::filesystem::path dataDir_;
+  std::atomic<std::uint64_t> dirVersion_{1};
 
   mutable std::mutex mu_;
   std::condition_variable wake_;

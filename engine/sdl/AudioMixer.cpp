@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/loop/Engine.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -15,6 +16,15 @@ namespace {
 
 constexpr int kChannels = 32;
 constexpr int kMaxChannels = 256;
+// The device's format, fixed: SDL converts to whatever the hardware takes, so the decoded sounds
+// stay valid when the device is closed and opened again.
+constexpr int kRate = 44100, kOutChannels = 2;
+constexpr Uint16 kFormat = MIX_DEFAULT_FORMAT;
+// How long the device stays open after the last sound: a closed device wakes the process never, an
+// open one some 40 times a second.
+constexpr Uint64 kSleepAfterMs = 2000;
+
+bool openDevice() { return Mix_OpenAudioDevice(kRate, kFormat, kOutChannels, 1024, nullptr, 0) == 0; }
 
 class MixerBackend : public AudioBackend {
  public:
@@ -24,7 +34,7 @@ class MixerBackend : public AudioBackend {
       return nullptr;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!openDevice()) {
       Log::Warn(std::string("sound: cannot open the audio device (") + Mix_GetError() +
                 "); playing silently");
       Mix_Quit();
@@ -33,15 +43,18 @@ class MixerBackend : public AudioBackend {
     }
     auto b = std::unique_ptr<MixerBackend>(new MixerBackend);
     b->Allocate(kChannels);
+    b->open_ = true;
+    // Checked once a frame: the device sleeps while nothing plays.
+    Engine::Get().onFrame.Add([raw = b.get()](float) { raw->SleepWhenSilent(); }, b->life_);
     const char* driver = SDL_GetCurrentAudioDriver();
     Log::Info(std::string("sound: audio driver ") + (driver ? driver : "?"));
     return b;
   }
 
   ~MixerBackend() override {
-    Mix_HaltChannel(-1);
+    if (open_) Mix_HaltChannel(-1);
     for (auto& [file, chunk] : chunks_) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
+    if (open_) Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -59,7 +72,7 @@ class MixerBackend : public AudioBackend {
   Handle Play(const AudioClip& clip, bool loop, float volume) override {
     if (clip.file.empty()) return 0;  // a silence clip
     Mix_Chunk* chunk = Chunk(clip.file);
-    if (!chunk) return 0;
+    if (!chunk || !Wake()) return 0;
     int ch = FreeChannel();
     if (ch < 0) {
       Log::Warn("sound: all " + std::to_string(owner_.size()) + " channels busy; dropped " + clip.name);
@@ -88,14 +101,43 @@ class MixerBackend : public AudioBackend {
   }
 
   void PauseAll(bool paused) override {
+    if (!open_) return;
     if (paused)
       Mix_Pause(-1);
     else
       Mix_Resume(-1);
   }
 
+  // Closes the device once nothing has played for a while; the next sound opens it again at once.
+  void SleepWhenSilent() {
+    if (!open_) return;
+    if (Mix_Playing(-1) > 0) {
+      silentSince_ = 0;
+      return;
+    }
+    Uint64 now = SDL_GetTicks64();
+    if (!silentSince_) silentSince_ = now;
+    if (now - silentSince_ < kSleepAfterMs) return;
+    Mix_CloseAudio();
+    open_ = false;
+    silentSince_ = 0;
+    handles_.clear();
+    std::fill(owner_.begin(), owner_.end(), 0);
+  }
+
  private:
   MixerBackend() = default;
+
+  bool Wake() {
+    if (open_) return true;
+    if (!openDevice()) {
+      Log::Warn(std::string("sound: cannot open the audio device again (") + Mix_GetError() + ")");
+      return false;
+    }
+    open_ = true;
+    Mix_AllocateChannels(static_cast<int>(owner_.size()));
+    return true;
+  }
 
   static int ToMixVolume(float v) {
     return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f);
@@ -108,6 +150,7 @@ class MixerBackend : public AudioBackend {
 
   // A channel still owned by the handle: a channel that finished may since play someone else's sound.
   int ChannelOf(Handle h) const {
+    if (!open_) return -1;
     auto it = handles_.find(h);
     if (it == handles_.end()) return -1;
     return owner_[static_cast<std::size_t>(it->second)] == h && Mix_Playing(it->second) ? it->second : -1;
@@ -125,6 +168,8 @@ class MixerBackend : public AudioBackend {
   Mix_Chunk* Chunk(const std::filesystem::path& file) {
     std::string key = file.string();
     if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
+    // Decoding converts to the device's format, so it needs the device.
+    if (!Wake()) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV(key.c_str());
     if (!chunk) {
       Log::Warn("sound: cannot decode " + key + ": " + Mix_GetError());
@@ -135,17 +180,17 @@ class MixerBackend : public AudioBackend {
   }
 
   static std::optional<double> DecodedLength(const Mix_Chunk* chunk) {
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return std::nullopt;
-    double frameBytes = channels * (SDL_AUDIO_BITSIZE(format) / 8.0);
-    return chunk->alen / (frameBytes * freq);
+    double frameBytes = kOutChannels * (SDL_AUDIO_BITSIZE(kFormat) / 8.0);
+    return chunk->alen / (frameBytes * kRate);
   }
 
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::vector<Handle> owner_;  // per channel: the handle that played on it last
   std::unordered_map<Handle, int> handles_;
   Handle last_ = 0;
+  bool open_ = false;
+  Uint64 silentSince_ = 0;
+  LifeToken life_;
 };
 
 bool mixerInstalled = false;

@@ -1,10 +1,12 @@
 #include "engine/sdl/Painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "engine/res/Resources.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -37,48 +39,13 @@ SDL_Rect View::PixelRect(const Rect& c) const {
 
 // ---------------------------------------------------------------------------------------------------
 
-TextureRef TextureCache::Get(const std::string& key) {
-  auto it = map_.find(key);
-  if (it == map_.end()) return {};
-  lru_.splice(lru_.begin(), lru_, it->second.lru);
-  return it->second.ref;
-}
-
-TextureRef TextureCache::Put(const std::string& key, TextureRef ref) {
-  if (auto it = map_.find(key); it != map_.end()) {
-    SDL_DestroyTexture(it->second.ref.tex);
-    bytes_ -= it->second.bytes;
-    lru_.erase(it->second.lru);
-    map_.erase(it);
-  }
-  std::size_t bytes = static_cast<std::size_t>(ref.w) * ref.h * 4;
-  lru_.push_front(key);
-  map_[key] = {ref, bytes, lru_.begin()};
-  bytes_ += bytes;
-  while (map_.size() > 1 && (map_.size() > maxEntries_ || bytes_ > maxBytes_)) {
-    auto old = map_.find(lru_.back());
-    SDL_DestroyTexture(old->second.ref.tex);
-    bytes_ -= old->second.bytes;
-    map_.erase(old);
-    lru_.pop_back();
-  }
-  return ref;
-}
-
-void TextureCache::Clear() {
-  for (auto& [k, e] : map_) SDL_DestroyTexture(e.ref.tex);
-  map_.clear();
-  lru_.clear();
-  bytes_ = 0;
-}
-
-// ---------------------------------------------------------------------------------------------------
-
 namespace {
 
-constexpr std::size_t kMaxSprites = 1024, kMaxSpriteBytes = 192u << 20;
-constexpr std::size_t kMaxLabels = 768, kMaxLabelBytes = 96u << 20;
+constexpr std::size_t kMaxSprites = 1024, kMaxLabels = 768, kMaxSolids = 256;
 constexpr int kMaxRaster = 4096;
+
+// Kinds of raster, for their keys.
+enum RasterKind { kExact = 1, kStep, kNatural, kSliced, kGlyphExact, kGlyphStep, kSolid, kBaked };
 
 // Raster sizes go in quarter-octave steps: a sprite animated in scale reuses a few rasters, each at most
 // 19% larger than drawn.
@@ -110,23 +77,53 @@ SurfacePtr sliceSurface(SDL_Surface* src, const int sb[4], const int db[4], int 
 
 }  // namespace
 
+namespace {
+
+bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+bool contains(const SDL_Rect& outer, const SDL_Rect& in) {
+  return in.x >= outer.x && in.y >= outer.y && in.x + in.w <= outer.x + outer.w &&
+         in.y + in.h <= outer.y + outer.h;
+}
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+  int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
 Painter::Painter(SDL_Renderer* r)
-    : r_(r),
-      sprites_(kMaxSprites, kMaxSpriteBytes),
-      labels_(kMaxLabels, kMaxLabelBytes),
-      solids_(256, 32u << 20) {
+    : r_(r), sprites_(kMaxSprites, 0), solids_(kMaxSolids, 0), labels_(kMaxLabels, 0) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  // A setting, for a device with less memory or a larger screen.
+  int mib = SettingsStore::Get().GetInt(kCacheSetting, static_cast<int>(kDefaultCacheBytes >> 20));
+  SetCacheBudget(static_cast<std::size_t>(std::clamp(mib, 8, 1024)) << 20);
 }
 
 Painter::~Painter() { Clear(); }
+
+void Painter::SetCacheBudget(std::size_t bytes) {
+  bytes = std::max<std::size_t>(bytes, 8u << 20);
+  sprites_.SetBounds(kMaxSprites, bytes / 8 * 5);
+  labels_.SetBounds(kMaxLabels, bytes / 8 * 2);
+  solids_.SetBounds(kMaxSolids, bytes / 8);
+}
 
 void Painter::Clear() {
   sprites_.Clear();
   labels_.Clear();
   solids_.Clear();
+  labelMemo_.clear();
+  itemMemo_.clear();
+  cur_.clear();
+  prev_.clear();
   if (dot_.tex) SDL_DestroyTexture(dot_.tex);
   dot_ = {};
+  full_ = true;
 }
 
 TextureRef Painter::upload(SDL_Surface* s) {
@@ -152,7 +149,8 @@ TextureRef Painter::upload(SDL_Surface* s) {
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return {t, s->w, s->h, opaque};
+  static std::uint32_t lastId = 0;
+  return {t, s->w, s->h, opaque, ++lastId};
 }
 
 float Painter::pixelsPerUnit(const Affine& m) const {
@@ -160,45 +158,302 @@ float Painter::pixelsPerUnit(const Affine& m) const {
   return view_.scale * std::max(std::fabs(s.x), std::fabs(s.y));
 }
 
-void Painter::Draw(Node* root, const View& view) {
-  // Rasters belong to the data folder they came from.
-  if (auto dir = Resources::Get().DataDir(); dir != dataDir_) {
-    if (!dataDir_.empty()) Clear();
-    dataDir_ = dir;
+void Painter::Draw(Node* root, const View& view, bool all) {
+  ++frameNo_;
+  // Rasters belong to the data folder and the entries they came from.
+  std::uint64_t sources = Resources::Get().DataDirVersion() * 1000003u +
+                          ImageStore::Get().generation() * 131u + SpriteCatalog::Get().generation();
+  if (sources != dataDir_) {
+    if (dataDir_) Clear();
+    dataDir_ = sources;
   }
   view_ = view;
+  if (!(view == drawnView_)) full_ = true;
+
+  // 1. Record the frame. The last frame's primitives are taken over only while every texture they
+  // name is alive: no eviction since they were recorded.
+  std::swap(cur_, prev_);
+  cur_.clear();
   stats_.items = 0;
-  SDL_RenderSetClipRect(r_, nullptr);
-  clipSet_ = false;
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  bool reuse = !full_ && evictionCount() == evictionsBefore_;
+  evictionsBefore_ = evictionCount();
+  sprites_.SetDeferred(true);
+  labels_.SetDeferred(true);
+  solids_.SetDeferred(true);
+  BuildDrawList(root, items_);
   const SDL_Rect canvas = view_.CanvasRect();
-  for (const DrawItem& it : BuildDrawList(root)) {
+  for (const DrawItem& it : items_) {
     if (it.alpha <= 0) continue;
-    // Nothing spills onto the letterbox bars. An item clipped to nothing is skipped: SDL reads an empty
-    // clip rect as "no clipping".
+    // Nothing spills onto the letterbox bars; an item clipped to nothing is skipped.
     SDL_Rect c = canvas;
     if (it.clip) {
       SDL_Rect m = view_.PixelRect(*it.clip), out;
       if (!SDL_IntersectRect(&c, &m, &out)) continue;
       c = out;
     }
-    if (!clipSet_ || std::memcmp(&c, &clip_, sizeof c) != 0) {
-      SDL_RenderSetClipRect(r_, &c);
-      clip_ = c;
-      clipSet_ = true;
-    }
     ++stats_.items;
-    if (auto* im = dynamic_cast<const Image*>(it.what))
-      drawImage(it, *im);
-    else if (auto* tx = dynamic_cast<const Text*>(it.what))
-      drawText(it, *tx);
-    else if (auto* pe = dynamic_cast<const ParticleEffect*>(it.what))
-      drawParticles(it, *pe);
+    itemClip_ = c;
+    recordItem(it, reuse);
+  }
+  stats_.prims = cur_.prims.size();
+
+  // 2. Draw all of it, or only what changed.
+  stats_.calls = 0;
+  bool whole = all || full_ || !software_ || !findChanges();
+
+  stats_.fullFrame = whole;
+  if (whole) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    clipSet_ = false;
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    submit(nullptr);
+    stats_.redrawnPixels = static_cast<std::uint64_t>(view_.pixelW) * view_.pixelH;
+  } else {
+    stats_.redrawnPixels = 0;
+    for (const SDL_Rect& d : dirty_) {
+      setClip(d);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(r_, &d);
+      submit(&d);
+      stats_.redrawnPixels += static_cast<std::uint64_t>(d.w) * d.h;
+    }
   }
   SDL_RenderSetClipRect(r_, nullptr);
   clipSet_ = false;
+  full_ = false;
+  drawnView_ = view;
+  sprites_.SetDeferred(false);
+  labels_.SetDeferred(false);
+  solids_.SetDeferred(false);
+  sprites_.Bury();
+  labels_.Bury();
+  solids_.Bury();
+
+  // Look-ups of labels and items not drawn for ten seconds are forgotten (never those of the last
+  // frame, which the next one compares with).
+  if (frameNo_ % 600 == 0) {
+    std::erase_if(labelMemo_, [this](const auto& e) { return e.second.seen + 600 < frameNo_; });
+    std::erase_if(itemMemo_, [this](const auto& e) { return e.second.frame + 600 < frameNo_; });
+  }
+}
+
+void Painter::recordItem(const DrawItem& it, bool reuse) {
+  ItemInputs in;
+  std::memset(static_cast<void*>(&in), 0, sizeof in);
+  in.matrix = it.matrix;
+  in.rect = it.node->localRect();
+  in.alpha = it.alpha;
+  in.clip = itemClip_;
+  const std::string* str = nullptr;
+  bool moving = false;
+  if (auto* im = dynamic_cast<const Image*>(it.what)) {
+    in.kind = 1;
+    in.color = im->color;
+    in.fillMethod = static_cast<int>(im->fillMethod);
+    in.fillAmount = im->fillAmount;
+    in.fillOrigin = im->fillOrigin;
+    in.clockwise = im->fillClockwise;
+    in.preserveAspect = im->preserveAspect;
+    str = &im->sprite;
+  } else if (auto* tx = dynamic_cast<const Text*>(it.what)) {
+    in.kind = 2;
+    in.color = tx->color;
+    in.fontSize = tx->fontSize;
+    in.alignment = static_cast<int>(tx->alignment);
+    in.lineSpacing = tx->lineSpacing;
+    in.bold = tx->bold;
+    in.wrap = tx->wrap;
+    str = &tx->text;
+  } else if (auto* pe = dynamic_cast<const ParticleEffect*>(it.what)) {
+    in.kind = 3;
+    moving = !pe->particles().empty();
+  }
+  auto [slot, fresh] = itemMemo_.try_emplace(it.what);
+  ItemMemo& m = slot->second;
+  ItemRec rec{&m, static_cast<int>(cur_.prims.size()), 0, -1, m.p0, m.pn, true};
+  if (!fresh && m.frame + 1 == frameNo_) rec.oldIndex = m.index;
+  bool same = reuse && rec.oldIndex >= 0 && !moving && std::memcmp(&in, &m.in, sizeof in) == 0 &&
+              (!str || *str == m.str) && (in.kind != 2 || m.lang == Fonts::Get().language());
+  if (same) {
+    // The last frame's primitives, as they were.
+    for (int k = m.p0; k < m.p0 + m.pn; ++k) {
+      Prim p = prev_.prims[k];
+      p.v0 = static_cast<int>(cur_.verts.size());
+      p.i0 = static_cast<int>(cur_.idx.size());
+      cur_.verts.insert(cur_.verts.end(), prev_.verts.begin() + prev_.prims[k].v0,
+                        prev_.verts.begin() + prev_.prims[k].v0 + p.vn);
+      cur_.idx.insert(cur_.idx.end(), prev_.idx.begin() + prev_.prims[k].i0,
+                      prev_.idx.begin() + prev_.prims[k].i0 + p.in);
+      cur_.prims.push_back(p);
+    }
+    rec.changed = false;
+  } else {
+    what_ = it.what;
+    sub_ = 0;
+    record(it);
+    m.in = in;
+    if (str && *str != m.str) m.str = *str;
+    if (in.kind == 2 && m.lang != Fonts::Get().language()) m.lang = Fonts::Get().language();
+  }
+  rec.pn = static_cast<int>(cur_.prims.size()) - rec.p0;
+  m.frame = frameNo_;
+  m.index = static_cast<int>(cur_.items.size());
+  m.p0 = rec.p0;
+  m.pn = rec.pn;
+  cur_.items.push_back(rec);
+}
+
+void Painter::record(const DrawItem& it) {
+  if (auto* im = dynamic_cast<const Image*>(it.what))
+    drawImage(it, *im);
+  else if (auto* tx = dynamic_cast<const Text*>(it.what))
+    drawText(it, *tx);
+  else if (auto* pe = dynamic_cast<const ParticleEffect*>(it.what))
+    drawParticles(it, *pe);
+}
+
+// --- comparing frames and drawing ------------------------------------------------------------------
+
+bool Painter::sameAsBefore(const Prim& p, const Prim& q) const {
+  if (p.texId != q.texId || p.tex != q.tex || p.blend != q.blend || p.fill != q.fill || p.exact != q.exact ||
+      p.vn != q.vn || p.in != q.in || !sameRect(p.clip, q.clip) || !sameRect(p.bounds, q.bounds))
+    return false;
+  if (p.fill)
+    return std::memcmp(&p.color, &q.color, sizeof p.color) == 0 &&
+           std::memcmp(&p.box, &q.box, sizeof p.box) == 0;
+  return std::memcmp(&cur_.verts[p.v0], &prev_.verts[q.v0], sizeof(SDL_Vertex) * p.vn) == 0 &&
+         std::memcmp(&cur_.idx[p.i0], &prev_.idx[q.i0], sizeof(int) * p.in) == 0;
+}
+
+void Painter::addDirty(SDL_Rect r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  // Overlapping areas become one, so nothing is drawn twice.
+  for (std::size_t i = 0; i < dirty_.size();) {
+    if (intersects(dirty_[i], r)) {
+      r = unite(r, dirty_[i]);
+      dirty_[i] = dirty_.back();
+      dirty_.pop_back();
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  dirty_.push_back(r);
+  if (dirty_.size() > 32) {
+    SDL_Rect all = dirty_[0];
+    for (const SDL_Rect& d : dirty_) all = unite(all, d);
+    dirty_.clear();
+    dirty_.push_back(all);
+  }
+}
+
+void Painter::dirtyPrims(const Frame& f, int p0, int pn) {
+  for (int k = p0; k < p0 + pn; ++k) addDirty(f.prims[k].bounds);
+}
+
+bool Painter::findChanges() {
+  dirty_.clear();
+  int latest = -1;
+  for (const ItemRec& r : cur_.items) {
+    // Drawn earlier than before relative to an item already seen: the stacking changed where the
+    // two overlap, which lies inside this one.
+    bool reordered = r.oldIndex >= 0 && r.oldIndex < latest;
+    latest = std::max(latest, r.oldIndex);
+    if (r.oldIndex < 0) {
+      dirtyPrims(cur_, r.p0, r.pn);
+      continue;
+    }
+    if (!r.changed && !reordered) continue;
+    bool same = !reordered && r.pn == r.oldPn;
+    for (int k = 0; same && k < r.pn; ++k)
+      same = sameAsBefore(cur_.prims[r.p0 + k], prev_.prims[r.oldP0 + k]);
+    if (same) continue;
+    dirtyPrims(cur_, r.p0, r.pn);
+    dirtyPrims(prev_, r.oldP0, r.oldPn);
+  }
+  // Items gone since the last frame.
+  for (const ItemRec& r : prev_.items)
+    if (r.memo->frame != frameNo_) dirtyPrims(prev_, r.p0, r.pn);
+  // SDL resamples a scaled copy from where the clip starts, so one cut by an area would show a seam:
+  // such primitives are drawn again whole.
+  for (int pass = 0;; ++pass) {
+    bool grew = false;
+    for (const Prim& p : cur_.prims) {
+      if (p.exact) continue;
+      for (const SDL_Rect& d : dirty_)
+        if (intersects(p.bounds, d) && !contains(d, p.bounds)) {
+          addDirty(p.bounds);
+          grew = true;
+          break;
+        }
+    }
+    if (!grew) break;
+    if (pass == 4) return false;
+  }
+  std::uint64_t area = 0;
+  for (const SDL_Rect& d : dirty_) area += static_cast<std::uint64_t>(d.w) * d.h;
+  const SDL_Rect canvas = view_.CanvasRect();
+  return area * 2 < static_cast<std::uint64_t>(canvas.w) * canvas.h;
+}
+
+void Painter::setClip(const SDL_Rect& c) {
+  if (clipSet_ && sameRect(c, clip_)) return;
+  SDL_RenderSetClipRect(r_, &c);
+  clip_ = c;
+  clipSet_ = true;
+}
+
+void Painter::submit(const SDL_Rect* region) {
+  for (const Prim& p : cur_.prims) {
+    SDL_Rect c = p.clip;
+    if (region) {
+      if (!intersects(p.bounds, *region)) continue;
+      SDL_Rect out;
+      if (!SDL_IntersectRect(&c, region, &out)) continue;
+      c = out;
+    }
+    if (p.fill) {
+      flushBatch();
+      setClip(c);
+      SDL_SetRenderDrawColor(r_, p.color.r, p.color.g, p.color.b, p.color.a);
+      SDL_SetRenderDrawBlendMode(r_, p.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+      SDL_RenderFillRectF(r_, &p.box);
+      ++stats_.calls;
+      continue;
+    }
+    if (batchOpen_ && (p.tex != batchTex_ || p.blend != batchBlend_ || !sameRect(c, batchClip_)))
+      flushBatch();
+    if (!batchOpen_) {
+      batchOpen_ = true;
+      batchTex_ = p.tex;
+      batchBlend_ = p.blend;
+      batchClip_ = c;
+    }
+    int base = static_cast<int>(batchVerts_.size());
+    batchVerts_.insert(batchVerts_.end(), cur_.verts.begin() + p.v0, cur_.verts.begin() + p.v0 + p.vn);
+    for (int k = 0; k < p.in; ++k) batchIdx_.push_back(base + cur_.idx[p.i0 + k]);
+  }
+  flushBatch();
+}
+
+void Painter::flushBatch() {
+  if (!batchOpen_) return;
+  batchOpen_ = false;
+  setClip(batchClip_);
+  // Opaque texels under an opaque tint are copied, not blended: a full-screen backdrop costs a
+  // fraction of a blended one in software.
+  SDL_BlendMode mode = batchBlend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  if (batchTex_)
+    SDL_SetTextureBlendMode(batchTex_, mode);
+  else
+    SDL_SetRenderDrawBlendMode(r_, mode);
+  SDL_RenderGeometry(r_, batchTex_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
+                     batchIdx_.data(), static_cast<int>(batchIdx_.size()));
+  ++stats_.calls;
+  batchVerts_.clear();
+  batchIdx_.clear();
 }
 
 // --- geometry --------------------------------------------------------------------------------------
@@ -219,6 +474,70 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
 
 }  // namespace
 
+void Painter::open(const TextureRef& tex) {
+  maxTriangleArea_ = kTriangleBudget / static_cast<float>(std::max({256, tex.w, tex.h}));
+  Prim& p = cur_.prims.emplace_back();
+  p.what = what_;
+  p.sub = sub_++;
+  p.tex = tex.tex;
+  p.texId = tex.id;
+  p.blend = !(tex.tex && tex.opaque);  // and any translucent vertex, at close
+  p.exact = exact_ || !tex.tex;
+  p.clip = itemClip_;
+  p.v0 = static_cast<int>(cur_.verts.size());
+  p.i0 = static_cast<int>(cur_.idx.size());
+  openPrim_ = &p;
+}
+
+void Painter::close() {
+  Prim& p = *openPrim_;
+  openPrim_ = nullptr;
+  p.vn = static_cast<int>(cur_.verts.size()) - p.v0;
+  p.in = static_cast<int>(cur_.idx.size()) - p.i0;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  bool opaqueTint = true;
+  for (int k = p.v0; k < p.v0 + p.vn; ++k) {
+    const SDL_Vertex& v = cur_.verts[k];
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    opaqueTint = opaqueTint && v.color.a == 255;
+  }
+  if (!opaqueTint || !p.tex) p.blend = true;
+  // A pixel of margin: SDL rounds edges its own way.
+  SDL_Rect b{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, 0, 0};
+  if (p.in > 0) {
+    b.w = static_cast<int>(std::ceil(x1)) + 1 - b.x;
+    b.h = static_cast<int>(std::ceil(y1)) + 1 - b.y;
+  }
+  SDL_Rect in;
+  if (p.in == 0 || !SDL_IntersectRect(&b, &p.clip, &in)) {
+    cur_.verts.resize(p.v0);
+    cur_.idx.resize(p.i0);
+    cur_.prims.pop_back();
+    return;
+  }
+  p.bounds = in;
+}
+
+void Painter::fillBox(const SDL_FRect& box, SDL_Color col) {
+  SDL_Rect b{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)), 0, 0};
+  b.w = static_cast<int>(std::ceil(box.x + box.w)) - b.x;
+  b.h = static_cast<int>(std::ceil(box.y + box.h)) - b.y;
+  SDL_Rect in;
+  if (!SDL_IntersectRect(&b, &itemClip_, &in)) return;
+  Prim& p = cur_.prims.emplace_back();
+  p.what = what_;
+  p.sub = sub_++;
+  p.fill = true;
+  p.blend = col.a != 255;
+  p.color = col;
+  p.box = box;
+  p.clip = itemClip_;
+  p.bounds = in;
+  p.v0 = static_cast<int>(cur_.verts.size());
+  p.i0 = static_cast<int>(cur_.idx.size());
+}
+
 void Painter::addTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
   float area = std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
                          (c.position.x - a.position.x) * (b.position.y - a.position.y)) /
@@ -231,13 +550,12 @@ void Painter::addTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Ve
     addTriangle(ab, bc, ca, depth + 1);
     return;
   }
-  batchOpaque_ = batchOpaque_ && a.color.a == 255 && b.color.a == 255 && c.color.a == 255;
   // Vertices of their own: triangles that share none are never mistaken for half a rectangle.
-  int base = static_cast<int>(verts_.size());
-  verts_.push_back(a);
-  verts_.push_back(b);
-  verts_.push_back(c);
-  idx_.insert(idx_.end(), {base, base + 1, base + 2});
+  int base = static_cast<int>(cur_.verts.size()) - openPrim_->v0;
+  cur_.verts.push_back(a);
+  cur_.verts.push_back(b);
+  cur_.verts.push_back(c);
+  cur_.idx.insert(cur_.idx.end(), {base, base + 1, base + 2});
 }
 
 Painter::Projected Painter::project(const Affine& m, Rect r) const {
@@ -294,13 +612,12 @@ void Painter::addQuad(const Affine& m, Rect r, Rect uv, SDL_Color col) {
         tl.x < br.x && tl.y < br.y && tr.x == br.x && tr.y == tl.y && bl.x == tl.x && bl.y == br.y;
     if (straight) {
       float x0 = q.box.x, y0 = q.box.y, x1 = q.box.x + q.box.w, y1 = q.box.y + q.box.h;
-      int base = static_cast<int>(verts_.size());
-      verts_.push_back({{x0, y0}, col, {tl.x, tl.y}});
-      verts_.push_back({{x1, y0}, col, {tr.x, tr.y}});
-      verts_.push_back({{x1, y1}, col, {br.x, br.y}});
-      verts_.push_back({{x0, y1}, col, {bl.x, bl.y}});
-      idx_.insert(idx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-      batchOpaque_ = batchOpaque_ && col.a == 255;
+      int base = static_cast<int>(cur_.verts.size()) - openPrim_->v0;
+      cur_.verts.push_back({{x0, y0}, col, {tl.x, tl.y}});
+      cur_.verts.push_back({{x1, y0}, col, {tr.x, tr.y}});
+      cur_.verts.push_back({{x1, y1}, col, {br.x, br.y}});
+      cur_.verts.push_back({{x0, y1}, col, {bl.x, bl.y}});
+      cur_.idx.insert(cur_.idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
       return;
     }
   }
@@ -310,36 +627,20 @@ void Painter::addQuad(const Affine& m, Rect r, Rect uv, SDL_Color col) {
   addTriangle(v[0], v[2], v[3]);
 }
 
-void Painter::begin(const TextureRef& tex) {
-  maxTriangleArea_ = kTriangleBudget / static_cast<float>(std::max({256, tex.w, tex.h}));
-}
-
-void Painter::flush(const TextureRef& tex) {
-  if (!idx_.empty()) {
-    // Opaque texels under an opaque tint are copied, not blended: a full-screen backdrop costs a
-    // fraction of a blended one in software.
-    if (tex.tex)
-      SDL_SetTextureBlendMode(tex.tex, tex.opaque && batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(r_, tex.tex, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
-                       static_cast<int>(idx_.size()));
-  }
-  verts_.clear();
-  idx_.clear();
-  batchOpaque_ = true;
-}
-
-void Painter::triangles(const Affine& m, const TextureRef& tex, const std::vector<Vert>& v,
-                        const std::vector<int>& idx, Color c) {
+void Painter::triangles(const Affine& m, const TextureRef& tex, const Vert* v, int nv, const int* idx, int ni,
+                        Color c) {
   SDL_Color col = ToSdl(c);
-  if (col.a == 0 || v.empty()) return;
-  std::vector<SDL_Vertex> px(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
+  if (col.a == 0 || nv == 0) return;
+  scratchVerts_.clear();
+  for (int i = 0; i < nv; ++i) {
     Vec2 p = view_.ToPixel(m.apply(v[i].local));
-    px[i] = {{p.x, p.y}, col, {v[i].uv.x, v[i].uv.y}};
+    scratchVerts_.push_back({{p.x, p.y}, col, {v[i].uv.x, v[i].uv.y}});
   }
-  begin(tex);
-  for (std::size_t i = 0; i + 2 < idx.size(); i += 3) addTriangle(px[idx[i]], px[idx[i + 1]], px[idx[i + 2]]);
-  flush(tex);
+  exact_ = false;
+  open(tex);
+  for (int i = 0; i + 2 < ni; i += 3)
+    addTriangle(scratchVerts_[idx[i]], scratchVerts_[idx[i + 1]], scratchVerts_[idx[i + 2]]);
+  close();
 }
 
 void Painter::quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Color c) {
@@ -347,40 +648,41 @@ void Painter::quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Colo
   if (col.a == 0) return;
   if (!tex.tex) {
     Projected q = project(m, r);
-    if (q.upright && software_ && q.box.w * q.box.h >= 256) {
+    // Large opaque boxes fill fast enough.
+    bool smallOrBlended = q.box.w * q.box.h < 65536 || col.a != 255;
+    if (q.upright && software_ && q.box.w * q.box.h >= 256 && smallOrBlended) {
       // SDL's software fill streams past the cache and is slow on small boxes, and its blended fill
       // slower still; a box-sized texture of the colour is copied or blended one to one instead.
-      char key[64];
-      std::snprintf(key, sizeof key, "%02x%02x%02x%02x:%dx%d", col.r, col.g, col.b, col.a,
-                    static_cast<int>(q.box.w), static_cast<int>(q.box.h));
+      int w = static_cast<int>(q.box.w), h = static_cast<int>(q.box.h);
+      RasterKey key{
+          nullptr, nullptr, kSolid,
+          static_cast<int>((Uint32(col.a) << 24) | (Uint32(col.r) << 16) | (Uint32(col.g) << 8) | col.b),
+          (w << 16) | (h & 0xFFFF)};
       TextureRef solid = solids_.Get(key);
       if (!solid) {
-        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(q.box.w), static_cast<int>(q.box.h),
-                                                    32, SDL_PIXELFORMAT_ARGB8888));
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         if (s) {
-          SDL_FillRect(s.get(), nullptr,
-                       (Uint32(col.a) << 24) | (Uint32(col.r) << 16) | (Uint32(col.g) << 8) | col.b);
+          SDL_FillRect(s.get(), nullptr, static_cast<Uint32>(key.a));
           if (TextureRef up = upload(s.get())) solid = solids_.Put(key, up);
         }
       }
       if (solid) {
-        begin(solid);
+        exact_ = true;
+        open(solid);
         addQuad(m, r, {0, 0, 1, 1}, {255, 255, 255, 255});
-        flush(solid);
+        close();
         return;
       }
     }
     // Plain colour boxes are filled directly: SDL would blend even an opaque one.
     if (q.upright) {
-      SDL_SetRenderDrawColor(r_, col.r, col.g, col.b, col.a);
-      SDL_SetRenderDrawBlendMode(r_, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      SDL_RenderFillRectF(r_, &q.box);
+      fillBox(q.box, col);
       return;
     }
   }
-  begin(tex);
+  open(tex);
   addQuad(m, r, uv, col);
-  flush(tex);
+  close();
 }
 
 void Painter::drawFilled(const DrawItem& it, const TextureRef& tex, Rect r, Rect uv, Color c,
@@ -392,6 +694,8 @@ void Painter::drawFilled(const DrawItem& it, const TextureRef& tex, Rect r, Rect
     return;
   }
   if (a <= 0.f) return;
+  // A cropped or swept picture is resampled: never a one-to-one copy.
+  exact_ = false;
   // Fractions of the rect (fu right, fv up) to local points and texture coordinates.
   auto local = [&](float fu, float fv) { return Vec2{r.x + fu * r.w, r.y + fv * r.h}; };
   auto tc = [&](float fu, float fv) { return Vec2{uv.x + fu * uv.w, uv.y + (1 - fv) * uv.h}; };
@@ -413,75 +717,93 @@ void Painter::drawFilled(const DrawItem& it, const TextureRef& tex, Rect r, Rect
   float start = 90.f * static_cast<float>(std::clamp(fill->fillOrigin, 0, 3));
   float dir = fill->fillClockwise ? 1.f : -1.f;
   float sweep = a * 360.f;
-  std::vector<float> ts{0.f};
+  std::array<float, 6> ts{};
+  int nt = 0;
+  ts[nt++] = 0.f;
   for (float corner : {45.f, 135.f, 225.f, 315.f}) {
     float t = std::fmod((corner - start) * dir + 720.f, 360.f);
-    if (t > 0 && t < sweep) ts.push_back(t);
+    if (t > 0 && t < sweep) ts[nt++] = t;
   }
-  ts.push_back(sweep);
-  std::sort(ts.begin(), ts.end());
-  std::vector<Vert> v{{local(0.5f, 0.5f), tc(0.5f, 0.5f)}};
-  for (float t : ts) {
-    float phi = (start + dir * t) * kPi / 180.f;
+  ts[nt++] = sweep;
+  for (int i = 1; i < nt; ++i)  // a handful of angles: insertion order
+    for (int j = i; j > 0 && ts[j - 1] > ts[j]; --j) std::swap(ts[j - 1], ts[j]);
+  std::array<Vert, 7> v{};
+  int nv = 0;
+  v[nv++] = {local(0.5f, 0.5f), tc(0.5f, 0.5f)};
+  for (int i = 0; i < nt; ++i) {
+    float phi = (start + dir * ts[i]) * kPi / 180.f;
     float sx = std::sin(phi), sy = std::cos(phi);
     float k = 1.f / std::max(std::fabs(sx), std::fabs(sy));
     float fu = 0.5f + 0.5f * sx * k, fv = 0.5f + 0.5f * sy * k;
-    v.push_back({local(fu, fv), tc(fu, fv)});
+    v[nv++] = {local(fu, fv), tc(fu, fv)};
   }
-  std::vector<int> idx;
-  for (std::size_t i = 1; i + 1 < v.size(); ++i)
-    idx.insert(idx.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
-  triangles(it.matrix, tex, v, idx, c);
+  std::array<int, 18> idx{};
+  int ni = 0;
+  for (int i = 1; i + 1 < nv; ++i) idx[ni++] = 0, idx[ni++] = i, idx[ni++] = i + 1;
+  triangles(it.matrix, tex, v.data(), nv, idx.data(), ni, c);
 }
 
 // --- sprites ---------------------------------------------------------------------------------------
 
 TextureRef Painter::Texture(const std::string& key, float pxW, float pxH, bool exact) {
   const ImageStore::Info* info = ImageStore::Get().Find(key);
-  if (!info || info->w <= 0 || info->h <= 0) return {};
-  std::string ckey = key;
-  int width = info->w;
+  if (!info) return {};
+  return raster(*info, pxW, pxH, exact);
+}
+
+TextureRef Painter::raster(const ImageStore::Info& info, float pxW, float pxH, bool exact) {
+  if (info.w <= 0 || info.h <= 0) return {};
+  const std::string& key = info.key;
   int W = static_cast<int>(pxW), H = static_cast<int>(pxH);
   exact = exact && W > 0 && H > 0 && W <= kMaxRaster && H <= kMaxRaster;
   if (exact) {
-    ckey += "#" + std::to_string(W) + "x" + std::to_string(H);
-    if (auto t = sprites_.Get(ckey)) return t;
+    RasterKey ck{&info, nullptr, kExact, W, H};
+    if (auto t = sprites_.Get(ck)) return t;
     ++stats_.spriteMisses;
     // Rasterised at least as large as drawn in both directions, then resampled to the box once.
-    float need = std::max(static_cast<float>(W) / info->w, static_cast<float>(H) / info->h);
-    SurfacePtr s = ImageStore::Get().Load(key, std::max(1, static_cast<int>(std::ceil(info->w * need))));
+    float need = std::max(static_cast<float>(W) / info.w, static_cast<float>(H) / info.h);
+    SurfacePtr s = ImageStore::Get().Load(key, std::max(1, static_cast<int>(std::ceil(info.w * need))));
     if (s && (s->w != W || s->h != H)) s = ScaleSurface(s.get(), W, H);
     TextureRef t = upload(s.get());
     if (!t) return {};
-    return sprites_.Put(ckey, t);
+    return sprites_.Put(ck, t);
   }
-  if (info->svg) {
-    float need = std::max(pxW / info->w, pxH / info->h);
-    float maxScale = static_cast<float>(kMaxRaster) / std::max(info->w, info->h);
+  RasterKey ck{&info, nullptr, kNatural, 0, 0};
+  int width = info.w;
+  if (info.svg) {
+    float need = std::max(pxW / info.w, pxH / info.h);
+    float maxScale = static_cast<float>(kMaxRaster) / std::max(info.w, info.h);
     int step = sizeStep(std::clamp(need, 1.f / 64.f, maxScale));
-    width = std::clamp(static_cast<int>(std::ceil(info->w * stepScale(step))), 1, kMaxRaster);
-    ckey += "@" + std::to_string(step);
+    width = std::clamp(static_cast<int>(std::ceil(info.w * stepScale(step))), 1, kMaxRaster);
+    ck = {&info, nullptr, kStep, step, 0};
   }
-  if (auto t = sprites_.Get(ckey)) return t;
+  if (auto t = sprites_.Get(ck)) return t;
   ++stats_.spriteMisses;
   SurfacePtr s = ImageStore::Get().Load(key, width);
   TextureRef t = upload(s.get());
   if (!t) return {};
-  return sprites_.Put(ckey, t);
+  return sprites_.Put(ck, t);
 }
 
-TextureRef Painter::glyph(const std::string& name, const SpriteDef& d, int pxW, int pxH, bool exact) {
+TextureRef Painter::glyph(const SpriteDef& d, int pxW, int pxH, bool exact) {
   int box = std::max(1, static_cast<int>(std::lround(std::min(pxW, pxH) * d.scale)));
   int step = sizeStep(static_cast<float>(box));
-  std::string ckey = "glyph:" + name + (exact ? "#" + std::to_string(box) : "@" + std::to_string(step));
-  if (auto t = sprites_.Get(ckey)) return t;
+  RasterKey ck{&d, nullptr, exact ? kGlyphExact : kGlyphStep, exact ? box : step, 0};
+  if (auto t = sprites_.Get(ck)) return t;
   ++stats_.spriteMisses;
+  SurfacePtr s =
+      glyphSurface(d, std::min(kMaxRaster, exact ? box : static_cast<int>(std::ceil(stepScale(step)))));
+  TextureRef t = upload(s.get());
+  if (!t) return {};
+  return sprites_.Put(ck, t);
+}
+
+SurfacePtr Painter::glyphSurface(const SpriteDef& d, int target) {
   Fonts& fonts = Fonts::Get();
   int face = fonts.FaceByName(d.font);
   if (face < 0) face = fonts.PrimaryFace(false);
-  int target = std::min(kMaxRaster, exact ? box : static_cast<int>(std::ceil(stepScale(step))));
   SurfacePtr s = RenderGlyphs(d.glyph, face, target);
-  if (!s) return {};
+  if (!s) return nullptr;
   const FontFace& ff = fonts.face(face);
   // Outline glyphs are rendered again at the size that makes their ink fill the box, rather than
   // scaled up from a blurry first try.
@@ -504,9 +826,52 @@ TextureRef Painter::glyph(const std::string& name, const SpriteDef& d, int pxW, 
   // Fit the ink into the box, keeping its shape.
   float f = static_cast<float>(target) / std::max(s->w, s->h);
   if (std::fabs(f - 1.f) > 0.02f) s = ScaleSurface(s.get(), std::lround(s->w * f), std::lround(s->h * f));
-  TextureRef t = upload(s.get());
+  return s;
+}
+
+namespace {
+
+// A nine-sliced panel of w × h pixels, its borders drawn at ppu pixels per reference px (shrunk to fit).
+SurfacePtr slicedPanel(const ImageStore::Info& info, const float border[4], int w, int h, float ppu) {
+  SurfacePtr src = ImageStore::Get().Load(info.key, std::max(1, static_cast<int>(std::lround(info.w * ppu))));
+  if (!src) return nullptr;
+  int sb[4], db[4];
+  float fit[2] = {std::min(1.f, w / std::max(1e-3f, (border[0] + border[1]) * ppu)),
+                  std::min(1.f, h / std::max(1e-3f, (border[2] + border[3]) * ppu))};
+  for (int k = 0; k < 4; ++k) {
+    sb[k] = static_cast<int>(std::lround(border[k] / (k < 2 ? info.w : info.h) * (k < 2 ? src->w : src->h)));
+    db[k] = static_cast<int>(std::lround(border[k] * ppu * fit[k / 2]));
+  }
+  return sliceSurface(src.get(), sb, db, w, h);
+}
+
+}  // namespace
+
+TextureRef Painter::bakedTile(const SpriteDef& d, const ImageStore::Info& bg, int w, int h) {
+  RasterKey ck{&d, nullptr, kBaked, w, h};
+  if (auto t = sprites_.Get(ck)) return t;
+  ++stats_.spriteMisses;
+  // The background at the tile's size, sliced when its entry says so.
+  float ppu = view_.scale;
+  SurfacePtr base;
+  if (const float* border = SpriteCatalog::Get().BorderOf(d.texture)) {
+    base = slicedPanel(bg, border, w, h, ppu);
+  } else {
+    float need = std::max(static_cast<float>(w) / bg.w, static_cast<float>(h) / bg.h);
+    base = ImageStore::Get().Load(bg.key, std::max(1, static_cast<int>(std::ceil(bg.w * need))));
+    if (base && (base->w != w || base->h != h)) base = ScaleSurface(base.get(), w, h);
+  }
+  if (!base) return {};
+  // The glyph over it, centred, at the size it has on its own.
+  int box = std::max(1, static_cast<int>(std::lround(std::min(w, h) * d.scale)));
+  if (SurfacePtr g = glyphSurface(d, std::min(kMaxRaster, box))) {
+    SDL_Rect at{(w - g->w) / 2, (h - g->h) / 2, g->w, g->h};
+    SDL_SetSurfaceBlendMode(g.get(), SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(g.get(), nullptr, base.get(), &at);
+  }
+  TextureRef t = upload(base.get());
   if (!t) return {};
-  return sprites_.Put(ckey, t);
+  return sprites_.Put(ck, t);
 }
 
 TextureRef Painter::softDot() {
@@ -537,22 +902,35 @@ void Painter::drawImage(const DrawItem& it, const Image& im) {
 void Painter::drawSprite(const DrawItem& it, const std::string& key, Rect r, Color c, const Image* im) {
   if (r.w == 0 || r.h == 0) return;
   if (key.empty()) {
+    exact_ = true;
     drawFilled(it, TextureRef{}, r, {0, 0, 1, 1}, c, im);
     return;
   }
   const SpriteDef* d = SpriteCatalog::Get().Find(key);
   if (d && d->kind == SpriteDef::Kind::Glyph) {
+    int bw = 0, bh = 0;
+    const ImageStore::Info* bg = d->texture.empty() ? nullptr : ImageStore::Get().Find(d->texture);
+    if (bg && (!im || im->fillMethod == FillMethod::None) && exactSize(it.matrix, r, &bw, &bh)) {
+      // A still tile: its face and background baked into one texture, one copy instead of two.
+      if (TextureRef t = bakedTile(*d, *bg, bw, bh)) {
+        exact_ = true;
+        quad(it.matrix, t, r, {0, 0, 1, 1}, c);
+        return;
+      }
+    }
     if (!d->texture.empty()) {
-      if (const float* b = SpriteCatalog::Get().BorderOf(d->texture))
-        drawSliced(it, d->texture, b, r, c);
-      else
-        drawTextureKey(it, d->texture, r, c, nullptr, false);
+      if (const ImageStore::Info* info = ImageStore::Get().Find(d->texture)) {
+        if (const float* b = SpriteCatalog::Get().BorderOf(d->texture))
+          drawSliced(it, *info, b, r, c);
+        else
+          drawTextureKey(it, *info, r, c, nullptr, false);
+      }
     }
     float ppu = pixelsPerUnit(it.matrix);
     int w = 0, h = 0;
     bool exact = exactSize(it.matrix, r, &w, &h);
     if (!exact) w = static_cast<int>(std::fabs(r.w) * ppu), h = static_cast<int>(std::fabs(r.h) * ppu);
-    TextureRef g = glyph(key, *d, w, h, exact);
+    TextureRef g = glyph(*d, w, h, exact);
     if (!g) return;
     float gw = g.w / ppu, gh = g.h / ppu;  // an exact raster is drawn at its own size
     if (!exact) {
@@ -560,73 +938,64 @@ void Painter::drawSprite(const DrawItem& it, const std::string& key, Rect r, Col
       gw = g.w * k, gh = g.h * k;
     }
     Rect gr{r.x + (r.w - gw) / 2, r.y + (r.h - gh) / 2, gw, gh};
+    exact_ = exact;
     quad(it.matrix, g, gr, {0, 0, 1, 1}, c);
     return;
   }
-  std::string tkey = d ? d->texture : key;
-  if (!ImageStore::Get().Find(tkey)) {
+  const std::string& tkey = d ? d->texture : key;
+  const ImageStore::Info* info = ImageStore::Get().Find(tkey);
+  if (!info) {
     WarnMissingSprite(key);
+    exact_ = true;
     drawFilled(it, TextureRef{}, r, {0, 0, 1, 1}, c, im);
     return;
   }
   bool plain = !im || im->fillMethod == FillMethod::None;
   if (d && d->sliced() && plain)
-    drawSliced(it, tkey, d->border, r, c);
+    drawSliced(it, *info, d->border, r, c);
   else
-    drawTextureKey(it, tkey, r, c, im, im && im->preserveAspect);
+    drawTextureKey(it, *info, r, c, im, im && im->preserveAspect);
 }
 
-void Painter::drawTextureKey(const DrawItem& it, const std::string& key, Rect r, Color c, const Image* fill,
-                             bool preserveAspect) {
-  const ImageStore::Info* info = ImageStore::Get().Find(key);
-  if (!info) return;
-  if (preserveAspect && info->w > 0 && info->h > 0) {
-    float k = std::min(r.w / info->w, r.h / info->h);
-    float w = info->w * k, h = info->h * k;
+void Painter::drawTextureKey(const DrawItem& it, const ImageStore::Info& info, Rect r, Color c,
+                             const Image* fill, bool preserveAspect) {
+  if (preserveAspect && info.w > 0 && info.h > 0) {
+    float k = std::min(r.w / info.w, r.h / info.h);
+    float w = info.w * k, h = info.h * k;
     r = {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
   }
   float ppu = pixelsPerUnit(it.matrix);
   int w = 0, h = 0;
   bool exact = exactSize(it.matrix, r, &w, &h);
-  TextureRef t = exact ? Texture(key, w, h, true) : Texture(key, std::fabs(r.w) * ppu, std::fabs(r.h) * ppu);
+  TextureRef t = exact ? raster(info, static_cast<float>(w), static_cast<float>(h), true)
+                       : raster(info, std::fabs(r.w) * ppu, std::fabs(r.h) * ppu, false);
   if (!t) return;
+  exact_ = exact;
   drawFilled(it, t, r, {0, 0, 1, 1}, c, fill);
 }
 
-void Painter::drawSliced(const DrawItem& it, const std::string& key, const float border[4], Rect r, Color c) {
-  const ImageStore::Info* info = ImageStore::Get().Find(key);
-  if (!info || info->w <= 0 || info->h <= 0) return;
+void Painter::drawSliced(const DrawItem& it, const ImageStore::Info& info, const float border[4], Rect r,
+                         Color c) {
+  if (info.w <= 0 || info.h <= 0) return;
   float ppu = pixelsPerUnit(it.matrix);
   int pw = 0, ph = 0;
   if (exactSize(it.matrix, r, &pw, &ph)) {
     // Upright and unscaled: the panel is composed once at its drawn size and copied one to one.
-    char tag[96];
-    std::snprintf(tag, sizeof tag, "#9:%dx%d:%g,%g,%g,%g", pw, ph, border[0], border[1], border[2],
-                  border[3]);
-    std::string ckey = key + tag;
-    TextureRef t = sprites_.Get(ckey);
+    RasterKey ck{&info, border, kSliced, pw, ph};
+    TextureRef t = sprites_.Get(ck);
     if (!t) {
       ++stats_.spriteMisses;
-      SurfacePtr src = ImageStore::Get().Load(key, std::max(1, static_cast<int>(std::lround(info->w * ppu))));
-      if (!src) return;
-      int sb[4], db[4];
-      float fit[2] = {std::min(1.f, pw / std::max(1e-3f, (border[0] + border[1]) * ppu)),
-                      std::min(1.f, ph / std::max(1e-3f, (border[2] + border[3]) * ppu))};
-      for (int k = 0; k < 4; ++k) {
-        sb[k] = static_cast<int>(
-            std::lround(border[k] / (k < 2 ? info->w : info->h) * (k < 2 ? src->w : src->h)));
-        db[k] = static_cast<int>(std::lround(border[k] * ppu * fit[k / 2]));
-      }
-      SurfacePtr s = sliceSurface(src.get(), sb, db, pw, ph);
+      SurfacePtr s = slicedPanel(info, border, pw, ph, ppu);
       TextureRef up = upload(s.get());
       if (!up) return;
-      t = sprites_.Put(ckey, up);
+      t = sprites_.Put(ck, up);
     }
+    exact_ = true;
     quad(it.matrix, t, r, {0, 0, 1, 1}, c);
     return;
   }
   // Borders are drawn at their own size in reference px, so raster the image at the pixel scale.
-  TextureRef t = Texture(key, info->w * ppu, info->h * ppu);
+  TextureRef t = raster(info, info.w * ppu, info.h * ppu, false);
   if (!t) return;
   float L = border[0], R = border[1], T = border[2], B = border[3];
   float w = std::fabs(r.w), h = std::fabs(r.h);
@@ -640,34 +1009,60 @@ void Painter::drawSliced(const DrawItem& it, const std::string& key, const float
   }
   const float xs[4] = {r.x, r.x + L, r.x + w - R, r.x + w};
   const float ys[4] = {r.y, r.y + B, r.y + h - T, r.y + h};
-  const float us[4] = {0, border[0] / info->w, 1 - border[1] / info->w, 1};
-  const float vs[4] = {1, 1 - border[3] / info->h, border[2] / info->h, 0};  // texture y runs down
+  const float us[4] = {0, border[0] / info.w, 1 - border[1] / info.w, 1};
+  const float vs[4] = {1, 1 - border[3] / info.h, border[2] / info.h, 0};  // texture y runs down
   SDL_Color col = ToSdl(c);
   if (col.a == 0) return;
-  begin(t);
+  exact_ = false;
+  open(t);
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
       addQuad(it.matrix, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
               {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]}, col);
     }
-  flush(t);
+  close();
 }
 
 // --- text and particles ----------------------------------------------------------------------------
 
+namespace {
+bool sameStyle(const LabelStyle& a, const LabelStyle& b) {
+  return a.px == b.px && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+         a.color.a == b.color.a && a.bold == b.bold && a.wrapWidth == b.wrapWidth && a.align == b.align &&
+         a.lineSpacing == b.lineSpacing && a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight &&
+         a.valign == b.valign && a.minPx == b.minPx;
+}
+}  // namespace
+
 TextureRef Painter::Label(const Text& t, float rectW, const View& view, float rectH) {
   LabelStyle st = LabelStyleOf(t, rectW, rectH, view.scale);
-  std::string key = LabelKey(st, t.text);
-  if (auto hit = labels_.Get(key)) {
+  const std::string& lang = Fonts::Get().language();
+  auto [slot, fresh] = labelMemo_.try_emplace(&t);
+  LabelMemo& memo = slot->second;
+  memo.seen = frameNo_;
+  // The same label as last time: its key is known, and the cache is asked without building it.
+  if (!fresh && memo.ref && memo.text == t.text && memo.lang == lang && memo.scale == view.scale &&
+      sameStyle(memo.st, st)) {
+    if (auto hit = labels_.Get(memo.key)) {
+      ++stats_.labelHits;
+      return memo.ref = hit;
+    }
+  }
+  memo.key = LabelKey(st, t.text);
+  memo.text = t.text;
+  memo.lang = lang;
+  memo.scale = view.scale;
+  memo.st = st;
+  if (auto hit = labels_.Get(memo.key)) {
     ++stats_.labelHits;
-    return hit;
+    return memo.ref = hit;
   }
   ++stats_.labelMisses;
   SurfacePtr s = RenderLabel(t.text, st);
   TextureRef ref = upload(s.get());
-  if (!ref) return {};
-  return labels_.Put(key, ref);
+  if (!ref) return memo.ref = {};
+  return memo.ref = labels_.Put(memo.key, ref);
 }
 
 void Painter::drawText(const DrawItem& it, const Text& t) {
@@ -684,6 +1079,7 @@ void Painter::drawText(const DrawItem& it, const Text& t) {
   float y = v == VAlign::Top ? r.yMax() - lh : v == VAlign::Bottom ? r.y : r.y + (r.h - lh) / 2;
   // Whole pixels for upright unscaled labels, so the texture is copied one to one and stays sharp.
   const Affine& m = it.matrix;
+  exact_ = false;
   if (m.b == 0 && m.c == 0 && std::fabs(m.a - 1) < 1e-4f && std::fabs(m.d - 1) < 1e-4f) {
     Vec2 p = view_.ToPixel(m.apply({x, y + lh}));
     Vec2 snapped{std::round(p.x), std::round(p.y)};
@@ -691,6 +1087,7 @@ void Painter::drawText(const DrawItem& it, const Text& t) {
     Vec2 local = m.inverse().apply(back);
     x = local.x;
     y = local.y - lh;
+    exact_ = true;
   }
   quad(m, tex, {x, y, lw, lh}, {0, 0, 1, 1}, {1, 1, 1, alpha});
 }
@@ -704,20 +1101,20 @@ void Painter::drawParticles(const DrawItem& it, const ParticleEffect& pe) {
   if (!pe.sprite.empty()) {
     const SpriteDef* d = SpriteCatalog::Get().Find(pe.sprite);
     if (d && d->kind == SpriteDef::Kind::Glyph) {
-      tex = glyph(pe.sprite, *d, static_cast<int>(maxSize / d->scale), static_cast<int>(maxSize / d->scale),
-                  false);
+      tex = glyph(*d, static_cast<int>(maxSize / d->scale), static_cast<int>(maxSize / d->scale), false);
     } else {
-      std::string key = d ? d->texture : pe.sprite;
-      if (ImageStore::Get().Find(key))
-        tex = Texture(key, maxSize, maxSize);
+      const ImageStore::Info* info = ImageStore::Get().Find(d ? d->texture : pe.sprite);
+      if (info)
+        tex = raster(*info, maxSize, maxSize, false);
       else
         WarnMissingSprite(pe.sprite);
     }
   }
   if (!tex) tex = softDot();
   if (!tex) return;
-  // One batch for the whole effect; each particle keeps its own colour.
-  begin(tex);
+  // A primitive per particle, so what changes is the ground under each (they are submitted together
+  // all the same); each keeps its own colour.
+  exact_ = false;
   for (const auto& p : ps) {
     float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
     Color c = Lerp(pe.startColor, pe.endColor, t);
@@ -725,9 +1122,10 @@ void Painter::drawParticles(const DrawItem& it, const ParticleEffect& pe) {
     SDL_Color col = ToSdl(c);
     if (col.a == 0 || p.size <= 0) continue;
     float h = p.size / 2;
+    open(tex);
     addQuad(it.matrix * Affine::TRS(p.pos, p.rotation, {1, 1}), {-h, -h, p.size, p.size}, {0, 0, 1, 1}, col);
+    close();
   }
-  flush(tex);
 }
 
 }  // namespace eng::sdl

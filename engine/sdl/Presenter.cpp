@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "engine/core/Input.h"
 #include "engine/sdl/Sdl.h"
@@ -7,6 +9,59 @@
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
+
+namespace {
+
+// Mesa's and the others' CPU rasterisers: an "accelerated" renderer on one of them costs more than
+// SDL's own software renderer.
+bool CpuRasteriser(const char* glRenderer) {
+  if (!glRenderer) return false;
+  std::string r = glRenderer;
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast", "lavapipe"})
+    if (r.find(name) != std::string::npos) return true;
+  return false;
+}
+
+// No render node and no proprietary GPU device: whatever OpenGL there is draws on the CPU.
+bool NoGpuDevice() {
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return false;
+  return !std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+}  // namespace
+
+// SDL's renderer choice, unless the machine draws "accelerated" on the CPU, where SDL's own software
+// renderer is cheaper. SDL_RENDER_DRIVER (the environment or the hint) overrides the choice.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool chosen = forced && *forced;
+  if (!chosen && NoGpuDevice()) {
+    Log::Info("window: no GPU device; drawing with the software renderer");
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return r;
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (r && !chosen) {
+    SDL_RendererInfo info;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* gl = nullptr;
+    if (SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name).rfind("opengl", 0) == 0 && glGetString)
+      gl = reinterpret_cast<const char*>(glGetString(0x1F01));  // GL_RENDERER
+    if (CpuRasteriser(gl)) {
+      Log::Info(std::string("window: OpenGL draws on the CPU (") + gl +
+                "); drawing with the software renderer");
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
+  }
+  if (!r) {
+    if (!chosen) Log::Info("window: drawing with the software renderer");
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  return r;
+}
 
 bool WindowPresenter::Open(const Options& o) {
   // Touch and mouse arrive as one pointer; SDL must not invent one from the other.
@@ -34,11 +89,7 @@ bool WindowPresenter::Open(const Options& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 90, 160);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) {
-    Log::Warn(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
+  renderer_ = CreateRenderer(window_);
   if (!renderer_) {
     Log::Error(std::string("window: no renderer: ") + SDL_GetError());
     return false;
@@ -98,6 +149,7 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_MAXIMIZED:
           dirty_ = true;
+          painter_->Invalidate();  // the window's pixels may be gone
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -108,6 +160,7 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           dirty_ = true;
+          painter_->Invalidate();
           Pause(engine, false);
           break;
         default:

@@ -70,7 +70,8 @@ SurfacePtr RenderOffscreen(Node* root, int w, int h) {
     Log::Error(std::string("screenshot: no software renderer: ") + SDL_GetError());
     return nullptr;
   }
-  o.painter->Draw(root, View::Fit(w, h));
+  // A screenshot is drawn whole, whatever the driver's frames left on the target.
+  o.painter->Draw(root, View::Fit(w, h), true);
   SDL_RenderPresent(o.renderer);
   SDL_RenderFlush(o.renderer);
   return SurfacePtr(SDL_DuplicateSurface(o.surface));
@@ -104,6 +105,34 @@ void Install() {
     Driver::Json a;
     a["ok"] = true;
     a["file"] = file;
+    return a;
+  });
+  // Frames as the window draws them, offscreen: only what changed, the clock 1/60 s per frame.
+  Driver::Get().Register("draw", [](const nlohmann::json& c) {
+    if (!c.contains("frames") || !c["frames"].is_number_integer() || c["frames"].get<long long>() < 1 ||
+        c["frames"].get<long long>() > 1000000)
+      return Driver::Error("draw needs \"frames\", a whole number from 1 to 1000000");
+    int w = 1080, h = 1920;
+    if (c.contains("size")) {
+      const auto& sz = c["size"];
+      if (!sz.is_array() || sz.size() != 2 || !sz[0].is_number_integer() || !sz[1].is_number_integer() ||
+          sz[0].get<int>() < 1 || sz[1].get<int>() < 1 || sz[0].get<int>() > 8192 || sz[1].get<int>() > 8192)
+        return Driver::Error("draw: \"size\" is [W, H], whole pixels from 1 to 8192");
+      w = sz[0].get<int>();
+      h = sz[1].get<int>();
+    }
+    initImage();
+    Offscreen& o = offscreen();
+    if (!o.ensure(w, h)) return Driver::Error(std::string("draw: no software renderer: ") + SDL_GetError());
+    long long frames = c["frames"].get<long long>();
+    for (long long i = 0; i < frames; ++i) {
+      Engine::Get().Advance(Engine::kFixedDt);
+      o.painter->Draw(Engine::Get().root(), View::Fit(w, h));
+      SDL_RenderPresent(o.renderer);
+    }
+    Driver::Json a;
+    a["ok"] = true;
+    a["frames"] = frames;
     return a;
   });
   // The game picks its language after start-up; the fonts follow it.

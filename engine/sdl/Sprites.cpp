@@ -3,6 +3,10 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"
@@ -47,10 +51,12 @@ void readBorder(const nlohmann::json& j, float out[4]) {
 }  // namespace
 
 void SpriteCatalog::ensure() {
+  std::uint64_t version = Resources::Get().DataDirVersion();
+  if (loaded_ && version == loadedFrom_) return;
   auto dir = Resources::Get().DataDir();
-  if (loaded_ && dir == loadedFrom_) return;
   loaded_ = true;
-  loadedFrom_ = dir;
+  loadedFrom_ = version;
+  ++generation_;
   defs_.clear();
   // The main catalogue, then one per family of art (Textures/tiles.sprites.json …), in name order.
   std::vector<std::string> files;
@@ -123,26 +129,117 @@ ImageStore& ImageStore::Get() {
   return s;
 }
 
-void ImageStore::Clear() { infos_.clear(); }
+void ImageStore::Clear() {
+  infos_.clear();
+  ++generation_;
+}
+
+namespace {
+
+// A length attribute of the svg element in px: a plain number or one ending in "px".
+bool svgLength(std::string_view tag, std::string_view name, float* out) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    // A whole attribute name: after a space, followed by optional spaces and '='.
+    if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+    std::size_t i = at + name.size();
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return false;
+    std::size_t end = tag.find(tag[i], i + 1);
+    if (end == std::string_view::npos) return false;
+    std::string value(tag.substr(i + 1, end - i - 1));
+    char* rest = nullptr;
+    float v = std::strtof(value.c_str(), &rest);
+    std::string_view unit(rest);
+    while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.remove_suffix(1);
+    if (rest == value.c_str() || !(unit.empty() || unit == "px") || !(v > 0) || v > 1e6f) return false;
+    *out = v;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SvgHeaderSize(std::string_view text, int* w, int* h) {
+  std::size_t open = text.find("<svg");
+  if (open == std::string_view::npos) return false;
+  std::size_t close = text.find('>', open);
+  if (close == std::string_view::npos) return false;
+  std::string tag(text.substr(open, close - open));
+  for (char& c : tag)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  float fw = 0, fh = 0;
+  if (!svgLength(tag, "width", &fw) || !svgLength(tag, "height", &fh)) {
+    // No size of its own: the viewBox's, "minX minY width height".
+    std::size_t vb = tag.find(" viewBox");
+    if (vb == std::string::npos) return false;
+    std::size_t q = tag.find_first_of("\"'", vb);
+    if (q == std::string::npos) return false;
+    float minX = 0, minY = 0;
+    if (std::sscanf(tag.c_str() + q + 1, "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &minX, &minY, &fw, &fh) != 4)
+      return false;
+    if (!(fw > 0 && fh > 0 && fw <= 1e6f && fh <= 1e6f)) return false;
+  }
+  // As the rasteriser rounds a drawing's own size.
+  *w = static_cast<int>(std::ceil(fw));
+  *h = static_cast<int>(std::ceil(fh));
+  return *w > 0 && *h > 0;
+}
+
+namespace {
+
+bool svgFileSize(const std::filesystem::path& path, int* w, int* h) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char head[4096];
+  std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return SvgHeaderSize(std::string_view(head, n), w, h);
+}
+
+// A PNG's size from its header chunk.
+bool pngFileSize(const std::filesystem::path& path, int* w, int* h) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char b[24];
+  bool ok = std::fread(b, 1, sizeof b, f) == sizeof b;
+  std::fclose(f);
+  if (!ok || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+  auto be = [&](int at) {
+    return (std::uint32_t(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+  };
+  std::uint32_t pw = be(16), ph = be(20);
+  if (pw == 0 || ph == 0 || pw > 1u << 16 || ph > 1u << 16) return false;
+  *w = static_cast<int>(pw);
+  *h = static_cast<int>(ph);
+  return true;
+}
+
+}  // namespace
 
 const ImageStore::Info* ImageStore::Find(const std::string& key) {
-  auto dir = Resources::Get().DataDir();
-  if (dir != dataDir_) {
-    infos_.clear();
-    dataDir_ = dir;
+  std::uint64_t version = Resources::Get().DataDirVersion();
+  if (version != dataDir_) {
+    Clear();
+    dataDir_ = version;
   }
   if (auto it = infos_.find(key); it != infos_.end()) return it->second ? &*it->second : nullptr;
   std::optional<Info> info;
   if (Resources::IsSafeKey(key) && Resources::Get().Exists(key)) {
     if (auto path = Resources::Get().ImagePath(key)) {
       Info i;
+      i.key = key;
       i.path = *path;
       std::string ext = path->extension().string();
       for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       i.svg = ext == ".svg";
-      // The natural size: SVG at its own width and height, PNG as stored.
-      SDL_Surface* s = i.svg ? loadSvg(*path, 0) : IMG_Load(path->c_str());
-      if (s) {
+      // The natural size from the file's header; decoded only when the header does not say.
+      if (i.svg ? svgFileSize(*path, &i.w, &i.h) : pngFileSize(*path, &i.w, &i.h)) {
+        info = i;
+      } else if (SDL_Surface* s = i.svg ? loadSvg(*path, 0) : IMG_Load(path->c_str())) {
         i.w = s->w;
         i.h = s->h;
         SDL_FreeSurface(s);
@@ -161,7 +258,13 @@ SurfacePtr ImageStore::Load(const std::string& key, int w) {
   if (!i) return nullptr;
   SDL_Surface* s = nullptr;
   s = i->svg ? loadSvg(i->path, std::max(1, w)) : IMG_Load(i->path.c_str());
-  if (!s) return nullptr;
+  if (!s) {
+    // The header read fine, the drawing did not: said once, then drawn as nothing.
+    static std::set<std::string> warned;
+    if (warned.insert(key).second)
+      Log::Warn("sprite image " + i->path.string() + " cannot be read: " + IMG_GetError());
+    return nullptr;
+  }
   if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return SurfacePtr(s);
   SurfacePtr conv(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
   SDL_FreeSurface(s);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Math.h"
 #include "engine/sdl/TextRender.h"
@@ -45,19 +46,30 @@ class SpriteCatalog {
   const float* BorderOf(const std::string& textureKey);
   void Reload();
   std::size_t size();
+  // Changes with every load: the entries' addresses, which key rasters, are new then.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   void ensure();
   void loadFile(const std::string& key);
-  std::filesystem::path loadedFrom_;
+  std::uint64_t loadedFrom_ = 0;  // the data folder's version
+  std::uint64_t generation_ = 0;
   bool loaded_ = false;
-  std::map<std::string, SpriteDef> defs_;
+  std::map<std::string, SpriteDef, std::less<>> defs_;
 };
 
-// Image files by texture key: their size and pixels. SVG is rasterised at the size asked for.
+// The natural size an SVG file declares on its root element: width and height in px (or plain
+// numbers), else the viewBox's. False when the header says neither in a form read here (the caller
+// rasterises to learn the size then).
+bool SvgHeaderSize(std::string_view text, int* w, int* h);
+
+// Image files by texture key: their size and pixels. SVG is rasterised at the size asked for; its
+// natural size comes from its header, so a look-up rasterises nothing. The infos stay at one address
+// until the data folder changes (the painter keys its rasters by them).
 class ImageStore {
  public:
   struct Info {
+    std::string key;
     std::filesystem::path path;
     bool svg = false;
     int w = 0, h = 0;  // natural size
@@ -68,10 +80,13 @@ class ImageStore {
   // The image at width w px (height keeps the aspect); PNG always at its own size.
   SurfacePtr Load(const std::string& key, int w);
   void Clear();
+  // Changes whenever the infos are forgotten (Clear, another data folder).
+  std::uint64_t generation() const { return generation_; }
 
  private:
-  std::map<std::string, std::optional<Info>> infos_;
-  std::filesystem::path dataDir_;
+  std::map<std::string, std::optional<Info>, std::less<>> infos_;
+  std::uint64_t dataDir_ = 0;  // the data folder's version
+  std::uint64_t generation_ = 0;
 };
 
 // Logs a missing sprite once per name.

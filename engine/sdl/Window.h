@@ -10,6 +10,9 @@
 
 namespace eng::sdl {
 
+// The window's renderer: SDL's choice, or its software renderer where that would draw on the CPU anyway.
+SDL_Renderer* CreateRenderer(SDL_Window* window);
+
 // The game window: letterboxed drawing of the scene when something changed, and OS events into the
 // engine (one pointer for mouse and touch, back and arrow keys, pause when hidden).
 class WindowPresenter : public Presenter {

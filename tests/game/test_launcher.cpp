@@ -45,6 +45,37 @@ TEST(Launcher, RestoresTheStoredTileSkin) {
   gametest::ResetGame();
 }
 
+// The loading text counts by the time gone by: 100 steps of 0.01 s end after 1 s even at 60 frames a
+// second (a frame is longer than a step), 100 of 0.05 s after 5 s, and the text shows every value
+// it passes on its way.
+TEST(Launcher, LoadingCounterEndsOnTimeAtSixtyFrames) {
+  struct Case {
+    const char* name;
+    bool firstOpen;
+    double endsAt;
+  } cases[] = {{"a later launch", true, 1.0}, {"the first launch", false, 5.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gametest::ResetGame();
+    if (c.firstOpen) eng::SettingsStore::Get().SetInt("firstOpen", 1);
+    eng::Node* holder = eng::Engine::Get().root()->createChild("GameLauncher");
+    auto* launcher = holder->add<GameLauncher>();
+    launcher->loadingText = holder->createChild("tx_Loading")->add<eng::Text>();
+    launcher->TextTweenFrom1To100();
+    double t = 0;
+    int last = launcher->currentValue;
+    while (launcher->loadingText && t < 10) {
+      gametest::Frame();
+      t += eng::Engine::kFixedDt;
+      EXPECT_GE(launcher->currentValue, last);
+      last = launcher->currentValue;
+    }
+    EXPECT_NEAR(t, c.endsAt, 1.5 * eng::Engine::kFixedDt);
+    EXPECT_EQ(eng::SettingsStore::Get().GetInt("firstOpen", 0), 1);
+  }
+  gametest::ResetGame();
+}
+
 namespace adstest {
 namespace {
 
@@ -124,9 +155,9 @@ TEST_F(LaunchTest, TheLoadingTextCountsSlowlyOnTheFirstLaunchOnly) {
   l = Launch();
   Seconds(3 / 60.0);
   EXPECT_EQ(LoadingText(l), "Loading...1%");
-  // A 0.01 s step is shorter than a frame: one step a frame.
+  // A 0.01 s step is shorter than a frame: the count follows the time, 10 frames are 16 steps.
   for (int i = 0; i < 10; ++i) gametest::Frame();
-  EXPECT_EQ(LoadingText(l), "Loading...11%");
+  EXPECT_EQ(LoadingText(l), "Loading...17%");
   Seconds(1.5);
   EXPECT_EQ(entered, 1);
 }

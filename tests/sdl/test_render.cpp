@@ -9,8 +9,8 @@
 #include "engine/driver/Driver.h"
 #include "engine/res/Resources.h"
 #include "engine/sdl/Painter.h"
-#include "engine/sdl/Sprites.h"
 #include "engine/sdl/Sdl.h"
+#include "engine/sdl/Sprites.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
 
@@ -369,4 +369,170 @@ TEST(RenderSprites, CatalogueReadsEveryFamilyFile) {
   ASSERT_NE(pig, nullptr);
   EXPECT_EQ(pig->kind, eng::sdl::SpriteDef::Kind::Glyph);
   EXPECT_NE(cat.Find("tiles/majiang/Amount"), nullptr);
+}
+
+namespace {
+
+// Pixels of two frames that differ by more than a rounding step.
+int Differing(SDL_Surface* a, SDL_Surface* b) {
+  int n = 0;
+  for (int y = 0; y < a->h; ++y) {
+    auto* pa = reinterpret_cast<const Uint8*>(a->pixels) + y * a->pitch;
+    auto* pb = reinterpret_cast<const Uint8*>(b->pixels) + y * b->pitch;
+    for (int x = 0; x < a->w * 4; x += 4)
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(pa[x + k] - pb[x + k]) > 2) {
+          ++n;
+          break;
+        }
+  }
+  return n;
+}
+
+struct SoftTarget {
+  SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888)};
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
+  ~SoftTarget() { SDL_DestroyRenderer(renderer); }
+};
+
+}  // namespace
+
+// Drawing only what changed must give the frame a whole redraw gives, whatever changes: moves over
+// overlapping and scaled pictures, a turn, a label's text, a node that comes and goes, one that
+// changes places in the drawing order, a sprite swapped, particles, a mask.
+TEST_F(RenderTest, ChangedAreasRedrawnMatchAWholeRedraw) {
+  Node* s = Screen(R"(
+    {"name": "back", "pos": [0, 0], "size": [1000, 1000], "image": {"sprite": "Textures/ui/panel", "color": "#3060A0"}},
+    {"name": "a", "pos": [-200, 100], "size": [300, 300], "image": {"sprite": "tile_pig"}},
+    {"name": "b", "pos": [-100, 150], "size": [300, 300], "scale": [1.3, 1.3], "image": {"sprite": "Textures/ui/circle", "color": "#FFAA00C0"}},
+    {"name": "flyer", "pos": [-400, -300], "size": [160, 160], "image": {"sprite": "tile_star"}},
+    {"name": "spinner", "pos": [250, -250], "size": [200, 120], "image": {"color": "#20C040"}},
+    {"name": "label", "pos": [0, 600], "size": [700, 100], "text": {"text": "Score 0", "size": 60, "color": "#FFFFFF"}},
+    {"name": "blinker", "pos": [300, 300], "size": [150, 150], "image": {"sprite": "Textures/ui/circle", "color": "#FF0000"}},
+    {"name": "mask", "pos": [0, -600], "size": [400, 200], "mask": true,
+     "children": [{"name": "inner", "size": [300, 300], "image": {"sprite": "tile_pig"}}]},
+    {"name": "fx", "pos": [0, 0], "size": [10, 10], "particles": {"burst": 12, "sizeStart": 50, "speedMin": 60, "speedMax": 200}},
+    {"name": "top", "pos": [200, 100], "size": [200, 200], "image": {"color": "#FFFFFF80"}})");
+  SoftTarget kept, whole;
+  ASSERT_TRUE(kept.renderer && whole.renderer);
+  Painter retained(kept.renderer), fresh(whole.renderer);
+  View view = View::Fit(540, 960);
+  Node* flyer = s->find("flyer");
+  Node* top = s->find("top");
+  int partial = 0;
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    flyer->rt.anchoredPosition = flyer->rt.anchoredPosition + Vec2{37, 29};
+    flyer->rt.scale = {1 + 0.03f * frame, 1 + 0.03f * frame};
+    s->find("spinner")->rt.rotation = 7.f * frame;
+    if (frame % 4 == 0) s->find("label")->get<Text>()->text = "Score " + std::to_string(frame * 10);
+    if (frame % 3 == 0) s->find("blinker")->setActive(frame % 2 == 0);
+    if (frame == 8) s->find("a")->get<Image>()->sprite = "tile_star";
+    if (frame == 10) top->setSiblingIndex(1);  // under the pictures it covered
+    if (frame == 15) top->setSiblingIndex(static_cast<int>(s->childCount()) - 1);
+    s->find("mask/inner")->rt.anchoredPosition = {float(frame * 9 - 100), 0};
+    if (frame == 2) s->find("fx")->get<ParticleEffect>()->Play();
+    s->find("fx")->get<ParticleEffect>()->Update(1.f / 60);
+    retained.Draw(&root_, view);
+    fresh.Draw(&root_, view, true);
+    SDL_RenderFlush(kept.renderer);
+    SDL_RenderFlush(whole.renderer);
+    partial += !retained.stats().fullFrame;
+    EXPECT_EQ(Differing(kept.surface.get(), whole.surface.get()), 0);
+  }
+  EXPECT_GE(partial, 18) << "most of these frames change a small part of the screen";
+  // Nothing changed: nothing is drawn again, and the frame stays right.
+  s->find("fx")->get<ParticleEffect>()->Stop(true);
+  retained.Draw(&root_, view);
+  retained.Draw(&root_, view);
+  EXPECT_EQ(retained.stats().redrawnPixels, 0u);
+  EXPECT_EQ(retained.stats().calls, 0u);
+  fresh.Draw(&root_, view, true);
+  SDL_RenderFlush(kept.renderer);
+  SDL_RenderFlush(whole.renderer);
+  EXPECT_EQ(Differing(kept.surface.get(), whole.surface.get()), 0);
+}
+
+// Rasters stay within the budget however many different ones a screen asks for.
+TEST_F(RenderTest, TextureCachesKeepToTheirBudget) {
+  std::string boxes;
+  for (int i = 0; i < 60; ++i) {
+    char c[200];
+    std::snprintf(
+        c, sizeof c,
+        R"(%s{"name": "b%d", "pos": [%d, %d], "size": [%d, %d], "image": {"sprite": "Textures/ui/panel"}})",
+        i ? "," : "", i, (i % 6) * 150 - 400, (i / 6) * 150 - 700, 300 + i * 7, 280 + i * 5);
+    boxes += c;
+  }
+  Screen(boxes.c_str());
+  SoftTarget t;
+  Painter p(t.renderer);
+  p.SetCacheBudget(8u << 20);
+  View view = View::Fit(1080, 1920);
+  for (int i = 0; i < 3; ++i) {
+    for (auto& c : root_.children()[0]->children()) c->rt.sizeDelta = c->rt.sizeDelta + Vec2{11, 13};
+    p.Draw(&root_, view);
+    EXPECT_LE(p.cacheBytes(), (8u << 20) + (2u << 20)) << "the budget, give or take the newest entry";
+  }
+}
+
+TEST(RenderSprites, SvgSizesComeFromTheHeader) {
+  struct Case {
+    const char* what;
+    const char* svg;
+    bool ok;
+    int w, h;
+  } cases[] = {
+      {"width and height", R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="64">)", true, 128,
+       64},
+      {"px units", R"(<svg width="10px" height="20px" viewBox="0 0 5 5">)", true, 10, 20},
+      {"fractions round up", R"(<svg width="10.2" height="19.5">)", true, 11, 20},
+      {"viewBox only", R"(<svg viewBox="0 0 300 150">)", true, 300, 150},
+      {"viewBox with commas", R"(<svg viewBox="0,0,30,15">)", true, 30, 15},
+      {"single quotes and new lines", "<svg\n width='7'\n height='9'>", true, 7, 9},
+      {"a longer name is not width", R"(<svg stroke-width="3" width="40" height="50">)", true, 40, 50},
+      {"a prolog first", R"(<?xml version="1.0"?><!-- x --><svg width="3" height="4">)", true, 3, 4},
+      {"other units are left to the rasteriser", R"(<svg width="10mm" height="10mm">)", false, 0, 0},
+      {"percentages without a viewBox", R"(<svg width="100%" height="100%">)", false, 0, 0},
+      {"no size at all", R"(<svg xmlns="http://www.w3.org/2000/svg">)", false, 0, 0},
+      {"not an svg", R"(<html width="3" height="4">)", false, 0, 0},
+      {"zero", R"(<svg width="0" height="4">)", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    EXPECT_EQ(SvgHeaderSize(c.svg, &w, &h), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.what;
+    }
+  }
+  // Every shipped picture: the header says what rasterising would.
+  Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+  int checked = 0;
+  for (const std::string& key : Resources::Get().ListFolder("Textures", {".svg"})) {
+    const auto* info = ImageStore::Get().Find(key);
+    ASSERT_NE(info, nullptr) << key;
+    SDL_RWops* rw = SDL_RWFromFile(info->path.c_str(), "rb");
+    SurfacePtr s(IMG_LoadSizedSVG_RW(rw, 0, 0));
+    SDL_RWclose(rw);
+    ASSERT_TRUE(s) << key;
+    EXPECT_EQ(std::make_pair(info->w, info->h), std::make_pair(s->w, s->h)) << key;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST(RenderScreenshot, DriverDrawCommandDrawsFramesOnTheClock) {
+  Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+  Install();
+  auto ask = [](const std::string& line) { return nlohmann::json::parse(Driver::Get().HandleLine(line)); };
+  double t0 = Engine::Get().time();
+  auto a = ask(R"({"cmd":"draw","frames":30,"size":[270,480]})");
+  EXPECT_EQ(a, nlohmann::json::parse(R"({"ok":true,"frames":30})"));
+  EXPECT_NEAR(Engine::Get().time() - t0, 0.5, 1e-3) << "1/60 s a frame";
+  EXPECT_EQ(ask(R"({"cmd":"draw","frames":1})")["ok"], true) << "the reference size by default";
+  for (const char* bad :
+       {R"({"cmd":"draw"})", R"({"cmd":"draw","frames":0})", R"({"cmd":"draw","frames":1.5})",
+        R"({"cmd":"draw","frames":2,"size":[10]})", R"({"cmd":"draw","frames":2,"size":[0,10]})",
+        R"({"cmd":"draw","frames":2,"size":[10,100000]})"})
+    EXPECT_EQ(ask(bad)["ok"], false) << bad;
 }
