@@ -137,6 +137,7 @@ class Chessboard : public eng::Component {
   // --- Taps and moves ---
   void ReceivedClick(ContainerPieces* container);
   void ClearSelectedStatus();
+  // The input watchdog's reset: the selection cleared, a lifted group dropped back into its stack.
   void EmptyState();
   void SomePieceMoveToNewContainer(std::vector<Piece*> pieces, ContainerPieces* currentSelected,
                                    ContainerPieces* target, ContainerPiecesGroup* origin,

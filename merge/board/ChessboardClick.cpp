@@ -139,6 +139,7 @@ void Chessboard::DropOn(ContainerPieces* target) {
     });
   } else {
     // 3.5 Partial move of the free pieces, topmost first.
+    BeginOperation();
     std::vector<Piece*> moving(lifted->pieces.end() - free, lifted->pieces.end());
     std::reverse(moving.begin(), moving.end());
     lifted->pieces.erase(lifted->pieces.end() - free, lifted->pieces.end());
@@ -148,7 +149,10 @@ void Chessboard::DropOn(ContainerPieces* target) {
     PlaySound(GameAudio::Move);
     if (window) window->ResetCountTimerDontAnything(true);
     ContainerPieces* source = currentSelectedContainer;
-    SomePieceMoveToNewContainer(moving, source, target, lifted, originFather, [this] { ReleaseMask(); });
+    SomePieceMoveToNewContainer(moving, source, target, lifted, originFather, [this] {
+      EndOperation();
+      ReleaseMask();
+    });
     source->SetStatusEnum(ContainerStatusEnum::Normal);
     currentSelectedGroup = nullptr;
     currentSelectedContainer = nullptr;
@@ -273,4 +277,10 @@ void Chessboard::EmptyState() {
   }
   currentSelectedGroup = nullptr;
   currentSelectedContainer = nullptr;
+  // Nothing the board does takes 5 s; one still counted now never got its end, and would keep the
+  // board from ever closing the mask again.
+  if (operations_ > 0) {
+    eng::Log::Warnf("Chessboard: {0} operation(s) never finished; the board takes taps again", operations_);
+    operations_ = 0;
+  }
 }

@@ -356,3 +356,24 @@ TEST_F(MergeBoardTest, TheTutorialTapsStepThePointer) {
 
 }  // namespace
 }  // namespace mergetest
+
+namespace mergetest {
+namespace {
+
+// An operation that never got its end would keep the mask from ever opening again; the watchdog's
+// reset gives the board back to the player.
+TEST_F(MergeBoardTest, TheWatchdogsResetForgetsAnOperationThatNeverEnded) {
+  Lay({{Normal, {{6, 4}}}, {Normal, {}}});
+  Board()->BeginOperation();
+  Tap(0);
+  EXPECT_TRUE(host->GetMaskStatus()) << "held for the operation";
+  host->CloseMask();  // the watchdog, 5 s on
+  Board()->EmptyState();
+  EXPECT_FALSE(Board()->IsBusy());
+  Tap(0);
+  EXPECT_FALSE(host->GetMaskStatus());
+  EXPECT_EQ(Board()->currentSelectedContainer, Container(0));
+}
+
+}  // namespace
+}  // namespace mergetest

@@ -79,6 +79,15 @@ inline GameClassicData Record(std::vector<C> given, int from = 5, int end = 10) 
   return r;
 }
 
+// Base containers as given, the rest of the bases closed, the first disposable as given and the
+// second closed.
+inline std::vector<C> WithOpenDisposable(std::vector<C> bases, C disposable) {
+  bases.resize(Chessboard::kBaseCount, C{Close, {}});
+  bases.push_back(disposable);
+  bases.push_back({Close, {}});
+  return bases;
+}
+
 // Stands where the merge window will: it holds the board, shows the input blocker, keeps the model's
 // counters and writes down what the board asked of it.
 class Host : public ChessboardWindow {
