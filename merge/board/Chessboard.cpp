@@ -21,9 +21,10 @@ constexpr int kColumns = 5;
 constexpr float kColumnPitch = 212.f;
 constexpr float kRowY = 170.f;
 
-eng::NodeHandle& CurrentBoard() {
-  static eng::NodeHandle h;
-  return h;
+// Boards by age; the newest one still alive is the open one.
+std::vector<eng::NodeHandle>& Boards() {
+  static std::vector<eng::NodeHandle> boards;
+  return boards;
 }
 
 }  // namespace
@@ -32,7 +33,8 @@ Chessboard* Chessboard::Create(eng::Node* holder, ChessboardWindow* window) {
   auto* board = holder->add<Chessboard>();
   board->window = window;
   board->BuildTree();
-  CurrentBoard() = holder->handle();
+  std::erase_if(Boards(), [](const eng::NodeHandle& h) { return !h; });
+  Boards().push_back(holder->handle());
   static bool registered = false;
   if (!registered) {
     registered = true;
@@ -45,8 +47,10 @@ Chessboard* Chessboard::Create(eng::Node* holder, ChessboardWindow* window) {
 }
 
 Chessboard* Chessboard::Current() {
-  eng::Node* n = CurrentBoard().get();
-  return n ? n->get<Chessboard>() : nullptr;
+  for (auto it = Boards().rbegin(); it != Boards().rend(); ++it)
+    if (eng::Node* n = it->get())
+      if (auto* b = n->get<Chessboard>()) return b;
+  return nullptr;
 }
 
 void Chessboard::BuildTree() {
@@ -162,6 +166,7 @@ void Chessboard::SetContainerPiecesPoolQueue(Piece* piece) {
   queuedPieces_.insert(piece->id);
   eng::Node* n = piece->node();
   eng::TweenManager::Get().KillAll(n);
+  if (piece->GroupIndexText) eng::TweenManager::Get().KillAll(piece->GroupIndexText->node());
   piece->ShowImageAndNumber(false);
   piece->ResetAlpha();
   if (piece->layoutElement) piece->layoutElement->ignoreLayout = false;

@@ -25,6 +25,16 @@
 // hold queueLock; the piece return takes no lock; no operation holds two locks.
 //
 // Failure: a stored board is read field by field (see InitChessboard); nothing here throws.
+//
+// For the merge window: first show InitChessboard; send card ClearSelectedStatus, then per planned
+// container MakeDealtGroup (or the pools) and the group's GroupMoveToNewContainerOfSendCard;
+// compositing ClearSelectedStatus, then CompositeContainer per Active container (done runs the rest
+// of the window's step) and, for a disposable one, MoveToNewContainer of the new group onto a base
+// container, BecomePlaceholder and SlidBottomOverImage; organize OrganizeBoard; a reached target
+// FirstClosedContainer()->SetWaitOpenStatus(); the tutorial's end the first disposable's
+// SetWaitOpenStatus; saving WriteBoard into the record; colours SpriteOf and TargetSpriteOf;
+// the outline button SwitchOutLine on every container; the watchdog EmptyState. The notifications
+// come through GameEvents.
 #include <deque>
 #include <functional>
 #include <map>
