@@ -257,6 +257,16 @@ TEST_P(SpecialTriples, PayTheirBonusUnlessTheyEndTheLevel) {
   Seconds(0.5);
   EXPECT_EQ(Count(c.bonusLine), c.last ? 0 : 1);
   EXPECT_FALSE(gametest::Logged("INFO: 游戏通关~"));
+  const bool amount = c.special == "Amount";
+  EXPECT_EQ(PopupShows("bonus"), amount && !c.last);
+  EXPECT_EQ(Wallet()->model->pigProgress, !amount && !c.last ? 3 : 0);
+  // The bonus pop-up takes the taps until the player answers it.
+  if (PopupShows("bonus")) {
+    Tap(c.last ? 0 : 3);
+    EXPECT_TRUE(Row().empty());
+    TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
+    EXPECT_FALSE(PopupShows("bonus"));
+  }
   for (int t : c.last ? special : plain) TapAndSettle(t);
   Seconds(0.5);
   EXPECT_TRUE(gametest::Logged("INFO: 游戏通关~"));

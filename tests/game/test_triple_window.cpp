@@ -400,6 +400,8 @@ TEST_F(TripleTest, TheSolversTapsWinTheSecondShippedLevel) {
   ASSERT_TRUE(solved.solved());
   ASSERT_EQ(solved.taps.size(), Board()->allTripleTileOfPiece.size());
   for (int t : solved.taps) {
+    // The level's "Amount" triple opens the wallet's bonus; the player lets it go.
+    if (PopupShows("bonus")) TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
     ASSERT_TRUE(Tile(t)->ReactsToTaps() && !Tile(t)->isCovered) << "tile " << t;
     Tap(t);
     ASSERT_TRUE(Board()->InRow(Tile(t))) << "the tap on tile " << t << " did not land";
