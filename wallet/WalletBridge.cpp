@@ -89,6 +89,8 @@ void WalletBridge::SetGameMode(GameMode mode) {
 void WalletBridge::OpenWalletDelayed() {
   if (!Active("OpenWalletDelayed")) return;
   eng::TimerUtility::Get().Register(UIWalletWindow::kSlideInDelay, [] {
+    // A mode may have opened it meanwhile, and hidden it under a pop-up: it stays as it is.
+    if (UIManager::Find(typeid(UIWalletWindow))) return;
     // Opened hidden, so the first frame it shows is already at the start of its slide.
     if (auto w = UIManager::OpenUI<UIWalletWindow>({}, false)) w->SlideIn();
   });
