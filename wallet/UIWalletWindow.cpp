@@ -118,6 +118,8 @@ void UIWalletWindow::OnOpen(const UIParams&) {
     leftHome_ = View->go_Left->parent();
     leftIndex_ = View->go_Left->siblingIndex();
   }
+  // The piggy bank shows once a triple-tile window says it is there.
+  SetGameMode(gameMode);
 }
 
 void UIWalletWindow::OnClose(const UIParams&) {

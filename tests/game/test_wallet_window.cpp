@@ -4,6 +4,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
 #include "test_triple_support.h"
+#include "tiles/rules/TileSolver.h"
 #include "wallet/FlyToWallet.h"
 #include "wallet/UIGoalsWindow.h"
 #include "wallet/UIRankWindow.h"
@@ -484,6 +485,39 @@ TEST_F(WalletTest, TheBandStaysAboveTheBoardAndClearOfTheSettingsButtons) {
         r.xMax() <= settings.x || r.x >= settings.xMax() || r.yMax() <= settings.y || r.y >= settings.yMax();
     EXPECT_TRUE(apart) << g->node()->path();
   }
+}
+
+// Level 3 (the fourth layout) through the tap routing, as the driver plays it: every triple pays 0.1, the
+// twelfth and twenty-fourth go through the ad pop-up, and the balance outlives the wallet window.
+TEST_F(WalletTest, LevelThreePaysEveryTripleAndKeepsTheBalance) {
+  WriteShipped(3);
+  WriteShipped(4);
+  auto w = Open(3);
+  auto record = game::ParseTileBoard(ReadText(gametest::DataDir() / "Datas" / "tripleLevel_3.json"));
+  ASSERT_TRUE(record);
+  auto solved = game::SolveTiles(game::BuildLayout(record->checkerboardOfPieces));
+  ASSERT_TRUE(solved.solved());
+  int ads = 0;
+  for (int t : solved.taps) {
+    if (PopupShows("bonus")) TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
+    if (PopupShows("ad")) {
+      ++ads;
+      EXPECT_EQ(Wallet()->model->eliminationsSinceAd, 11);
+      Seconds(1.6);
+    }
+    Tap(t);
+    Seconds(0.4);
+  }
+  const int triples = static_cast<int>(solved.taps.size()) / 3;
+  EXPECT_EQ(ads, 2);
+  Seconds(3);
+  EXPECT_NE(Current(), w) << "the next level plays";
+  EXPECT_NEAR(StoredCash(), 0.1f * triples, 1e-4f);
+  EXPECT_FLOAT_EQ(
+      nlohmann::json::parse(eng::SettingsStore::Get().GetString("walletData"))["diamondBalance"].get<float>(),
+      2.f);
+  Bridge().CloseWallet();
+  EXPECT_EQ(OpenWallet()->View->tx_CurrentAmount->text, wallet::CashText("$", 0.1f * triples));
 }
 
 TEST_F(WalletTest, TheDriverReadsTheWallet) {
