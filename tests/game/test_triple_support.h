@@ -25,6 +25,7 @@
 #include "tiles/TripleTileMode.h"
 #include "tiles/UITripleTileWindow.h"
 #include "tiles/rules/TileRules.h"
+#include "tiles/rules/TileSolver.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
 #include "ui/home/InGameScene.h"
@@ -47,6 +48,13 @@ inline void WriteLayout(int level, const std::string& json) {
 }
 inline void WriteFixture(int level, const std::string& name) {
   WriteLayout(level, ReadText(fs::path(TM_TEST_FIXTURES) / "tiles" / (name + ".json")));
+}
+// The taps that clear a layout written for the level, in the board's tile indices; empty if none do.
+inline std::vector<int> SolverTaps(int level) {
+  auto record = game::ParseTileBoard(
+      ReadText(gametest::DataDir() / "Datas" / ("tripleLevel_" + std::to_string(level) + ".json")));
+  if (!record) return {};
+  return game::SolveTiles(game::BuildLayout(record->checkerboardOfPieces)).taps;
 }
 inline void WriteShipped(int level) {
   WriteLayout(level, ReadText(fs::path(TM_SOURCE_DATA_DIR) / "Datas" /

@@ -441,12 +441,9 @@ TEST_F(TripleTest, TheSolversTapsWinTheSecondShippedLevel) {
   WriteShipped(1);
   WriteShipped(2);
   auto w = Open(1);
-  auto record = game::ParseTileBoard(ReadText(gametest::DataDir() / "Datas" / "tripleLevel_1.json"));
-  ASSERT_TRUE(record);
-  auto solved = game::SolveTiles(game::BuildLayout(record->checkerboardOfPieces));
-  ASSERT_TRUE(solved.solved());
-  ASSERT_EQ(solved.taps.size(), Board()->allTripleTileOfPiece.size());
-  for (int t : solved.taps) {
+  const std::vector<int> taps = SolverTaps(1);
+  ASSERT_EQ(taps.size(), Board()->allTripleTileOfPiece.size());
+  for (int t : taps) {
     // The level's "Amount" triple opens the wallet's bonus; the player lets it go.
     if (PopupShows("bonus")) TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
     ASSERT_TRUE(Tile(t)->ReactsToTaps() && !Tile(t)->isCovered) << "tile " << t;

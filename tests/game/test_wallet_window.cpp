@@ -4,7 +4,6 @@
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
 #include "test_triple_support.h"
-#include "tiles/rules/TileSolver.h"
 #include "wallet/FlyToWallet.h"
 #include "wallet/UIGoalsWindow.h"
 #include "wallet/UIRankWindow.h"
@@ -493,12 +492,10 @@ TEST_F(WalletTest, LevelThreePaysEveryTripleAndKeepsTheBalance) {
   WriteShipped(3);
   WriteShipped(4);
   auto w = Open(3);
-  auto record = game::ParseTileBoard(ReadText(gametest::DataDir() / "Datas" / "tripleLevel_3.json"));
-  ASSERT_TRUE(record);
-  auto solved = game::SolveTiles(game::BuildLayout(record->checkerboardOfPieces));
-  ASSERT_TRUE(solved.solved());
+  const std::vector<int> taps = SolverTaps(3);
+  ASSERT_FALSE(taps.empty());
   int ads = 0;
-  for (int t : solved.taps) {
+  for (int t : taps) {
     if (PopupShows("bonus")) TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
     if (PopupShows("ad")) {
       ++ads;
@@ -508,7 +505,7 @@ TEST_F(WalletTest, LevelThreePaysEveryTripleAndKeepsTheBalance) {
     Tap(t);
     Seconds(0.4);
   }
-  const int triples = static_cast<int>(solved.taps.size()) / 3;
+  const int triples = static_cast<int>(taps.size()) / 3;
   EXPECT_EQ(ads, 2);
   Seconds(3);
   EXPECT_NE(Current(), w) << "the next level plays";
