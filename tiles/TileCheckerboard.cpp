@@ -46,11 +46,12 @@ bool TileCheckerboard::Bind() {
   eng::Node* n = node();
   boardArea = n->find("go_BoardArea");
   finishCollection = n->find("go_FinishCollection");
+  rowTiles = n->find("go_RowTiles");
   collectionSlotsList = Slots(n->find("go_CollectionSlots"), game::kCollectionSlots, "collection");
   temporarySlotsList = Slots(n->find("go_TemporarySlots"), game::kTemporarySlots, "temporary");
   layerPrefab = eng::Templates::Load("UIPrefab/TripleTileLayer");
   tilePrefab = eng::Templates::Load("UIPrefab/TripleTile");
-  bool ok = boardArea && finishCollection && layerPrefab && tilePrefab &&
+  bool ok = boardArea && finishCollection && rowTiles && layerPrefab && tilePrefab &&
             static_cast<int>(collectionSlotsList.size()) == game::kCollectionSlots &&
             static_cast<int>(temporarySlotsList.size()) == game::kTemporarySlots;
   if (finishCollection) finishCollection->setActive(false);
@@ -125,6 +126,7 @@ TripleTile* TileCheckerboard::CreateTile(eng::Node* layerContainer, const game::
   n->setName("Tile_" + std::to_string(index));
   n->rt.anchorMin = n->rt.anchorMax = {0.5f, 0.5f};
   n->rt.anchoredPosition = {record.initPositionX, record.initPositionY};
+  if (record.width > 0.f && record.height > 0.f) n->rt.sizeDelta = {record.width, record.height};
   auto* tile = n->add<TripleTile>();
   tile->index = index;
   tile->Bind();
@@ -146,12 +148,6 @@ eng::Vec3 TileCheckerboard::TemporarySlotPosition(int index) const {
   if (temporarySlotsList.empty()) return {};
   int i = std::clamp(index, 0, static_cast<int>(temporarySlotsList.size()) - 1);
   return temporarySlotsList[i]->worldPosition();
-}
-
-eng::Node* TileCheckerboard::CollectionSlot(int index) const {
-  if (collectionSlotsList.empty()) return node();
-  int i = std::clamp(index, 0, static_cast<int>(collectionSlotsList.size()) - 1);
-  return collectionSlotsList[i];
 }
 
 void TileCheckerboard::SlideRow(int from, float duration, eng::EaseType ease) {

@@ -22,8 +22,9 @@ struct TileImage {
 // collection slots, the three temporary slots, the hidden container of eliminated tiles, the two tile
 // image sets and the lists of tiles. It lives on go_Checkerboard.
 //
-// Children it expects: go_BoardArea, go_CollectionSlots/Slot_0..7, go_TemporarySlots/Slot_0..2 and
-// go_FinishCollection. The image sets come from Datas/tileSkins.
+// Children it expects: go_BoardArea, go_CollectionSlots/Slot_0..7, go_RowTiles (drawn above the slot
+// frames, it holds the tiles of the row), go_TemporarySlots/Slot_0..2 and go_FinishCollection. The
+// image sets come from Datas/tileSkins.
 class TileCheckerboard : public eng::Component {
  public:
   std::shared_ptr<const eng::Template> layerPrefab, tilePrefab;
@@ -31,6 +32,7 @@ class TileCheckerboard : public eng::Component {
   std::vector<eng::Node*> collectionSlotsList;
   std::vector<eng::Node*> temporarySlotsList;
   eng::Node* finishCollection = nullptr;
+  eng::Node* rowTiles = nullptr;
   std::vector<TileImage> typeImagesOfNormal, typeImagesOfMajiang;
   std::string normalGameBg, majiangGameBg;
   std::map<std::string, std::string> nameMapName;
@@ -56,14 +58,14 @@ class TileCheckerboard : public eng::Component {
 
   // A new layer container in the board area, on top of those made before.
   eng::Node* CreateLayer(int layerIndex);
-  // A tile at the placement in the layer, named by its index, appended to allTripleTileOfPiece.
+  // A tile at the placement in the layer, drawn at the record's size, named by its index, appended
+  // to allTripleTileOfPiece.
   TripleTile* CreateTile(eng::Node* layerContainer, const game::TileRecord& record);
 
   // World positions of the slots. Past the last collection slot the row goes on at the same pitch, so
   // a tile never lacks a place.
   eng::Vec3 CollectionSlotPosition(int index) const;
   eng::Vec3 TemporarySlotPosition(int index) const;
-  eng::Node* CollectionSlot(int index) const;
   // Every row tile from index `from` slides to the position of its index.
   void SlideRow(int from, float duration, eng::EaseType ease);
   // Flies a row tile to a temporary slot in 0.1 s and parks it there, tappable.

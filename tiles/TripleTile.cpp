@@ -22,6 +22,7 @@ constexpr float kFlySeconds = 0.25f;
 constexpr float kGatherAt = 0.6f;  // the triple flies together
 constexpr float kGatherSeconds = 0.15f;
 constexpr float kRowScale = 0.9f;
+constexpr float kReturnSeconds = 0.2f;
 
 }  // namespace
 
@@ -74,6 +75,7 @@ void TripleTile::Init(const std::string& type, int layerIndex, const std::vector
   layer = layerIndex;
   initPosition = node()->worldPosition();
   initAnchoredPosition = node()->rt.anchoredPosition;
+  boardSize = node()->rt.sizeDelta;
   initFatherTransform = node()->parent() ? node()->parent()->handle() : eng::NodeHandle();
   if (!coveringList.empty()) {
     Cover();
@@ -116,6 +118,16 @@ void TripleTile::OnCoveringTileLeft(TripleTile* tile) {
   if (over.empty()) Uncover();
 }
 
+void TripleTile::StopMove() { move_.Kill(); }
+
+void TripleTile::TakeRowSize() {
+  eng::Node* n = node();
+  if (n->rt.sizeDelta == kRowSize) return;
+  const float grow = n->rt.sizeDelta.x / kRowSize.x;
+  n->rt.sizeDelta = kRowSize;
+  n->rt.scale = n->rt.scale * grow;
+}
+
 void TripleTile::OnTileClick() {
   TileCheckerboard* board = tileOfCheckerboard;
   if (!board) return;
@@ -126,12 +138,14 @@ void TripleTile::OnTileClick() {
     return;
   }
   if (isCovered || board->IsBusy()) return;
+  auto& row = board->currentCollectionSlots;
+  // A full row has failed the level: it never takes a ninth tile.
+  if (static_cast<int>(row.size()) >= game::kCollectionSlots) return;
   tiles::PlaySound(GameAudio::ClickPiece);
   std::erase(board->temporarySlotsOfPiece, this);
   board->SetBusy(true);
   DisableClick();
 
-  auto& row = board->currentCollectionSlots;
   const bool joinsItsType =
       std::any_of(row.begin(), row.end(), [this](TripleTile* t) { return t->tileType == tileType; });
   const int slot = game::TileRules::InsertIndex(row, tileType, [](TripleTile* t) { return t->tileType; });
@@ -142,30 +156,48 @@ void TripleTile::OnTileClick() {
   std::vector<TripleTile*> matches;
   if (joinsItsType)
     for (TripleTile* t : row)
-      if (t->tileType == tileType) matches.push_back(t);
+      if (t->tileType == tileType && !t->eliminating) matches.push_back(t);
   const bool triple = static_cast<int>(matches.size()) >= game::kMatchCount;
 
+  // Row tiles lie above every slot frame, wherever they slide.
   eng::Node* n = node();
-  n->setParent(board->CollectionSlot(slot), true);
+  TakeRowSize();
+  n->setParent(board->rowTiles, true);
   auto seq = eng::tween::Sequence();
   seq.Append(eng::tween::Scale(n, 1.2f, kGrowSeconds).SetEase(eng::EaseType::InOutBack));
   seq.Append(eng::tween::Scale(n, kRowScale, kShrinkSeconds).SetEase(eng::EaseType::InOutBack));
   if (triple) {
-    // The second match already sat in the row; the others gather where it belongs.
-    TripleTile* second = matches[1];
-    int secondIndex = static_cast<int>(std::find(row.begin(), row.end(), second) - row.begin());
-    eng::Vec3 gather = board->CollectionSlotPosition(secondIndex);
+    for (TripleTile* t : matches) t->eliminating = true;
     seq.InsertCallback(kRowStep, [board, matches] {
-      for (TripleTile* t : matches) {
-        std::erase(board->currentCollectionSlots, t);
-        t->eliminating = true;
-      }
+      for (TripleTile* t : matches) std::erase(board->currentCollectionSlots, t);
       board->SetBusy(false);
     });
-    for (TripleTile* t : matches)
-      if (t != second)
-        seq.Insert(kGatherAt,
-                   eng::tween::Move(t->node(), gather, kGatherSeconds).SetEase(eng::EaseType::InSine));
+    // The second match already sat in the row; the others gather where it stands when they go, which
+    // a slide of the row since the tap may have changed: each flight reads both ends as it starts.
+    TripleTile* second = matches[1];
+    for (TripleTile* t : matches) {
+      if (t == second) continue;
+      struct Ends {
+        bool read = false;
+        eng::Vec3 from, to;
+      };
+      auto ends = std::make_shared<Ends>();
+      auto gather = eng::tween::To([] { return 0.f; },
+                                   [t, second, ends](float k) {
+                                     if (!ends->read) {
+                                       ends->read = true;
+                                       second->StopMove();
+                                       t->StopMove();
+                                       ends->from = t->node()->worldPosition();
+                                       ends->to = second->node()->worldPosition();
+                                     }
+                                     t->node()->setWorldPosition(eng::Lerp(ends->from, ends->to, k));
+                                   },
+                                   1.f, kGatherSeconds)
+                        .SetEase(eng::EaseType::InSine)
+                        .SetTarget(t->node());
+      seq.Insert(kGatherAt, gather);
+    }
     seq.OnComplete([this, matches, second] { Eliminate(matches, second); });
   } else {
     seq.InsertCallback(kRowStep, [this] { Settle(); });
@@ -198,7 +230,8 @@ void TripleTile::OnTileClick() {
 void TripleTile::Settle() {
   TileCheckerboard* board = tileOfCheckerboard;
   UITripleTileWindow* window = board->window;
-  if (window) window->SetPreviousTile(this);
+  // A tile moved out of the row before it settled has nothing to undo.
+  if (window && board->InRow(this)) window->SetPreviousTile(this);
   if (game::TileRules::RowFailed(static_cast<int>(board->currentCollectionSlots.size()))) {
     int level = window ? window->GetLevelIndex() : 0;
     tiles::SendLevelEndEvents(level);
@@ -239,6 +272,7 @@ void TripleTile::ReturnToBoard(const std::vector<TripleTile*>& allTiles) {
   TileCheckerboard* board = tileOfCheckerboard;
   if (!board) return;
   std::erase(board->currentCollectionSlots, this);
+  std::erase(board->temporarySlotsOfPiece, this);
   for (TripleTile* z : allTiles) {
     if (z == this || !(layer < z->layer) || !game::TileRules::Overlaps(worldRect, z->worldRect)) continue;
     z->Cover();
@@ -252,11 +286,19 @@ void TripleTile::ReturnToBoard(const std::vector<TripleTile*>& allTiles) {
   }
   EnableClick();
   if (!initFatherTransform) return;
-  MoveTo(initPosition, 0.2f, eng::EaseType::OutQuad).OnComplete([this, board] {
+  // It keeps the 0.9 it took in the row, of its board size: the flight grows it there. Its tap's
+  // animation, if still running, ends here.
+  eng::Node* n = node();
+  eng::TweenManager::Get().KillAll(n);
+  const float boardScale = boardSize.x / kRowSize.x;
+  eng::tween::Scale(n, kRowScale * boardScale, kReturnSeconds).SetEase(eng::EaseType::OutQuad);
+  MoveTo(initPosition, kReturnSeconds, eng::EaseType::OutQuad).OnComplete([this, n, board] {
     eng::Node* f = initFatherTransform.get();
     if (!f) return;
-    node()->setParent(f, true);
-    node()->rt.anchoredPosition = initAnchoredPosition;
+    n->setParent(f, true);
+    n->rt.anchoredPosition = initAnchoredPosition;
+    n->rt.sizeDelta = boardSize;
+    n->rt.scale = {kRowScale, kRowScale};
     board->SlideRow(0, 1.f, eng::EaseType::OutQuad);
   });
 }

@@ -29,8 +29,11 @@ class TripleTile : public eng::Component {
   eng::Event<TripleTile*> eliminateCallBack;
   eng::Button* button = nullptr;
   int index = -1;
-  // Part of a triple: out of the row from 0.1 s after the tap, hidden at 0.75 s.
+  // Part of a triple from its tap: out of the row 0.1 s later, hidden at 0.75 s.
   bool eliminating = false;
+  // The size the tile is drawn at on the board (its layout record's); in the row it takes kRowSize.
+  eng::Vec2 boardSize{102.f, 114.f};
+  static constexpr eng::Vec2 kRowSize{102.f, 114.f};
 
   // Finds the face, the mask and the tap target on the tile's node and wires the tap.
   void Bind();
@@ -51,6 +54,10 @@ class TripleTile : public eng::Component {
   eng::TweenHandle MoveTo(eng::Vec3 target, float seconds, eng::EaseType ease, float delay = 0.f);
   // Whether a move under way (or waiting for its delay) ends at target.
   bool MovingTo(eng::Vec3 target) const;
+  // Stops a move under way where the tile stands.
+  void StopMove();
+  // Leaves the board's size for the row's, looking the same: the scale takes up the difference.
+  void TakeRowSize();
 
  private:
   eng::TweenHandle move_;

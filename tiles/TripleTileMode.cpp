@@ -45,6 +45,14 @@ Json BoardState() {
   const TripleTile* undo = window->model ? window->model->previousTripleTileOfPiece : nullptr;
   a["undo"] = undo ? Json(undo->index) : Json(nullptr);
   a["eliminated"] = board->EliminatedCount();
+  const TripleTileModel* m = window->model.get();
+  a["props"] = {{"moveOutUsed", m && m->moveOutUsed},
+                {"undoUsed", m && m->undoUsed},
+                {"shuffleUsed", m && m->shuffleUsed},
+                {"reviveUsed", m && m->reviveUsed}};
+  static const char* const kPropNames[] = {"moveOut", "undo", "shuffle"};
+  const auto open = window->OpenProp();
+  a["propPopup"] = open ? Json(kPropNames[static_cast<int>(*open)]) : Json(nullptr);
   Json tiles = Json::array();
   for (const TripleTile* t : board->allTripleTileOfPiece) {
     Json j;

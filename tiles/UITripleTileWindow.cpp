@@ -1,7 +1,9 @@
 #include "tiles/UITripleTileWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/AdService.h"
 #include "app/GameContext.h"
 #include "app/TrackerManager.h"
 #include "engine/device/Device.h"
@@ -9,6 +11,7 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
+#include "engine/util/Random.h"
 #include "foundation/UserData.h"
 #include "tiles/LevelStartBanner.h"
 #include "tiles/TileCheckerboard.h"
@@ -257,6 +260,8 @@ void UITripleTileWindow::OnLevelFailed() {
 
 void UITripleTileWindow::OnLevelCompleted() {
   WalletBridge::Get().CloseWallet();
+  // A tutorial still pending waits for the next play of level 0; its layer must not hide the pop-up.
+  HideNode(View->go_BeginnerGuide);
   UserData::SetClassicLevel(UserData::ClassicLevel() + 1);
   if (View->tx_CompletelyPopOfLevel)
     View->tx_CompletelyPopOfLevel->text = tiles::LevelLabel(GetLevelIndex() + 1);
@@ -327,35 +332,224 @@ void UITripleTileWindow::FinishTutorial() {
   ++tutorialStep;
 }
 
+// --- Props. ---
+
+namespace {
+
+struct PropTexts {
+  const char* title;  // also the get button's caption
+  const char* explanation;
+  const char* placement;
+};
+
+PropTexts TextsOf(UITripleTileWindow::Prop prop) {
+  switch (prop) {
+    case UITripleTileWindow::Prop::MoveOut:
+      return {"Move out", "Move tiles out, three at a time", "TileMoveOut"};
+    case UITripleTileWindow::Prop::Undo:
+      return {"Undo", "Undo the previous step and continue the operation", "TileUndo"};
+    case UITripleTileWindow::Prop::Shuffle:
+      break;
+  }
+  return {"Shuffle", "Reshuffle the cards and solve the problems", "TileShuffle"};
+}
+
+void Toast(const char* english) {
+  if (auto* context = GameContext::GetOrCreate()) context->ShowToast(tiles::Localized(english));
+}
+
+constexpr const char* kMoveOutRefused = "Conditions of use not met!";
+constexpr const char* kUndoRefused = "No undoable actions!";
+
+}  // namespace
+
 void UITripleTileWindow::OnMoveOutClick() {
   tiles::PlaySound(GameAudio::ButtonClick);
-  eng::Log::Info("UITripleTileWindow: Move out asked for; the props come later");
+  if (!model || model->moveOutUsed || !Board()) return;
+  if (Board()->currentCollectionSlots.size() < 3) return Toast(kMoveOutRefused);
+  OpenPropPop(Prop::MoveOut);
 }
 
 void UITripleTileWindow::OnUndoClick() {
   tiles::PlaySound(GameAudio::ButtonClick);
-  eng::Log::Info("UITripleTileWindow: Undo asked for; the props come later");
+  if (!model || model->undoUsed) return;
+  if (!model->previousTripleTileOfPiece) return Toast(kUndoRefused);
+  OpenPropPop(Prop::Undo);
 }
 
 void UITripleTileWindow::OnShuffleClick() {
   tiles::PlaySound(GameAudio::ButtonClick);
-  eng::Log::Info("UITripleTileWindow: Shuffle asked for; the props come later");
+  if (!model || model->shuffleUsed) return;
+  OpenPropPop(Prop::Shuffle);
+}
+
+void UITripleTileWindow::OpenPropPop(Prop prop) {
+  const PropTexts texts = TextsOf(prop);
+  if (View->tx_PropTitle) View->tx_PropTitle->text = tiles::Localized(texts.title);
+  if (View->tx_PropExplainText) View->tx_PropExplainText->text = tiles::Localized(texts.explanation);
+  if (View->tx_PropButtonText) View->tx_PropButtonText->text = tiles::Localized(texts.title);
+  const std::pair<eng::Image*, Prop> icons[] = {{View->spr_PropIconMove, Prop::MoveOut},
+                                                {View->spr_PropIconGoBack, Prop::Undo},
+                                                {View->spr_PropIconShuffle, Prop::Shuffle}};
+  for (auto [icon, of] : icons)
+    if (icon) icon->node()->setActive(of == prop);
+  if (View->go_PropPop) {
+    View->go_PropPop->setActive(true);
+    PopIn(View->go_PropPop->find("go_PropPanel"));
+  }
+  WalletBridge::Get().HideWallet();
+  if (View->btn_GetProp) {
+    if (getPropListener_) View->btn_GetProp->onClick.Remove(getPropListener_);
+    getPropListener_ = View->btn_GetProp->onClick.Add([this, prop] {
+      switch (prop) {
+        case Prop::MoveOut:
+          return RequestMoveOut();
+        case Prop::Undo:
+          return RequestUndo();
+        case Prop::Shuffle:
+          return RequestShuffle();
+      }
+    });
+  }
+  boundProp_ = prop;
+}
+
+void UITripleTileWindow::RequestMoveOut() { Request(Prop::MoveOut); }
+void UITripleTileWindow::RequestUndo() { Request(Prop::Undo); }
+void UITripleTileWindow::RequestShuffle() { Request(Prop::Shuffle); }
+
+void UITripleTileWindow::Request(Prop prop) {
+  auto* ads = AdService::GetOrCreate();
+  if (!ads) return;
+  ads->ShowRewarded(TextsOf(prop).placement, [this, prop, owner = eng::Owner(UIGo())](bool granted) {
+    // The answer may come after the window closed, or after the prop was used by an earlier answer.
+    if (!owner.Alive() || !model) return;
+    if (!granted) return Toast(tiles::kNoNetworkText);
+    switch (prop) {
+      case Prop::MoveOut:
+        if (!model->moveOutUsed) MoveOutTiles(true);
+        return;
+      case Prop::Undo:
+        if (!model->undoUsed) UndoLastTile(true);
+        return;
+      case Prop::Shuffle:
+        if (!model->shuffleUsed) ShuffleBoard(true);
+        return;
+    }
+  });
 }
 
 void UITripleTileWindow::OnClosePropPop() {
   tiles::PlaySound(GameAudio::ClosePop);
+  EndProp();
+}
+
+void UITripleTileWindow::EndProp() {
+  if (View->btn_GetProp && getPropListener_) View->btn_GetProp->onClick.Remove(getPropListener_);
+  getPropListener_ = 0;
+  boundProp_.reset();
   HideNode(View->go_PropPop);
-  eng::Log::Info("UITripleTileWindow: the prop pop-up closed");
+  WalletBridge::Get().ShowWallet();
+}
+
+void UITripleTileWindow::SpendButton(eng::Button* button) {
+  if (!button) return;
+  button->interactable = false;
+  if (auto* img = button->node()->get<eng::Image>()) img->color = {0.55f, 0.55f, 0.6f, 1.f};
+  eng::Node::markChanged();
 }
 
 void UITripleTileWindow::MoveOutTiles(bool granted) {
-  eng::Log::Infof("UITripleTileWindow: MoveOutTiles({0}); the props come later", granted);
+  // 1. Only a paid ad (or the revive) moves tiles.
+  TileCheckerboard* board = Board();
+  if (!granted || !model || !board) return;
+  // The three leftmost tiles that stay in the row: a triple on its way out is already gone. The row
+  // may have lost tiles since the button was pressed; what is there moves, and with none the prop
+  // stays unused.
+  std::vector<TripleTile*> out;
+  for (TripleTile* t : board->currentCollectionSlots)
+    if (!t->eliminating && out.size() < static_cast<std::size_t>(game::kTemporarySlots)) out.push_back(t);
+  if (out.empty()) {
+    Toast(kMoveOutRefused);
+    EndProp();
+    return;
+  }
+  // 2. Used for the rest of the level.
+  model->moveOutUsed = true;
+  SpendButton(View->btn_MoveUp);
+  // 3.-4. Each flies to its temporary slot in 0.1 s, tappable again.
+  for (std::size_t i = 0; i < out.size(); ++i) board->ParkInTemporarySlot(out[i], static_cast<int>(i));
+  // 5. The rest of the row closes up.
+  board->SlideRow(0, kRowCloseUpSeconds, eng::EaseType::OutQuad);
+  // 6.-7. Nothing to undo; the pop-up goes.
+  SetPreviousTile(nullptr);
+  EndProp();
 }
 
 void UITripleTileWindow::UndoLastTile(bool granted) {
-  eng::Log::Infof("UITripleTileWindow: UndoLastTile({0}); the props come later", granted);
+  TileCheckerboard* board = Board();
+  if (!granted || !model || !board) return;
+  // An elimination since the button was pressed may have emptied the memory.
+  TripleTile* tile = model->previousTripleTileOfPiece;
+  if (!tile || !board->InRow(tile)) {
+    SetPreviousTile(nullptr);
+    Toast(kUndoRefused);
+    EndProp();
+    return;
+  }
+  model->undoUsed = true;
+  SpendButton(View->btn_GoBack);
+  tile->ReturnToBoard(board->allTripleTileOfPiece);
+  SetPreviousTile(nullptr);
+  EndProp();
 }
 
 void UITripleTileWindow::ShuffleBoard(bool granted) {
-  eng::Log::Infof("UITripleTileWindow: ShuffleBoard({0}); the props come later", granted);
+  TileCheckerboard* board = Board();
+  if (!granted || !model || !board) return;
+  model->shuffleUsed = true;
+  SpendButton(View->btn_Shuffle);
+  // Every tile still on the board, in board order, and their types.
+  std::vector<TripleTile*> onBoard;
+  std::vector<std::string> pool;
+  for (TripleTile* t : board->allTripleTileOfPiece) {
+    if (board->InRow(t) || board->InTemporarySlots(t) || t->eliminating || !t->node()->activeSelf()) continue;
+    onBoard.push_back(t);
+    pool.push_back(t->tileType);
+    t->DisableClick();
+  }
+  auto& random = eng::Random::Shared();
+  for (std::size_t i = 0; i < onBoard.size(); ++i) {
+    const int pick = random.Range(0, static_cast<int>(pool.size()));
+    ShuffleTile(onBoard[i], static_cast<float>(i) * kShuffleStagger, pool[pick]);
+    pool.erase(pool.begin() + pick);
+  }
+  EndProp();
+}
+
+void UITripleTileWindow::ShuffleTile(TripleTile* tile, float delay, const std::string& newType) {
+  eng::Node* n = tile->node();
+  const eng::Vec3 home = n->worldPosition();
+  const float a = eng::Random::Shared().Range(0.f, 360.f);
+  // One turn of an outward spiral round the centre, from radius 1 to radius 2.
+  std::vector<eng::Vec2> spiral;
+  for (int k = 0; k <= 12; ++k) {
+    const float deg = std::fmod(a + 30.f * static_cast<float>(k), 360.f), rad = deg * eng::kPi / 180.f;
+    const float r = 1.f + static_cast<float>(k) / 12.f;
+    spiral.push_back({center.x + r * std::cos(rad), center.y + r * std::sin(rad)});
+  }
+  auto seq = eng::tween::Sequence();
+  seq.AppendInterval(delay);
+  seq.Append(eng::tween::Move(n, center, kShuffleToCenterSeconds).SetEase(eng::EaseType::Linear));
+  seq.Append(eng::tween::Path(n, spiral, kSpiralSeconds, eng::TweenSpace::World, true)
+                 .SetEase(eng::EaseType::Linear));
+  seq.Append(eng::tween::Path(n, {spiral.front()}, kSpiralOutSeconds, eng::TweenSpace::World)
+                 .SetEase(eng::EaseType::Linear));
+  seq.Append(eng::tween::Move(n, home, kShuffleHomeSeconds).SetEase(eng::EaseType::Linear));
+  seq.OnComplete([tile, newType] {
+    tile->SetFace(newType);
+    // A covered tile still refuses taps.
+    if (!tile->isCovered) tile->EnableClick();
+  });
+  seq.SetTarget(n);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "tiles/TripleTileModel.h"
 #include "ui/UIBase.h"
@@ -78,14 +80,28 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   void TutorialStep3();
   void FinishTutorial();
 
-  // The props and their pop-up come later; for now each only reports what it was asked.
+  // The three props, each paid by a rewarded ad and used once per level. A prop button opens the
+  // shared pop-up (or refuses with a toast); its get button asks for the ad; the ad's answer, which
+  // may come many frames later, carries the prop out if its condition still holds then.
+  enum class Prop { MoveOut, Undo, Shuffle };
+  static constexpr float kShuffleToCenterSeconds = 0.05f, kSpiralSeconds = 1.5f, kSpiralOutSeconds = 0.05f,
+                         kShuffleHomeSeconds = 0.05f, kShuffleStagger = 0.001f;
+  static constexpr float kRowCloseUpSeconds = 1.f;
   void OnMoveOutClick();
   void OnUndoClick();
   void OnShuffleClick();
   void OnClosePropPop();
+  void RequestMoveOut();
+  void RequestUndo();
+  void RequestShuffle();
+  // Also the wallet's revive, which moves three of the eight tiles out.
   void MoveOutTiles(bool granted);
   void UndoLastTile(bool granted);
   void ShuffleBoard(bool granted);
+  // One tile's flight: to the centre, once round an outward spiral, back home with its new type.
+  void ShuffleTile(TripleTile* tile, float delay, const std::string& newType);
+  // The prop whose pop-up is open, if any.
+  std::optional<Prop> OpenProp() const { return boundProp_; }
 
   // What the wallet overlay may call back into: the revive, the restart, the end of the tutorial.
   TileWindowCallbacks Callbacks();
@@ -98,6 +114,14 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   void After(float seconds, std::function<void()> fn);
 
  private:
+  std::optional<Prop> boundProp_;
+  int getPropListener_ = 0;
+  void OpenPropPop(Prop prop);
+  void Request(Prop prop);
+  // Hides the pop-up, shows the wallet again and unbinds the get button.
+  void EndProp();
+  // A used prop's button takes no more taps and looks spent.
+  void SpendButton(eng::Button* button);
   void BindPrivacy();
   void BindButtons();
   bool BuildCheckerboard();

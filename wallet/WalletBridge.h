@@ -1,24 +1,19 @@
 #pragma once
-#include <functional>
-
+// The only way the game modes reach the wallet overlay:
+//
+//   WalletBridge::Get().OnTilesEliminated(position);   // credits the elimination from there
+//   WalletBridge::Get().ShowRevivePanel(window->Callbacks());
+//
+// Every operation acts only in cash mode (GameLauncher::IsCashMode, which always answers true) and
+// returns at once. Each takes the wallet window from the UI manager, which opens and shows it when it
+// is not open; CloseWallet destroys it, and the next call makes a fresh one. Main thread only.
 #include "engine/core/Math.h"
 #include "foundation/GameMode.h"
+#include "wallet/TileWindowCallbacks.h"
 
-// What the wallet overlay may call back into the triple-tile window: its revive moves three tiles out
-// of the row, its failed panel restarts the level, the end of its tutorial highlight finishes the
-// tutorial. The window hands these over with the calls that may lead to them.
-struct TileWindowCallbacks {
-  std::function<void(bool granted)> moveOutTiles;
-  std::function<void()> restartLevel;
-  std::function<void()> finishTutorial;
-  std::function<int()> levelIndex;
-};
-
-// The only way the game modes reach the wallet overlay. Every operation acts only in cash mode. The
-// overlay comes later; until then each operation writes what it was asked to the log.
 class WalletBridge {
  public:
-  // The single bridge, made on first use.
+  // The single bridge, made on first use; it registers the driver's {"cmd":"state","of":"wallet"}.
   static WalletBridge& Get();
 
   void OnTilesEliminated(eng::Vec3 position);
@@ -32,9 +27,10 @@ class WalletBridge {
   void HideWallet();
   void ShowTutorialHighlight(const TileWindowCallbacks& window);
   void SetGameMode(GameMode mode);
+  // 1.4 s later the overlay opens and slides in.
   void OpenWalletDelayed();
 
  private:
-  WalletBridge() = default;
+  WalletBridge();
   bool Active(const char* operation) const;
 };

@@ -1,4 +1,6 @@
 // The board of the triple-tile mode: taps, the row, covering and eliminations on the virtual clock.
+#include "engine/core/DrawList.h"
+#include "engine/tween/Ease.h"
 #include "test_triple_support.h"
 
 namespace triple {
@@ -257,6 +259,16 @@ TEST_P(SpecialTriples, PayTheirBonusUnlessTheyEndTheLevel) {
   Seconds(0.5);
   EXPECT_EQ(Count(c.bonusLine), c.last ? 0 : 1);
   EXPECT_FALSE(gametest::Logged("INFO: 游戏通关~"));
+  const bool amount = c.special == "Amount";
+  EXPECT_EQ(PopupShows("bonus"), amount && !c.last);
+  EXPECT_EQ(Wallet()->model->pigProgress, !amount && !c.last ? 3 : 0);
+  // The bonus pop-up takes the taps until the player answers it.
+  if (PopupShows("bonus")) {
+    Tap(c.last ? 0 : 3);
+    EXPECT_TRUE(Row().empty());
+    TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
+    EXPECT_FALSE(PopupShows("bonus"));
+  }
   for (int t : c.last ? special : plain) TapAndSettle(t);
   Seconds(0.5);
   EXPECT_TRUE(gametest::Logged("INFO: 游戏通关~"));
@@ -306,6 +318,127 @@ TEST_F(TripleTest, TheBoardReportsEveryMinuteWhileItIsOpen) {
   UIManager::CloseUI<UITripleTileWindow>();
   Seconds(120);
   EXPECT_EQ(Count("INFO: tracker: event classic_mins_1_d7"), 2);
+}
+
+// --- Faults mended: where a triple gathers, how long the row slides, how row tiles are drawn. ---
+
+// How far a tile has come from `from` towards `to`, as a fraction of the way.
+float Along(const TripleTile* t, eng::Vec3 from, eng::Vec3 to) {
+  const eng::Vec2 way = (to - from).xy(), done = (t->node()->worldPosition() - from).xy();
+  return (done.x * way.x + done.y * way.y) / (way.x * way.x + way.y * way.y);
+}
+float OutQuad(float t) { return eng::Ease::Evaluate(eng::EaseType::OutQuad, t); }
+
+// A second triple right behind the first: its tiles meet where its second tile stands, whether or not
+// the first triple's slide has moved it, and the credit is paid there.
+class BackToBackTriples : public TripleTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(BackToBackTriples, GatherOnTheSecondTileWhereItStands) {
+  WriteLayout(1, FlatLayout({A, A, B, B, A, B}));
+  auto w = Open(1);
+  for (int t : {0, 1, 2, 3}) TapAndSettle(t);  // A0 A1 B2 B3
+  Tap(4);                                      // the A's go
+  Seconds(GetParam());
+  eng::Log::TakeLines();
+  Tap(5);  // B2 B3 B5: the second is B3
+  Seconds(0.6);
+  const eng::Vec3 second = Tile(3)->node()->worldPosition();
+  Seconds(0.2);
+  for (int t : {2, 3, 5}) {
+    EXPECT_FALSE(Tile(t)->node()->activeSelf()) << t;
+    EXPECT_TRUE(Near(Tile(t)->node()->worldPosition(), second)) << "tile " << t;
+  }
+  // The last credit is the B's.
+  eng::Vec3 credited, got;
+  bool paid = false;
+  for (auto& l : eng::Log::Lines())
+    if (std::sscanf(l.c_str(), "INFO: wallet: OnTilesEliminated(%f, %f, %f)", &got.x, &got.y, &got.z) == 3)
+      credited = got, paid = true;
+  ASSERT_TRUE(paid);
+  EXPECT_TRUE(Near(credited, second));
+  EXPECT_TRUE(Near(w->View->go_ClearEffect2->worldPosition(), second)) << "the second effect plays there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, BackToBackTriples, ::testing::Values(0.3, 0.7), [](const auto& info) {
+  return info.param < 0.5 ? "WithinTheFirstsSlide" : "AfterIt";
+});
+
+TEST_F(TripleTest, ANewcomerPushesItsNeighbourRightInATenthOfASecond) {
+  WriteLayout(1, FlatLayout({A, B, A}));
+  Open(1);
+  TapAndSettle(0);
+  TapAndSettle(1);
+  const eng::Vec3 from = Board()->CollectionSlotPosition(1), to = Board()->CollectionSlotPosition(2);
+  Tap(2);
+  Frames(3);
+  EXPECT_NEAR(Along(Tile(1), from, to), OutQuad(0.5f), 0.03f);
+  Frames(3);
+  EXPECT_NEAR(Along(Tile(1), from, to), 1.f, 1e-3f);
+}
+
+TEST_F(TripleTest, TheRowClosesUpInHalfASecondAfterATriple) {
+  WriteLayout(1, FlatLayout({A, A, B, A}));
+  Open(1);
+  for (int t : {0, 1, 2}) TapAndSettle(t);
+  Tap(3);  // B is pushed to slot 3, then slides home when the A's are gone at 0.75 s
+  Seconds(0.75);
+  const eng::Vec3 from = Board()->CollectionSlotPosition(3), to = Board()->CollectionSlotPosition(0);
+  EXPECT_NEAR(Along(Tile(2), from, to), 0.f, 0.03f);
+  Seconds(0.25);
+  EXPECT_NEAR(Along(Tile(2), from, to), OutQuad(0.5f), 0.03f);
+  Seconds(0.27);
+  EXPECT_NEAR(Along(Tile(2), from, to), 1.f, 1e-3f);
+}
+
+TEST_F(TripleTest, MoveOutAndUndoCloseTheRowUpInOneSecond) {
+  WriteLayout(1, FlatLayout({A, B, C, D, E, F, G}));
+  auto w = Open(1);
+  for (int t : {0, 1, 2, 3, 4}) TapAndSettle(t);
+  w->MoveOutTiles(true);
+  eng::Vec3 from = Board()->CollectionSlotPosition(3), to = Board()->CollectionSlotPosition(0);
+  Seconds(0.5);
+  EXPECT_NEAR(Along(Tile(3), from, to), OutQuad(0.5f), 0.03f);
+  Seconds(0.52);
+  EXPECT_NEAR(Along(Tile(3), from, to), 1.f, 1e-3f);
+  // Undo: the tile flies home in 0.2 s, then the row closes up in 1 s.
+  WriteLayout(2, FlatLayout({A, B, A}));
+  UIManager::CloseUI<UITripleTileWindow>();
+  w = Open(2);
+  TapAndSettle(0);
+  TapAndSettle(1);
+  TapAndSettle(2);  // A0 A2 B1: Undo would return A2
+  w->UndoLastTile(true);
+  from = Board()->CollectionSlotPosition(2), to = Board()->CollectionSlotPosition(1);
+  Seconds(0.2);
+  EXPECT_NEAR(Along(Tile(1), from, to), 0.f, 0.03f);
+  Seconds(0.5);
+  EXPECT_NEAR(Along(Tile(1), from, to), OutQuad(0.5f), 0.03f);
+  Seconds(0.52);
+  EXPECT_NEAR(Along(Tile(1), from, to), 1.f, 1e-3f);
+}
+
+TEST_F(TripleTest, RowTilesAreDrawnAboveEverySlotFrameAtFullBrightness) {
+  WriteLayout(1, FlatLayout({A, B, C, A, D}));
+  Open(1);
+  for (int t : {0, 1, 2, 3, 4}) TapAndSettle(t);  // B and C slid one slot right
+  Seconds(0.5);
+  const auto items = eng::BuildDrawList(eng::Engine::Get().root());
+  auto at = [&](const eng::Node* n) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].node == n) return static_cast<int>(i);
+    return -1;
+  };
+  int lastFrame = -1;
+  for (eng::Node* slot : Board()->collectionSlotsList) lastFrame = std::max(lastFrame, at(slot));
+  ASSERT_GE(lastFrame, 0);
+  for (int t : Row()) {
+    TripleTile* tile = Tile(t);
+    EXPECT_GT(at(tile->node()), lastFrame) << "tile " << t;
+    EXPECT_FALSE(tile->mask->node()->activeSelf()) << t;
+    EXPECT_EQ(tile->selfColor->color, eng::Color::White()) << t;
+    EXPECT_EQ(items[at(tile->node())].alpha, 1.f) << t;
+    EXPECT_EQ(tile->node()->parent(), Board()->rowTiles) << t;
+  }
 }
 
 }  // namespace

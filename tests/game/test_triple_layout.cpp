@@ -169,5 +169,43 @@ TEST_F(TripleTest, ARestartKeepsTheMatchingGroupsAndDrawsNewPictures) {
   EXPECT_TRUE(changed);
 }
 
+// The small levels fill at least half the board area with tiles no smaller than the standard one,
+// and the board area the rules assume is the one the screen lays out.
+TEST_F(TripleTest, TheShippedLevelsFillAtLeastHalfTheBoard) {
+  WriteLayout(1, FlatLayout({"Tile01"}));
+  Open(1);
+  const eng::Rect area = Board()->boardArea->canvasBounds();
+  EXPECT_FLOAT_EQ(area.w, game::kBoardWidth);
+  EXPECT_FLOAT_EQ(area.h, game::kBoardHeight);
+  EXPECT_FLOAT_EQ(area.x + area.w / 2, game::kBoardCenterX);
+  EXPECT_FLOAT_EQ(area.y + area.h / 2, game::kBoardCenterY);
+  for (int level = 0; level < 5; ++level) {
+    auto board = game::ParseTileBoard(ReadText(fs::path(TM_SOURCE_DATA_DIR) / "Datas" /
+                                               ("tripleLevel_" + std::to_string(level) + ".json")));
+    ASSERT_TRUE(board) << level;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& r : board->checkerboardOfPieces) {
+      x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+      x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+      EXPECT_GE(r.width, game::kTileWidth) << level;
+      EXPECT_GE(r.height, game::kTileHeight) << level;
+    }
+    EXPECT_GE((x1 - x0) * (y1 - y0), 0.5f * game::kBoardWidth * game::kBoardHeight) << "level " << level;
+  }
+}
+
+TEST_F(TripleTest, TilesAreDrawnAtTheirLayoutsSizeAndTakeTheRowsSize) {
+  WriteLayout(1, nlohmann::json{{"CheckerboardOfPieces",
+                                 {nlohmann::json(game::PlacedTile("Tile01", 0, 0, 0, 153, 171))}}}
+                     .dump());
+  Open(1);
+  eng::Node* n = Tile(0)->node();
+  EXPECT_EQ(n->size(), eng::Vec2(153, 171));
+  EXPECT_FLOAT_EQ(n->canvasBounds().w, 153.f);
+  TapAndSettle(0);
+  EXPECT_EQ(n->size(), TripleTile::kRowSize);
+  EXPECT_NEAR(n->canvasBounds().w, 0.9f * TripleTile::kRowSize.x, 0.01f) << "the same size as every row tile";
+}
+
 }  // namespace
 }  // namespace triple

@@ -13,6 +13,7 @@
 #include "GameTestSupport.h"
 #include "app/GameContext.h"
 #include "app/GameLauncher.h"
+#include "audio_text/LanguageManager.h"
 #include "engine/core/Input.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
@@ -24,9 +25,11 @@
 #include "tiles/TripleTileMode.h"
 #include "tiles/UITripleTileWindow.h"
 #include "tiles/rules/TileRules.h"
+#include "tiles/rules/TileSolver.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
 #include "ui/home/InGameScene.h"
+#include "wallet/UIWalletWindow.h"
 
 namespace triple {
 
@@ -46,6 +49,13 @@ inline void WriteLayout(int level, const std::string& json) {
 inline void WriteFixture(int level, const std::string& name) {
   WriteLayout(level, ReadText(fs::path(TM_TEST_FIXTURES) / "tiles" / (name + ".json")));
 }
+// The taps that clear a layout written for the level, in the board's tile indices; empty if none do.
+inline std::vector<int> SolverTaps(int level) {
+  auto record = game::ParseTileBoard(
+      ReadText(gametest::DataDir() / "Datas" / ("tripleLevel_" + std::to_string(level) + ".json")));
+  if (!record) return {};
+  return game::SolveTiles(game::BuildLayout(record->checkerboardOfPieces)).taps;
+}
 inline void WriteShipped(int level) {
   WriteLayout(level, ReadText(fs::path(TM_SOURCE_DATA_DIR) / "Datas" /
                               ("tripleLevel_" + std::to_string(level) + ".json")));
@@ -59,6 +69,16 @@ inline std::string FlatLayout(const std::vector<std::string>& types) {
     tiles.push_back(nlohmann::json(game::PlacedTile(types[i], 0, x, y)));
   }
   return nlohmann::json{{"CheckerboardOfPieces", tiles}}.dump();
+}
+
+// The shipped table of a language, as the launcher would have picked it.
+inline void UseLanguage(const std::string& code) {
+  auto table = nlohmann::json::parse(ReadText(fs::path(TM_SOURCE_DATA_DIR) / "Langs" / code / "content"));
+  LanguageManager::m_LangDict.clear();
+  for (auto it = table.begin(); it != table.end(); ++it)
+    LanguageManager::m_LangDict[it.key()] = it->get<std::string>();
+  LanguageManager::CurrentLanguage = code;
+  eng::TextSettings::SetLanguage(code);
 }
 
 inline void Frames(int n) {
@@ -84,6 +104,7 @@ class TripleTest : public ::testing::Test {
                         ReadText(fs::path(TM_SOURCE_DATA_DIR) / "settings" / "build.json"));
     for (const char* page : {"terms.html", "privacy.html"})
       gametest::WriteFile(gametest::DataDir() / "web" / page, "<html></html>");
+    UseLanguage("en");
     StartInGameScene();
     UserData::SetPrivacyAccepted(true);
     UserData::SetNeedTileTutorial(false);
@@ -92,6 +113,7 @@ class TripleTest : public ::testing::Test {
   // Leaves no mode registered and no window open for the tests that follow in this process.
   void TearDown() override {
     gametest::ResetGame();
+    LanguageManager::ResetForTests();
     eng::Network::SetOverride(std::nullopt);
     GameLauncher::SkinMode = 1;
     eng::Engine::Get().ResetQuit();
@@ -122,6 +144,22 @@ class TripleTest : public ::testing::Test {
     Tap(i);
     Seconds(0.5);
   }
+
+  static std::shared_ptr<UIWalletWindow> Wallet() {
+    return std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+  }
+  static bool PopupShows(const std::string& name) {
+    auto w = Wallet();
+    if (!w) return false;
+    auto p = w->VisiblePopups();
+    return std::find(p.begin(), p.end(), name) != p.end();
+  }
+  // A tap at the centre of a node through the tap routing: it reaches whatever lies on top there.
+  static void TapNode(const eng::Node* n) {
+    eng::Rect r = n->localRect();
+    eng::Input::Get().Tap(eng::Engine::Get().root(), n->canvasMatrix().apply({r.x + r.w / 2, r.y + r.h / 2}));
+  }
+  static void TapButton(const eng::Button* b) { TapNode(b->node()); }
 
   static std::vector<int> Row() {
     std::vector<int> out;

@@ -1,6 +1,7 @@
 // The triple-tile window's level flow, the home page's mode start, the driver's board state and one
 // whole shipped level won by the solver's taps.
 #include "engine/driver/Driver.h"
+#include "engine/store/SettingsStore.h"
 #include "test_triple_support.h"
 #include "tiles/rules/TileSolver.h"
 #include "ui/home/UIHomePageWindow.h"
@@ -68,9 +69,12 @@ TEST_F(TripleTest, TheFirstFailureOffersTheReviveAndTheSecondTheFailedPanel) {
   EXPECT_TRUE(w->model->reviveUsed);
   EXPECT_EQ(Count("INFO: wallet: ShowRevivePanel"), 1);
   EXPECT_EQ(Count("INFO: wallet: ShowFailedPanel"), 0);
+  EXPECT_EQ(Wallet()->VisiblePopups(), std::vector<std::string>{"revive"});
   w->OnLevelFailed();
   EXPECT_EQ(Count("INFO: wallet: ShowRevivePanel"), 1);
   EXPECT_EQ(Count("INFO: wallet: ShowFailedPanel"), 1);
+  EXPECT_EQ(Wallet()->VisiblePopups(), std::vector<std::string>{"failed"});
+  EXPECT_EQ(Wallet()->View->tx_FailedLevel->text, "Level 2");
 }
 
 TEST_F(TripleTest, ARestartKeepsTheLevelAndStartsTheWindowAfresh) {
@@ -155,15 +159,44 @@ TEST_F(TripleTest, TheFirstPlayTutorialStartsAfterASecondAndFollowsTheTaps) {
   EXPECT_TRUE(gametest::Logged("INFO: wallet: ShowTutorialHighlight"));
   EXPECT_EQ(finger->rt.anchoredPosition, eng::Vec2(-18, -115));
   EXPECT_EQ(w->tutorialStep, 3);
-  // Later taps leave the tutorial where it is, until the wallet ends it.
+  // The finger points at the withdrawal button, which stands above the wallet's mask.
+  ASSERT_TRUE(Wallet());
+  EXPECT_TRUE(Wallet()->View->go_BeginnerGuideMask->activeSelf());
+  EXPECT_TRUE(Wallet()->View->btn_Withdrawal->node()->canvasBounds().contains(finger->canvasPosition()));
+  // Until the player withdraws, the mask takes the board's taps.
   Seconds(1);
-  TapAndSettle(0);
+  Tap(0);
+  EXPECT_FALSE(Board()->InRow(Tile(0)));
   EXPECT_EQ(w->tutorialStep, 3);
-  w->Callbacks().finishTutorial();
+  // The withdrawal button ends it: the wallet's two events, and the tutorial is done for good.
+  TapButton(Wallet()->View->btn_Withdrawal);
   EXPECT_FALSE(guide->activeSelf());
   EXPECT_FALSE(finger->activeSelf());
   EXPECT_FALSE(UserData::NeedTileTutorial());
+  const auto stored =
+      nlohmann::json::parse(eng::SettingsStore::Get().GetString("game_user_classic_tripleTile"));
+  EXPECT_EQ(stored["needTutorial"], false);
   EXPECT_EQ(w->tutorialStep, 4);
+  EXPECT_EQ(Count("INFO: tracker: event Tutorial3Imp"), 1);
+  EXPECT_EQ(Count("INFO: tracker: event TutorialComplete"), 1);
+  EXPECT_TRUE(PopupShows("withdrawal"));
+  TapButton(Wallet()->View->btn_ClosePassLevel);
+  TapAndSettle(0);
+  EXPECT_TRUE(Board()->InRow(Tile(0)));
+  EXPECT_EQ(w->tutorialStep, 4);
+}
+
+TEST_F(TripleTest, APendingTutorialDoesNotLieOverTheCompletionPopup) {
+  WriteLayout(0, TutorialLayout());
+  WriteLayout(1, TutorialLayout());
+  UserData::SetNeedTileTutorial(true);
+  auto w = Open(0);
+  Seconds(1.1);
+  ASSERT_TRUE(w->View->go_BeginnerGuide->activeSelf());
+  w->OnLevelCompleted();
+  EXPECT_TRUE(w->View->go_CompletelyPop->activeSelf());
+  EXPECT_FALSE(w->View->go_BeginnerGuide->activeSelf());
+  EXPECT_TRUE(UserData::NeedTileTutorial()) << "it waits for level 0 to be played again";
 }
 
 TEST_F(TripleTest, ATapBeforeTheTutorialStartsIsNotUndoneByTheStart) {
@@ -356,6 +389,10 @@ TEST_F(TripleTest, TheDriverStateListsEveryTileWithItsPlace) {
   EXPECT_EQ(s["temporary"], nlohmann::json::array());
   EXPECT_EQ(s["undo"], 1);
   EXPECT_EQ(s["eliminated"], 0);
+  EXPECT_EQ(s["props"],
+            nlohmann::json::parse(
+                R"({"moveOutUsed":false,"undoUsed":false,"shuffleUsed":false,"reviveUsed":false})"));
+  EXPECT_EQ(s["propPopup"], nullptr);
   ASSERT_EQ(s["tiles"].size(), 3u);
   EXPECT_EQ(s["tiles"][0],
             nlohmann::json::parse(eng::Log::Format(
@@ -367,6 +404,16 @@ TEST_F(TripleTest, TheDriverStateListsEveryTileWithItsPlace) {
   EXPECT_EQ(eng::Driver::Resolve(found["paths"][0].get<std::string>()), Tile(2)->node());
   EXPECT_FALSE(
       nlohmann::json::parse(eng::Driver::Get().HandleLine(R"({"cmd":"state","of":"nothing"})"))["ok"]);
+  Seconds(0.5);
+  Current()->OnShuffleClick();
+  EXPECT_EQ(State()["propPopup"], "shuffle");
+  Current()->View->btn_GetProp->onClick.Invoke();
+  Current()->OnLevelFailed();
+  s = State();
+  EXPECT_EQ(s["props"]["shuffleUsed"], true);
+  EXPECT_EQ(s["props"]["reviveUsed"], true);
+  EXPECT_EQ(s["props"]["moveOutUsed"], false);
+  EXPECT_EQ(s["propPopup"], nullptr);
 }
 
 TEST_F(TripleTest, TheDriverStateCountsATripleOnItsWayOutAsEliminated) {
@@ -394,12 +441,11 @@ TEST_F(TripleTest, TheSolversTapsWinTheSecondShippedLevel) {
   WriteShipped(1);
   WriteShipped(2);
   auto w = Open(1);
-  auto record = game::ParseTileBoard(ReadText(gametest::DataDir() / "Datas" / "tripleLevel_1.json"));
-  ASSERT_TRUE(record);
-  auto solved = game::SolveTiles(game::BuildLayout(record->checkerboardOfPieces));
-  ASSERT_TRUE(solved.solved());
-  ASSERT_EQ(solved.taps.size(), Board()->allTripleTileOfPiece.size());
-  for (int t : solved.taps) {
+  const std::vector<int> taps = SolverTaps(1);
+  ASSERT_EQ(taps.size(), Board()->allTripleTileOfPiece.size());
+  for (int t : taps) {
+    // The level's "Amount" triple opens the wallet's bonus; the player lets it go.
+    if (PopupShows("bonus")) TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
     ASSERT_TRUE(Tile(t)->ReactsToTaps() && !Tile(t)->isCovered) << "tile " << t;
     Tap(t);
     ASSERT_TRUE(Board()->InRow(Tile(t))) << "the tap on tile " << t << " did not land";

@@ -13,21 +13,24 @@
 // the game plays.
 //
 // Coordinate frames (reference canvas 1080 x 1920 px, origin at its centre, y up):
-// - The board area is a 1000 x 1100 px rectangle centred at canvas (0, 150): below the top bar,
-//   above the three temporary slots and the row of eight. Every layer container fills it.
+// - The board area is a 1000 x 960 px rectangle centred at canvas (0, 150): below the wallet's band
+//   at the top of the screen, above the three temporary slots and the row of eight. Every layer
+//   container fills it.
 // - InitPositionX/Y is the tile's anchored position in its layer container with anchor and pivot at
 //   the centre, that is, the tile's centre relative to the board area's centre.
 // - X, Y, Width, Height are the tile's drawn rectangle in that same frame (X = InitPositionX -
-//   Width / 2). The builder's shrink trims its right and top edges, so tiles laid edge to edge do not
-//   cover each other while tiles half a tile apart do, exactly as they look.
-// - Shipped tiles are drawn 102 x 114 px (a 102 px face over a 12 px edge) on a grid of that pitch;
-//   layers sit half a tile apart.
+//   Width / 2); the board draws each tile at its record's Width x Height. The builder's shrink trims
+//   its right and top edges, so tiles laid edge to edge do not cover each other while tiles half a
+//   tile apart do, exactly as they look.
+// - The standard tile is 102 x 114 px (a 102 px face over a 12 px edge); small levels draw larger
+//   tiles of the same shape so that they fill the board. In the row and the temporary slots every
+//   tile takes the standard size.
 // - The tutorial finger is anchored at the top centre of the screen, so its row y = -720 is canvas
 //   y = 240, board y = 90: level 0 puts its first triple at board (-249, 90), (0, 90), (-147, 90).
 namespace game {
 
 inline constexpr float kBoardWidth = 1000.f;
-inline constexpr float kBoardHeight = 1100.f;
+inline constexpr float kBoardHeight = 960.f;
 inline constexpr float kBoardCenterX = 0.f;  // canvas frame
 inline constexpr float kBoardCenterY = 150.f;
 inline constexpr float kTileWidth = 102.f;
@@ -45,13 +48,14 @@ struct TileRecord {
   float initPositionX = 0.f, initPositionY = 0.f;
 };
 
-// A tile of the standard size whose drawn rect and footprint are centred on (cx, cy).
-inline TileRecord PlacedTile(std::string type, int layer, float cx, float cy) {
+// A tile whose drawn rect and footprint are centred on (cx, cy), of the standard size unless given.
+inline TileRecord PlacedTile(std::string type, int layer, float cx, float cy, float width = kTileWidth,
+                             float height = kTileHeight) {
   TileRecord r;
   r.type = std::move(type);
   r.layerIndex = layer;
-  r.width = kTileWidth;
-  r.height = kTileHeight;
+  r.width = width;
+  r.height = height;
   r.initPositionX = cx;
   r.initPositionY = cy;
   r.x = cx - r.width / 2;

@@ -2,12 +2,13 @@
 //
 // Each level is drawn below as one picture per layer ('#' = a tile), top layer first; a layer's
 // grid is centred on the board, so layers whose column (row) counts differ in parity sit half a
-// tile apart. Types are dealt backwards from a play order: a random order in which every tile is
-// uncovered when its turn comes, with triples handed out along it so that the row never holds more
-// than `maxRow` tiles. That order clears the board, so every level is winnable by construction; the
-// solver checks it again before a file is written. Of kCandidates deals the one kept is the one
-// whose win rate for a player who never looks ahead comes closest to the level's target, which
-// sets the difficulty. The seeds are fixed: the same build writes the same files.
+// tile apart. Small levels draw larger tiles, so that every level fills at least half the board. Types are
+// dealt backwards from a play order: a random order in which every tile is uncovered when its turn comes,
+// with triples handed out along it so that the row never holds more than `maxRow` tiles. That order clears
+// the board, so every level is winnable by construction; the solver checks it again before a file is written.
+// Of kCandidates deals the one kept is the one whose win rate for a player who never looks ahead comes
+// closest to the level's target, which sets the difficulty. The seeds are fixed: the same build writes the
+// same files.
 //
 // usage: levelgen [OUT_DIR]   (default: the source tree's data/Datas)
 #include <algorithm>
@@ -40,6 +41,7 @@ struct LevelPlan {
   double newRate;  // how often the deal opens a new triple while others are open
   double target;   // the wanted win rate of a player who never looks ahead
   unsigned seed;
+  float tileWidth = game::kTileWidth, tileHeight = game::kTileHeight;  // the grid's pitch too
 };
 
 // Rising difficulty: more tiles, layers and types, and play orders that keep more tiles in the row.
@@ -61,7 +63,9 @@ const std::vector<LevelPlan> kPlans = {
      .maxRow = 3,
      .newRate = 0.3,
      .target = 0.85,
-     .seed = 101},
+     .seed = 101,
+     .tileWidth = 153,
+     .tileHeight = 171},
     {.index = 2,
      .layers = {{".#.",  //
                  ".#."},
@@ -83,7 +87,9 @@ const std::vector<LevelPlan> kPlans = {
      .maxRow = 4,
      .newRate = 0.45,
      .target = 0.6,
-     .seed = 202},
+     .seed = 202,
+     .tileWidth = 132,
+     .tileHeight = 148},
     {.index = 3,
      .layers = {{"#.#",  //
                  "#.#"},
@@ -111,7 +117,9 @@ const std::vector<LevelPlan> kPlans = {
      .maxRow = 5,
      .newRate = 0.5,
      .target = 0.35,
-     .seed = 303},
+     .seed = 303,
+     .tileWidth = 112,
+     .tileHeight = 125},
     {.index = 4,
      .layers = {{"#..#",  //
                  "....",  //
@@ -171,23 +179,27 @@ std::vector<TileRecord> PlaceLayers(const LevelPlan& plan) {
     for (int r = 0; r < nr; ++r)
       for (int c = 0; c < nc; ++c)
         if (rows[r][c] == '#')
-          out.push_back(game::PlacedTile("", layer, (c - (nc - 1) / 2.f) * game::kTileWidth,
-                                         ((nr - 1) / 2.f - r) * game::kTileHeight));
+          out.push_back(game::PlacedTile("", layer, (c - (nc - 1) / 2.f) * plan.tileWidth,
+                                         ((nr - 1) / 2.f - r) * plan.tileHeight, plan.tileWidth,
+                                         plan.tileHeight));
   }
   return out;
 }
 
 // Tutorial: the first triple lies uncovered under the finger's three stops (board x -249, 0, -147
-// at y 90; see TileRules.h), over a small pile that shows covering.
+// at y 90; see TileRules.h), over a small pile that shows covering; two rows below spread the level
+// over the board, clear of the tutorial's tip above.
 std::vector<TileRecord> TutorialLevel() {
-  const float y0 = 90, y1 = y0 - game::kTileHeight / 2, y2 = y0 - game::kTileHeight;
+  const float y0 = 90, y1 = y0 - game::kTileHeight / 2, y2 = -190, y3 = -360;
   return {
-      game::PlacedTile("Tile04", 2, -136, y2),   game::PlacedTile("Tile04", 2, 0, y2),
-      game::PlacedTile("Tile04", 2, 136, y2),    game::PlacedTile("Tile02", 1, -198, y1),
-      game::PlacedTile("Tile03", 1, -73.5f, y1), game::PlacedTile("Tile03", 1, 73.5f, y1),
-      game::PlacedTile("Tile03", 1, 198, y1),    game::PlacedTile("Tile01", 0, -249, y0),
-      game::PlacedTile("Tile01", 0, -147, y0),   game::PlacedTile("Tile01", 0, 0, y0),
-      game::PlacedTile("Tile02", 0, 147, y0),    game::PlacedTile("Tile02", 0, 249, y0),
+      game::PlacedTile("Tile02", 1, -198, y1),  game::PlacedTile("Tile03", 1, -73.5f, y1),
+      game::PlacedTile("Tile03", 1, 73.5f, y1), game::PlacedTile("Tile03", 1, 198, y1),
+      game::PlacedTile("Tile05", 0, -408, y3),  game::PlacedTile("Tile05", 0, 0, y3),
+      game::PlacedTile("Tile05", 0, 408, y3),   game::PlacedTile("Tile04", 0, -357, y2),
+      game::PlacedTile("Tile04", 0, 0, y2),     game::PlacedTile("Tile04", 0, 357, y2),
+      game::PlacedTile("Tile01", 0, -249, y0),  game::PlacedTile("Tile01", 0, -147, y0),
+      game::PlacedTile("Tile01", 0, 0, y0),     game::PlacedTile("Tile02", 0, 147, y0),
+      game::PlacedTile("Tile02", 0, 249, y0),
   };
 }
 
