@@ -474,7 +474,10 @@ TextureRef Painter::Texture(const std::string& key, float pxW, float pxH, bool e
   int W = static_cast<int>(pxW), H = static_cast<int>(pxH);
   exact = exact && W > 0 && H > 0 && W <= kMaxRaster && H <= kMaxRaster;
   if (exact) {
-    ckey += "#" + std::to_string(W) + "x" + std::to_string(H);
+    ckey += '#';
+    ckey += std::to_string(W);
+    ckey += 'x';
+    ckey += std::to_string(H);
     if (auto t = sprites_.Get(ckey)) return t;
     ++stats_.spriteMisses;
     // Rasterised at least as large as drawn in both directions, then resampled to the box once.
@@ -490,7 +493,8 @@ TextureRef Painter::Texture(const std::string& key, float pxW, float pxH, bool e
     float maxScale = static_cast<float>(kMaxRaster) / std::max(info->w, info->h);
     int step = sizeStep(std::clamp(need, 1.f / 64.f, maxScale));
     width = std::clamp(static_cast<int>(std::ceil(info->w * stepScale(step))), 1, kMaxRaster);
-    ckey += "@" + std::to_string(step);
+    ckey += '@';
+    ckey += std::to_string(step);
   }
   if (auto t = sprites_.Get(ckey)) return t;
   ++stats_.spriteMisses;
@@ -503,7 +507,10 @@ TextureRef Painter::Texture(const std::string& key, float pxW, float pxH, bool e
 TextureRef Painter::glyph(const std::string& name, const SpriteDef& d, int pxW, int pxH, bool exact) {
   int box = std::max(1, static_cast<int>(std::lround(std::min(pxW, pxH) * d.scale)));
   int step = sizeStep(static_cast<float>(box));
-  std::string ckey = "glyph:" + name + (exact ? "#" + std::to_string(box) : "@" + std::to_string(step));
+  std::string ckey = "glyph:";
+  ckey += name;
+  ckey += exact ? '#' : '@';
+  ckey += std::to_string(exact ? box : step);
   if (auto t = sprites_.Get(ckey)) return t;
   ++stats_.spriteMisses;
   Fonts& fonts = Fonts::Get();
