@@ -29,6 +29,7 @@ class ButtonsTest : public ::testing::Test {
   }
   Node* root = nullptr;
   std::vector<std::string> clicks;
+  eng::LifeToken life;  // owns the test's listeners: the scene root outlives the test
 };
 
 TEST_F(ButtonsTest, APressedButtonShrinksUntilTheReleaseAndAReleaseOnItsEdgeStillClicks) {
@@ -67,7 +68,7 @@ TEST_F(ButtonsTest, ATapOnAButtonThatDoesNotTakeTapsIsReportedAndNeitherShrinksN
   Button* b = Add(root, "covered", {0, 0});
   b->interactable = false;
   std::vector<Node*> refused;
-  Input::Get().onRefusedTap.Add([&](Node* n) { refused.push_back(n); }, root);
+  Input::Get().onRefusedTap.Add([&](Node* n) { refused.push_back(n); }, life);
   Input::Get().PointerDown(root, {0, 0});
   EXPECT_EQ(b->node()->rt.scale, (eng::Vec2{1, 1}));
   Input::Get().PointerUp(root, {0, 0});
@@ -80,7 +81,7 @@ TEST_F(ButtonsTest, ATapOnAButtonThatDoesNotTakeTapsIsReportedAndNeitherShrinksN
 
 TEST_F(ButtonsTest, TheBackKeyPressesTheTopmostShownBackButtonElseTellsThePageBelow) {
   int backs = 0;
-  Input::Get().onBack.Add([&] { ++backs; }, root);
+  Input::Get().onBack.Add([&] { ++backs; }, life);
   Button* page = Add(root, "page", {0, 0});
   page->backKey = true;
   Node* popup = root->createChild("popup");
