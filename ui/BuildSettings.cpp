@@ -1,5 +1,6 @@
 #include "ui/BuildSettings.h"
 
+#include "engine/device/Device.h"
 #include "engine/res/Resources.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
@@ -41,4 +42,9 @@ std::string BuildSettings::WebAddress(const std::string& key) {
     return "";
   }
   return "file://" + EncodePath(std::filesystem::absolute(*file).lexically_normal().string());
+}
+
+bool BuildSettings::OpenWebPage(const std::string& key) {
+  std::string url = WebAddress(key);
+  return !url.empty() && eng::WebOpener::Open(url);
 }

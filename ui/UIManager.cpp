@@ -7,6 +7,7 @@
 #include "engine/loop/Engine.h"
 #include "ui/UIFirstWindow.h"
 #include "ui/UINavigation.h"
+#include "ui/widgets/Widgets.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void UIManager::Tick() {
 }
 
 void UIManager::Awake() {
+  RegisterWidgetComponents();
   UIRoot = node();
   LayerManager = node()->get<UILayerManager>();
   firstWindow = node()->get<UIFirstWindow>();

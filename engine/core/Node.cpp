@@ -187,7 +187,10 @@ std::string Node::path() const {
         if (s.get() == n) break;
         if (s->name_ == n->name_) ++k;
       }
-      if (k > 0) seg += "#" + std::to_string(k);
+      if (k > 0) {
+        seg += '#';
+        seg += std::to_string(k);
+      }
     }
     segs.push_back(std::move(seg));
   }

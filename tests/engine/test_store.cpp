@@ -223,7 +223,8 @@ void WriteTruncated(const std::string& file) {
   {
     SettingsStore s;
     s.Open(file);
-    for (int i = 0; i < 300; ++i) s.SetString("k" + std::to_string(i), std::string(1000, 'v'));
+    for (int i = 0; i < 300; ++i)
+      s.SetString(std::string("k").append(std::to_string(i)), std::string(1000, 'v'));
     s.Close();  // checkpoints everything into the main file
   }
   fs::resize_file(file, fs::file_size(file) / 2);

@@ -40,8 +40,10 @@ void UIHomePageWindow::StartMode(GameMode mode) {
     return;
   }
   if (mode != GameMode::Classic) {
-    // Nothing to wait for, so no loading overlay either.
+    // The merge mode is still being made: the button says so instead of doing nothing.
     eng::Log::Infof("home: the {0} mode is not available yet", name);
+    PlayClick();
+    if (context) context->ShowToast(LanguageManager::GetText(kComingSoon));
     return;
   }
   if (context && context->gameLoading) context->gameLoading->ShowLoading();

@@ -16,12 +16,18 @@ class UIHomePageView : public UIView {
   }
 };
 
-// The bottom page of the home tab: starts the two game modes and opens the settings page.
+// The home page's model holds nothing.
+struct HomePageModel {};
+
+// The bottom page of the home tab: starts the two game modes and opens the settings page. Until the
+// merge mode exists its button shows a "Coming soon" toast.
 class UIHomePageWindow : public UIWindow<UIHomePageView> {
   TM_UI_WINDOW(UIHomePageWindow)
  public:
   static UIViewAttribute ViewAttribute() { return UIViewAttribute::Of<UIHomePageView>(UILayer::Normal); }
+  static constexpr const char* kComingSoon = "Coming soon";
 
+  HomePageModel model;
   bool walletOpened = false;
 
   void OnOpen(const UIParams& uiParams) override;
