@@ -1,0 +1,134 @@
+// Damaged records, broken layouts and windows whose opening fails: the player always reaches a
+// playable screen.
+#include "test_triple_support.h"
+
+namespace hostile {
+namespace {
+
+using triple::TripleTest;
+
+bool LoggedPart(const std::string& part) {
+  for (auto& l : eng::Log::Lines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(TripleTest, AStoredLevelBelowTheFirstIsMendedAndPlays) {
+  triple::WriteLayout(0, triple::FlatLayout({"Tile01", "Tile01", "Tile01"}));
+  for (const char* stored : {R"({"classicLevel": -5})", R"({"classicLevel": -2147483648})"}) {
+    SCOPED_TRACE(stored);
+    UIManager::CloseUI<UITripleTileWindow>();
+    UserData::ResetForTests();
+    eng::SettingsStore::Get().SetString(PrefsStore::kUserCoreTripleTileKey, stored);
+    EXPECT_EQ(UserData::ClassicLevel(), 0);
+    EXPECT_TRUE(LoggedPart("below the first"));
+    // Mended in the store too, so the next start is clean.
+    auto text = eng::SettingsStore::Get().GetString(PrefsStore::kUserCoreTripleTileKey);
+    EXPECT_NE(text.find("\"classicLevel\":0"), std::string::npos) << text;
+    auto w = UIManager::OpenUI<UITripleTileWindow>({}, true);
+    ASSERT_TRUE(w && Board());
+    EXPECT_EQ(Board()->allTripleTileOfPiece.size(), 3u);
+  }
+}
+
+TEST_F(TripleTest, ALevelWhoseLayoutIsMissingOrBrokenPlaysAnotherLayout) {
+  const std::string fallback = triple::FlatLayout({"Tile02", "Tile02", "Tile02"});
+  struct Case {
+    const char* what;
+    std::optional<std::string> layout;  // none: the file is missing
+  } cases[] = {
+      {"missing", std::nullopt},
+      {"not JSON", std::string("{\"CheckerboardOfPieces\": [")},
+      {"not an object", std::string("[1, 2]")},
+      {"tiles of the wrong type", std::string(R"({"CheckerboardOfPieces": 5})")},
+      {"no tiles", std::string(R"({"CheckerboardOfPieces": []})")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UIManager::CloseUI<UITripleTileWindow>();
+    eng::Log::TakeLines();
+    triple::WriteLayout(1, fallback);
+    auto file = gametest::DataDir() / "Datas" / "tripleLevel_3.json";
+    if (c.layout)
+      triple::WriteLayout(3, *c.layout);
+    else
+      std::filesystem::remove(file);
+    auto w = Open(3);
+    ASSERT_TRUE(w && Board());
+    EXPECT_EQ(w->GetLevelIndex(), 3);
+    ASSERT_EQ(Board()->allTripleTileOfPiece.size(), 3u);
+    EXPECT_TRUE(LoggedPart("level 3 plays the layout of level 1"));
+    EXPECT_EQ(UserData::ClassicLevel(), 3);
+  }
+}
+
+// A window that hands itself to its screen and then fails in OnOpen, like the level window whose
+// banner asks it for the level.
+class UIFailingWindow : public gametest::ProbeBase {
+  TM_UI_WINDOW(UIFailingWindow)
+ public:
+  static UIViewAttribute ViewAttribute() {
+    return UIViewAttribute::Of<gametest::UIProbeView>(UILayer::Normal);
+  }
+  static inline int asked = 0;
+  static inline bool fail = true;
+  struct Asker : eng::Component {
+    std::function<int()> ask;
+    void Update(float) override { asked += ask(); }
+    bool WantsUpdate() const override { return true; }
+  };
+  int level = 1;
+  void OnOpen(const UIParams&) override {
+    View->UIGo.get()->add<Asker>()->ask = [this] { return level; };
+    View->btn_Ok->onClick.Add([this] { ++level; });
+    if (fail) throw std::runtime_error("the layout cannot be read");
+  }
+};
+
+class WindowOpening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gametest::ResetGame();
+    StartInGameScene();
+    eng::Log::TakeLines();
+  }
+  void TearDown() override {
+    UIFailingWindow::fail = true;
+    gametest::ResetGame();
+  }
+};
+
+TEST_F(WindowOpening, AWindowWhoseOpeningFailsIsClosedWithItsScreen) {
+  for (bool async : {false, true}) {
+    SCOPED_TRACE(async);
+    UIFailingWindow::asked = 0;
+    std::shared_ptr<UIFailingWindow> w;
+    if (async) {
+      bool answered = false;
+      UIManager::OpenUIAsync<UIFailingWindow>([&](std::shared_ptr<UIFailingWindow> got) {
+        answered = true;
+        w = got;
+      });
+      gametest::FinishLoads();
+      EXPECT_TRUE(answered);
+    } else {
+      w = UIManager::OpenUI<UIFailingWindow>();
+    }
+    EXPECT_FALSE(w);
+    EXPECT_EQ(UIManager::Find(typeid(UIFailingWindow)), nullptr);
+    EXPECT_TRUE(LoggedPart("opening UIFailingWindow failed: the layout cannot be read"));
+    EXPECT_TRUE(eng::Engine::Get().root()->find("UIRoot/NormalLayer/UIFailingWindow") == nullptr);
+    // The screen and whatever it held of the window are gone: frames pass without reaching it.
+    for (int i = 0; i < 3; ++i) gametest::Frame();
+    EXPECT_EQ(UIFailingWindow::asked, 0);
+  }
+  // Once the fault is gone the window opens as usual.
+  UIFailingWindow::fail = false;
+  auto w = UIManager::OpenUI<UIFailingWindow>();
+  ASSERT_TRUE(w);
+  gametest::Frame();
+  EXPECT_EQ(UIFailingWindow::asked, 1);
+}
+
+}  // namespace
+}  // namespace hostile
