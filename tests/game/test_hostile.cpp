@@ -1,6 +1,7 @@
 // Damaged records, broken layouts and windows whose opening fails: the player always reaches a
 // playable screen.
 #include "test_triple_support.h"
+#include "ui/BuildSettings.h"
 
 namespace hostile {
 namespace {
@@ -128,6 +129,25 @@ TEST_F(WindowOpening, AWindowWhoseOpeningFailsIsClosedWithItsScreen) {
   ASSERT_TRUE(w);
   gametest::Frame();
   EXPECT_EQ(UIFailingWindow::asked, 1);
+}
+
+// Build settings name web addresses; only those the opener would open pass through.
+TEST_F(WindowOpening, BuildSettingsPassOnlyAddressesTheOpenerAccepts) {
+  struct Case {
+    const char* value;
+    bool passes;
+  } cases[] = {
+      {"https://example.org/terms", true},
+      {"javascript://x/%0Aalert(1)", false},
+      {"file://remotehost/share/terms.html", false},
+      {"smb://server/share", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    gametest::WriteFile(gametest::DataDir() / "settings" / "build.json",
+                        nlohmann::json{{"termsUrl", c.value}}.dump());
+    EXPECT_EQ(BuildSettings::WebAddress(BuildSettings::kTermsUrl), c.passes ? c.value : "");
+  }
 }
 
 }  // namespace
