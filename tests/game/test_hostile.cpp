@@ -1,6 +1,7 @@
 // Damaged records, broken layouts and windows whose opening fails: the player always reaches a
 // playable screen.
 #include "test_triple_support.h"
+#include "audio_text/SoundManager.h"
 #include "ui/BuildSettings.h"
 
 namespace hostile {
@@ -148,6 +149,24 @@ TEST_F(WindowOpening, BuildSettingsPassOnlyAddressesTheOpenerAccepts) {
                         nlohmann::json{{"termsUrl", c.value}}.dump());
     EXPECT_EQ(BuildSettings::WebAddress(BuildSettings::kTermsUrl), c.passes ? c.value : "");
   }
+}
+
+// A volume or flag of the wrong kind in the sound list keeps its default; 1e300 must not reach a float.
+TEST_F(WindowOpening, SoundListFieldsOfTheWrongKindKeepTheirDefaults) {
+  auto list = nlohmann::json::parse(R"([
+    {"gameAudio":"Move","audioClip":"Audio/Move.wav","soundType":"SoundEffect","volume":1e300,"autoPlay":1},
+    {"gameAudio":"Error","audioClip":"Audio/Error.wav","soundType":"SoundEffect","volume":-2},
+    {"gameAudio":"Good","audioClip":"Audio/Good.wav","soundType":"SoundEffect","volume":0.5,"autoPlay":true}
+  ])");
+  auto infos = SoundManager::ReadSoundInfos(list, "fixture");
+  ASSERT_EQ(infos.size(), 3u);
+  EXPECT_EQ(infos[0].volume, 1.f);
+  EXPECT_FALSE(infos[0].autoPlay);
+  EXPECT_EQ(infos[1].volume, 1.f);
+  EXPECT_EQ(infos[2].volume, 0.5f);
+  EXPECT_TRUE(infos[2].autoPlay);
+  EXPECT_TRUE(LoggedPart("fixture entry 0: volume"));
+  EXPECT_TRUE(LoggedPart("fixture entry 0: autoPlay"));
 }
 
 }  // namespace
