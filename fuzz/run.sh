@@ -3,22 +3,28 @@
 #   fuzz/run.sh --time 3                  a short run of every harness (./test.sh does this)
 #   fuzz/run.sh --runs 10000000 layout    ten million inputs into the layout harness
 #   fuzz/run.sh --time 3600 --jobs 4      an hour of each, four processes per harness
+#   scripts/fuzz_long.sh                  every harness at once, 10 million inputs or an hour each
+# --time and --runs together: whichever comes first. --build-only builds; --no-build runs what is built.
 # The corpus grows in build/fuzz/corpus/NAME; a crash lands in build/fuzz/crashes/NAME and fails the run
 # (replay it with build/fuzz/fuzz/fuzz_NAME FILE, then turn it into a regression test).
 # Without clang, or with a clang that cannot build libFuzzer targets, it says so and exits 0.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-time_s=3
+time_s=""
 runs=""
 jobs=1
+build=1
+run=1
 names=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --time) time_s=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    --build-only) run=0; shift ;;
+    --no-build) build=0; shift ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
     -*) echo "usage: fuzz/run.sh [--time S | --runs N] [--jobs J] [HARNESS...]" >&2; exit 2 ;;
     *) names+=("$1"); shift ;;
   esac
@@ -39,9 +45,13 @@ if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
 fi
 rm -rf "$probe"
 
-jobs_n=$(nproc 2>/dev/null || echo 2)
-cmake --preset fuzz >/dev/null || exit 1
-cmake --build --preset fuzz --target fuzz_all -j "$jobs_n" >/dev/null || { echo "FAIL: the fuzz build failed" >&2; exit 1; }
+if [ $build = 1 ]; then
+  jobs_n=$(nproc 2>/dev/null || echo 2)
+  cmake --preset fuzz >/dev/null || exit 1
+  cmake --build --preset fuzz --target fuzz_all -j "$jobs_n" >/dev/null || { echo "FAIL: the fuzz build failed" >&2; exit 1; }
+fi
+[ $run = 1 ] || exit 0
+[ -n "$time_s$runs" ] || time_s=3
 
 # Seeds: the shipped files each loader reads, and hand-made ones where nothing ships.
 seeds_of() {
@@ -55,7 +65,8 @@ seeds_of() {
   esac 2>/dev/null
 }
 
-out=build/fuzz
+# TM_FUZZ_OUT: where the harnesses, corpora and logs live (default the build folder).
+out=${TM_FUZZ_OUT:-build/fuzz}
 failed=0
 for name in "${names[@]}"; do
   bin=$out/fuzz/fuzz_$name
@@ -63,8 +74,9 @@ for name in "${names[@]}"; do
   corpus=$out/corpus/$name crashes=$out/crashes/$name
   mkdir -p "$corpus" "$crashes"
   while IFS= read -r s; do cp -f "$s" "$corpus/seed_$(echo "$s" | tr '/' '_')"; done < <(seeds_of "$name")
-  limit=(-max_total_time="$time_s")
-  [ -n "$runs" ] && limit=(-runs="$runs")
+  limit=()
+  [ -n "$time_s" ] && limit+=(-max_total_time="$time_s")
+  [ -n "$runs" ] && limit+=(-runs="$runs")
   extra=()
   [ "$jobs" -gt 1 ] && extra=(-jobs="$jobs" -workers="$jobs")
   log=$out/$name.log
