@@ -176,9 +176,8 @@ void SoundManager::Start() {
 
 void SoundManager::Update(float) {
   // The sources are children, stepped after this node: one that ended last frame goes now.
-  StopWhere(playingAudioSources, [](const PlayingSound& p) {
-    return !p.node.get() || !p.audioSource->IsPlaying();
-  });
+  StopWhere(playingAudioSources,
+            [](const PlayingSound& p) { return !p.node.get() || !p.audioSource->IsPlaying(); });
 }
 
 eng::Driver::Json SoundManager::State() const {

@@ -44,7 +44,8 @@ inline void Setup() {
 inline void Write(const std::string& key, std::string_view text) {
   auto file = DataDir() / key;
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 inline std::string_view Text(const uint8_t* data, size_t size) {
@@ -54,14 +55,14 @@ inline std::string_view Text(const uint8_t* data, size_t size) {
 }  // namespace fuzz
 
 // Each harness defines Init() (once) and Run(text) (per input).
-#define TM_FUZZ_HARNESS(INIT, RUN)                                               \
-  extern "C" int LLVMFuzzerInitialize(int*, char***) {                          \
-    fuzz::Setup();                                                             \
-    INIT();                                                                    \
-    return 0;                                                                  \
-  }                                                                            \
-  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {     \
-    RUN(fuzz::Text(data, size));                                               \
-    eng::Log::TakeLines();                                                     \
-    return 0;                                                                  \
+#define TM_FUZZ_HARNESS(INIT, RUN)                                          \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) {                      \
+    fuzz::Setup();                                                          \
+    INIT();                                                                 \
+    return 0;                                                               \
+  }                                                                         \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
+    RUN(fuzz::Text(data, size));                                            \
+    eng::Log::TakeLines();                                                  \
+    return 0;                                                               \
   }

@@ -1,9 +1,10 @@
 // Animator clips: every object that calls itself an Animator, anywhere in the input (templates
 // carry them among their components), is read and each of its triggers played for a few frames.
+#include "engine/tween/Animator.h"
+
 #include "FuzzSupport.h"
 #include "engine/core/Components.h"
 #include "engine/core/Node.h"
-#include "engine/tween/Animator.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Json.h"
 

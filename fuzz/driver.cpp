@@ -1,9 +1,10 @@
 // Driver lines, one command per line, on a small scene. Long advances and quitting are left out:
 // they are bounded by design and only slow the search.
+#include "engine/driver/Driver.h"
+
 #include "FuzzSupport.h"
 #include "engine/core/Template.h"
 #include "engine/device/Device.h"
-#include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
 #include "engine/util/DateTime.h"
 #include "engine/util/Json.h"
@@ -26,7 +27,8 @@ void Run(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     auto j = eng::ParseOrNull(line);
     if (j.is_object() && j.contains("cmd") && j["cmd"] == "quit") continue;
-    if (j.is_object() && j.contains("seconds") && !(j["seconds"].is_number() && j["seconds"] <= 0.1)) continue;
+    if (j.is_object() && j.contains("seconds") && !(j["seconds"].is_number() && j["seconds"] <= 0.1))
+      continue;
     std::string answer = eng::Driver::Get().HandleLine(line);
     bool ok = false;
     if (!eng::ParseOrNull(answer, &ok).is_object() || !ok) abort();  // every answer is one JSON object

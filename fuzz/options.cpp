@@ -1,7 +1,8 @@
 // Command lines (arguments split at NUL or newline) and the web addresses the opener is handed.
+#include "engine/loop/Options.h"
+
 #include "FuzzSupport.h"
 #include "engine/device/Device.h"
-#include "engine/loop/Options.h"
 
 namespace {
 void Init() {}

@@ -1,6 +1,7 @@
 // The sprite catalogue, read from its file as the painter would on first use.
-#include "FuzzSupport.h"
 #include "engine/sdl/Sprites.h"
+
+#include "FuzzSupport.h"
 
 namespace {
 void Init() {}

@@ -1,7 +1,8 @@
 // Screen templates: loaded by key (so a template may name itself) and built into a node tree.
+#include "engine/core/Template.h"
+
 #include "FuzzSupport.h"
 #include "engine/core/Node.h"
-#include "engine/core/Template.h"
 
 namespace {
 void Init() {}

@@ -1,7 +1,7 @@
 // Damaged records, broken layouts and windows whose opening fails: the player always reaches a
 // playable screen.
-#include "test_triple_support.h"
 #include "audio_text/SoundManager.h"
+#include "test_triple_support.h"
 #include "ui/BuildSettings.h"
 
 namespace hostile {
