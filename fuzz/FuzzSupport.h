@@ -19,7 +19,11 @@ namespace fuzz {
 // they test into it.
 inline const std::filesystem::path& DataDir() {
   static const std::filesystem::path dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "tm_fuzz_XXXXXX").string();
+    // In memory when it can be: the settings harness syncs its file on every input.
+    std::error_code ec;
+    auto base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                              : std::filesystem::temp_directory_path();
+    std::string t = (base / "tm_fuzz_XXXXXX").string();
     if (!mkdtemp(t.data())) abort();
     std::filesystem::path d = t;
     std::ofstream(d / "tilemerge.data") << "";

@@ -118,8 +118,9 @@ void PadToHeaderSize(const std::string& file) {
   std::uint64_t size = fs::file_size(file, ec);
   if (ec || page < 512 || (page & (page - 1)) != 0) return;
   std::uint64_t want = std::max((size + page - 1) / page * page, pages * page);
-  // A header that claims more than a settings file could hold is itself damage.
-  if (want > size && want <= (std::uint64_t{1} << 30)) fs::resize_file(file, want, ec);
+  // A header that claims far more than the file holds is itself damage: padding stays small.
+  if (want > size && want <= std::max<std::uint64_t>(size * 4, std::uint64_t{16} << 20))
+    fs::resize_file(file, want, ec);
 }
 
 // Frames between retries after n failed commits in a row: 1, 2, 4 … 64 (about a second).
@@ -324,21 +325,32 @@ bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
     if (sqlite3_prepare_v2(db,
                            "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 ORDER BY rowid",
                            -1, &scan, nullptr) == SQLITE_OK) {
+      // A damaged tree may answer out of order or in circles: the scan only moves forward, and the
+      // rows and jumps it spends are bounded.
+      constexpr std::size_t kMaxRows = 1 << 20;
+      constexpr int kMaxJumps = 10000;
       sqlite3_int64 next = INT64_MIN, step = 1;
-      for (int tries = 0; tries < 100000; ++tries) {
+      std::size_t seen = 0;
+      bool done = false;
+      for (int jumps = 0; !done && jumps < kMaxJumps && seen < kMaxRows; ++jumps) {
         sqlite3_bind_int64(scan, 1, next);
-        int rc;
-        bool any = false;
-        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+        int rc = SQLITE_DONE;
+        bool moved = false;
+        while (seen < kMaxRows && (rc = sqlite3_step(scan)) == SQLITE_ROW) {
+          ++seen;
           sqlite3_int64 id = sqlite3_column_int64(scan, 0);
+          if (id < next) continue;
           if (auto v = RowValue(scan, 2, 3)) rows[ColumnText(scan, 1)] = std::move(*v);
-          any = true;
-          if (id == INT64_MAX) break;
+          moved = true;
+          if (id == INT64_MAX) {
+            done = true;
+            break;
+          }
           next = id + 1;
         }
         sqlite3_reset(scan);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW) break;
-        step = any ? 1 : step * 2;
+        if (rc == SQLITE_DONE) break;
+        step = moved ? 1 : step * 2;
         if (next > INT64_MAX - step || step > (sqlite3_int64{1} << 40)) break;
         next += step;
       }
