@@ -450,9 +450,10 @@ bool SettingsStore::WriteRow(const std::string& key, const Value& value) {
 }
 
 // One transaction with exactly the changes; on failure it is rolled back and the changes stay.
-bool SettingsStore::CommitPending(std::string* error) {
+bool SettingsStore::CommitPending(std::string* error, int* code) {
   auto fail = [&](const char* what) {
     *error = std::string(what) + ": " + sqlite3_errmsg(db_);
+    *code = sqlite3_extended_errcode(db_);
     if (!sqlite3_get_autocommit(db_)) ExecSingle(db_, "ROLLBACK", nullptr);
     return false;
   };
@@ -487,13 +488,17 @@ bool SettingsStore::FileReplaced() {
   return !Identity(file_, &dev, &ino) || dev != dev_ || ino != ino_;
 }
 
-// The file went away under the game: a fresh one gets every value in memory.
-void SettingsStore::Reopen() {
+// A fresh file gets every value in memory: the old one went away under the game, or turned out
+// damaged in a way the check at opening does not see (moveAside keeps it as file + ".corrupt").
+void SettingsStore::Recreate(bool moveAside) {
   std::string file = file_;
-  Log::Error("settings: " + file + " was deleted or replaced while the game ran; writing every value again");
   auto keep = std::move(values_);
   CloseDb();
   std::error_code ignore;
+  if (moveAside) {
+    fs::rename(file, file + ".corrupt", ignore);
+    fs::rename(file + "-wal", file + ".corrupt-wal", ignore);
+  }
   fs::remove(file + "-wal", ignore);
   fs::remove(file + "-shm", ignore);
   int code = SQLITE_OK;
@@ -515,13 +520,25 @@ void SettingsStore::Reopen() {
 bool SettingsStore::FlushLocked() {
   if (!db_) return !openFailed_ || !unsaved_;
   if (FileReplaced()) {
-    Reopen();
+    Log::Error("settings: " + file_ +
+               " was deleted or replaced while the game ran; writing every value again");
+    Recreate(false);
     if (!db_) return false;
   }
   checkFrame_ = frame_ + kCheckEvery;
   if (pending_.empty() && !clearAll_) return true;
   std::string error;
-  if (!CommitPending(&error)) {
+  int code = SQLITE_OK;
+  bool ok = CommitPending(&error, &code);
+  if (!ok && IsBadFile(code) && (code & 0xff) != SQLITE_ERROR) {
+    // Retrying could never succeed, and every later change would be lost with it.
+    Log::Error("settings: " + file_ + " is damaged (" + error + "); kept as " + file_ +
+               ".corrupt, every value goes into a fresh file");
+    Recreate(true);
+    if (!db_) return false;
+    ok = CommitPending(&error, &code);
+  }
+  if (!ok) {
     CommitFailed(error);
     return false;
   }

@@ -31,7 +31,9 @@ namespace eng {
 // Flush() answers false. It is logged once with its cause, then again after 2, 4, 8… failures in a
 // row; EndFrame() retries after 1, 2, 4… frames up to about a second apart, Flush() at once. Nothing
 // written is lost while the game runs. A database file deleted or replaced while the game runs is
-// noticed at the next commit (or within a second) and written again from memory.
+// noticed at the next commit (or within a second) and written again from memory; one that turns out
+// damaged only when written (an index the check at opening does not read) is kept as file + ".corrupt"
+// and replaced by a fresh file with every value in memory.
 //
 // One game per profile: Open() (or Lock() before it) holds an exclusive lock on file + ".lock". A
 // second store on the same file, in this process or another, is refused without touching anything;
@@ -111,12 +113,12 @@ class SettingsStore {
   void Unlock();
   void CloseDb();
   bool WriteRow(const std::string& key, const Value& value);
-  bool CommitPending(std::string* error);
+  bool CommitPending(std::string* error, int* code);
   bool FlushLocked();
   void CloseLocked();
   void CommitFailed(const std::string& error);
   bool FileReplaced();
-  void Reopen();
+  void Recreate(bool moveAside);
 
   mutable std::mutex mu_;
   std::unordered_map<std::string, Value> values_;

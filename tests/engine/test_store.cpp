@@ -501,3 +501,28 @@ TEST_F(StoreTest, ADamagedPageIsSalvagedRowByRow) {
   s.Close();
   EXPECT_EQ(OnDisk(file).size(), kept);
 }
+
+// Found by fuzzing: a file that passes the check at opening and reads whole, but whose index is
+// damaged so that every write fails. Retrying would lose every change for good; the store moves it
+// aside and writes everything it holds into a fresh file.
+TEST_F(StoreTest, AFileDamagedOnlyForWritingIsReplacedWithEverythingInMemory) {
+  fs::create_directories(dir / "profile");
+  fs::copy_file(fs::path(TM_TEST_FIXTURES) / "store" / "damaged_on_write.sqlite", file);
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file, false));
+  auto before = s.All();
+  ASSERT_FALSE(before.empty());
+  s.SetString("progress", "level 9");
+  EXPECT_TRUE(s.Flush());
+  EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "every value goes into a fresh file"));
+  EXPECT_TRUE(fs::exists(file + ".corrupt"));
+  s.SetInt("later", 1);
+  EXPECT_TRUE(s.Flush());
+  auto all = s.All();
+  s.Close();
+  SettingsStore again;
+  ASSERT_TRUE(again.Open(file, false));
+  EXPECT_EQ(again.All(), all);
+  EXPECT_EQ(again.GetString("progress"), "level 9");
+  EXPECT_EQ(again.All().size(), before.size() + 2);
+}
