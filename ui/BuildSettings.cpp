@@ -35,7 +35,11 @@ std::string BuildSettings::WebAddress(const std::string& key) {
     eng::Log::Errorf("build settings: no \"{0}\"", key);
     return "";
   }
-  if (value.find("://") != std::string::npos) return value;
+  if (value.find("://") != std::string::npos) {
+    if (eng::WebOpener::IsAllowed(value)) return value;
+    eng::Log::Errorf("build settings: \"{0}\" is no address the game opens", key);
+    return "";
+  }
   auto file = eng::Resources::Get().Resolve(value);
   if (!file) {
     eng::Log::Errorf("build settings: \"{0}\" names the missing file {1}", key, value);
