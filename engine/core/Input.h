@@ -33,6 +33,16 @@ class Input {
   Node* PointerUp(Node* root, Vec2 canvasPoint);
   Node* Tap(Node* root, Vec2 canvasPoint);
 
+  // Drags and the wheel (ScrollView.h). A press that moves kDragThreshold px from where it went down
+  // becomes a drag of the nearest DragHandler above the pressed node: the handler gets the moves, and
+  // the release ends the drag instead of clicking. Moves without a press do nothing.
+  static constexpr float kDragThreshold = 12.f;  // canvas px
+  void PointerMove(Node* root, Vec2 canvasPoint);
+  // Wheel notches at a point (y > 0 away from the user), for the DragHandler above what lies there.
+  void Wheel(Node* root, Vec2 canvasPoint, Vec2 notches);
+  // Whether the last press turned into a drag (until the next press).
+  bool dragged() const { return dragged_; }
+
   // Keys. The back key has its own event; other keys go to whoever listens.
   Event<> onBack;
   Event<Key> onKey;
@@ -47,6 +57,16 @@ class Input {
   NodeHandle pressed_;
   std::uint64_t taps_ = 0;
   std::string lastHitPath_;
+
+  // The press a drag may take over: where it went down and the drag handler above it.
+  NodeHandle dragNode_;
+  Vec2 pressPoint_;
+  bool pressDown_ = false, dragged_ = false;
+  void BeginPress(Node* root, Node* hit, Vec2 canvasPoint);
+  // True when the release ends a drag, which then does not click.
+  bool EndPress(Vec2 canvasPoint);
+  // The press will not click (a drag took it over).
+  void CancelPress();
 };
 
 }  // namespace eng
