@@ -1,6 +1,7 @@
 #include "engine/core/Input.h"
 
 #include "engine/core/DrawList.h"
+#include "engine/core/ScrollView.h"
 
 namespace eng {
 
@@ -73,6 +74,7 @@ void Input::Release() {
 void Input::PointerDown(Node* root, Vec2 p) {
   Release();
   Node* hit = Raycast(root, p);
+  BeginPress(root, hit, p);
   Node* h = hit ? handlerOf(hit) : nullptr;
   pressed_ = NodeHandle(h ? h : hit);
   if (h && interactableAt(root, h)) {
@@ -83,6 +85,11 @@ void Input::PointerDown(Node* root, Vec2 p) {
 
 Node* Input::PointerUp(Node* root, Vec2 p) {
   Release();
+  if (EndPress(p)) {
+    pressed_ = NodeHandle();
+    lastHitPath_.clear();
+    return nullptr;
+  }
   Node* pressed = pressed_.get();
   pressed_ = NodeHandle();
   lastHitPath_.clear();
@@ -110,6 +117,70 @@ Node* Input::PointerUp(Node* root, Vec2 p) {
 Node* Input::Tap(Node* root, Vec2 p) {
   PointerDown(root, p);
   return PointerUp(root, p);
+}
+
+// --- Drags and the wheel. ---
+
+namespace {
+
+Node* dragHandlerOf(Node* n) {
+  for (Node* cur = n; cur; cur = cur->parent())
+    if (auto* d = cur->get<DragHandler>(); d && d->enabled) return cur;
+  return nullptr;
+}
+
+DragHandler* handlerAt(const NodeHandle& h) {
+  Node* n = h.get();
+  return n && n->activeInHierarchy() ? n->get<DragHandler>() : nullptr;
+}
+
+}  // namespace
+
+void Input::BeginPress(Node* root, Node* hit, Vec2 p) {
+  Node* d = hit ? dragHandlerOf(hit) : nullptr;
+  dragNode_ = NodeHandle(d && interactableAt(root, d) ? d : nullptr);
+  pressPoint_ = p;
+  pressDown_ = true;
+  dragged_ = false;
+}
+
+void Input::PointerMove(Node*, Vec2 p) {
+  if (!pressDown_) return;
+  DragHandler* h = handlerAt(dragNode_);
+  if (!h) return;
+  if (!dragged_) {
+    if ((p - pressPoint_).length() < kDragThreshold) return;
+    dragged_ = true;
+    CancelPress();
+    // From the press point, so the content follows the whole way the finger went.
+    h->OnBeginDrag(pressPoint_);
+  }
+  h->OnDrag(p);
+  Node::markChanged();
+}
+
+bool Input::EndPress(Vec2 p) {
+  const bool wasDrag = pressDown_ && dragged_;
+  pressDown_ = false;
+  if (wasDrag)
+    if (DragHandler* h = handlerAt(dragNode_)) h->OnEndDrag(p);
+  dragNode_ = NodeHandle();
+  if (wasDrag) Node::markChanged();
+  return wasDrag;
+}
+
+void Input::CancelPress() {
+  // A press that became a drag clicks nothing and stops looking pressed.
+  Release();
+  pressed_ = NodeHandle();
+}
+
+void Input::Wheel(Node* root, Vec2 p, Vec2 notches) {
+  Node* hit = Raycast(root, p);
+  Node* d = hit ? dragHandlerOf(hit) : nullptr;
+  if (!d || !interactableAt(root, d)) return;
+  d->get<DragHandler>()->OnScroll(notches);
+  Node::markChanged();
 }
 
 Button* Input::BackKeyButton(Node* root) {

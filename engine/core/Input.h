@@ -44,6 +44,16 @@ class Input {
   // The handler node of a tap that reached a button which does not take taps now.
   Event<Node*> onRefusedTap;
 
+  // Drags and the wheel (ScrollView.h). A press that moves kDragThreshold px from where it went down
+  // becomes a drag of the nearest DragHandler above the pressed node: the handler gets the moves, and
+  // the release ends the drag instead of clicking. Moves without a press do nothing.
+  static constexpr float kDragThreshold = 12.f;  // canvas px
+  void PointerMove(Node* root, Vec2 canvasPoint);
+  // Wheel notches at a point (y > 0 away from the user), for the DragHandler above what lies there.
+  void Wheel(Node* root, Vec2 canvasPoint, Vec2 notches);
+  // Whether the last press turned into a drag (until the next press).
+  bool dragged() const { return dragged_; }
+
   // Keys. The back key first goes to the back-key buttons under root (none when root is null); other
   // keys go to whoever listens.
   Event<> onBack;
@@ -70,6 +80,16 @@ class Input {
   Vec2 restScale_, pressedScale_;
   std::uint64_t taps_ = 0;
   std::string lastHitPath_;
+
+  // The press a drag may take over: where it went down and the drag handler above it.
+  NodeHandle dragNode_;
+  Vec2 pressPoint_;
+  bool pressDown_ = false, dragged_ = false;
+  void BeginPress(Node* root, Node* hit, Vec2 canvasPoint);
+  // True when the release ends a drag, which then does not click.
+  bool EndPress(Vec2 canvasPoint);
+  // The press will not click (a drag took it over).
+  void CancelPress();
 };
 
 // The desktop's clipboard. The window puts its writer in while it is open; without one (headless

@@ -1,6 +1,7 @@
 #include "engine/driver/Driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "engine/core/DrawList.h"
@@ -134,6 +135,39 @@ Driver::Driver() {
     Vec2 p = ScreenTopLeftToCanvas(at);
     Input::Get().Tap(Engine::Get().root(), p);
     return hitAnswer();
+  });
+  // A press at from, moved in a straight line to to over S seconds of frames, then released there.
+  Register("drag", [](const nlohmann::json& c) {
+    auto point = [&c](const char* key, Vec2& out) {
+      auto it = c.find(key);
+      if (it == c.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() ||
+          !(*it)[1].is_number())
+        return false;
+      out = ScreenTopLeftToCanvas({(*it)[0].get<float>(), (*it)[1].get<float>()});
+      return true;
+    };
+    Vec2 from, to;
+    if (!point("from", from) || !point("to", to)) return Error("drag needs \"from\" and \"to\" as [x, y]");
+    double seconds = 0;
+    if (c.contains("seconds")) {
+      if (!c["seconds"].is_number()) return Error("drag: \"seconds\" must be a number");
+      seconds = c["seconds"].get<double>();
+      if (seconds < 0) return Error("drag needs seconds >= 0");
+    }
+    Node* root = Engine::Get().root();
+    Input& input = Input::Get();
+    input.PointerDown(root, from);
+    const int frames = static_cast<int>(std::ceil(seconds / Engine::kFixedDt - 1e-6));
+    for (int i = 1; i <= frames; ++i) {
+      input.PointerMove(root, Lerp(from, to, static_cast<float>(i) / static_cast<float>(frames)));
+      Engine::Get().Advance(seconds / frames);
+    }
+    if (frames == 0) input.PointerMove(root, to);
+    input.PointerUp(root, to);
+    Json a = hitAnswer();
+    a["dragged"] = input.dragged();
+    a["time"] = Engine::Get().time();
+    return a;
   });
   Register("find", [](const nlohmann::json& c) {
     if (!c.contains("name") || !c["name"].is_string()) return Error("find needs \"name\"");

@@ -300,6 +300,22 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       Pointer(engine, e.type == SDL_MOUSEBUTTONDOWN, WindowToCanvas(e.button.x, e.button.y));
       break;
+    case SDL_MOUSEMOTION:
+      // Only a held button drags; a hovering mouse means nothing to the game.
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+      Input::Get().PointerMove(engine.root(), WindowToCanvas(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+      Input::Get().Wheel(engine.root(), WindowToCanvas(e.wheel.mouseX, e.wheel.mouseY),
+                         {e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+      break;
+    }
+    case SDL_FINGERMOTION:
+      if (!hasFinger_ || e.tfinger.fingerId != finger_) break;
+      Input::Get().PointerMove(engine.root(), NormalizedToCanvas(e.tfinger.x, e.tfinger.y));
+      break;
     case SDL_FINGERDOWN:
       // One finger is the pointer; others are ignored until it lifts.
       if (hasFinger_) break;
