@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/Focus.h"
 #include "engine/core/Input.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
@@ -19,9 +20,23 @@ void RegisterDriverKeys() {
       return a;
     }
     static const std::map<std::string, eng::Key> keys{
-        {"back", eng::Key::Back},    {"down", eng::Key::Down},   {"up", eng::Key::Up},
-        {"left", eng::Key::Left},    {"right", eng::Key::Right}, {"backspace", eng::Key::Backspace},
-        {"return", eng::Key::Return}};
+        {"back", eng::Key::Back},
+        {"down", eng::Key::Down},
+        {"up", eng::Key::Up},
+        {"left", eng::Key::Left},
+        {"right", eng::Key::Right},
+        {"backspace", eng::Key::Backspace},
+        {"return", eng::Key::Return},
+        // The keyboard's own names; Enter is Return, Escape the back key.
+        {"Left", eng::Key::Left},
+        {"Right", eng::Key::Right},
+        {"Up", eng::Key::Up},
+        {"Down", eng::Key::Down},
+        {"Enter", eng::Key::Return},
+        {"Space", eng::Key::Space},
+        {"Escape", eng::Key::Back},
+        {"Tab", eng::Key::Tab},
+        {"Shift+Tab", eng::Key::BackTab}};
     if (!c.contains("key") || !c["key"].is_string())
       return eng::Driver::Error("key needs \"key\" or \"text\"");
     auto it = keys.find(c["key"].get<std::string>());
@@ -31,6 +46,8 @@ void RegisterDriverKeys() {
     a["ok"] = true;
     a["took"] = took ? Json(took->node()->path()) : Json(nullptr);
     in.KeyDown(it->second, root);
+    eng::Node* focused = eng::Focus::Get().focused();
+    a["focused"] = focused ? Json(focused->path()) : Json(nullptr);
     return a;
   });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The driver's keys, as a player presses them (docs/DRIVER.md):
-//   {"cmd":"key","key":"back"|"down"|"up"|"left"|"right"|"backspace"|"return"} ->
-//   {"ok":true,"took":PATH|null}
+//   {"cmd":"key","key":"back"|"down"|"up"|"left"|"right"|"backspace"|"return"
+//                     |"Left"|"Right"|"Up"|"Down"|"Enter"|"Space"|"Escape"|"Tab"|"Shift+Tab"} ->
+//   {"ok":true,"took":PATH|null,"focused":PATH|null}
 //   {"cmd":"key","text":"typed"}                                                  -> {"ok":true}
-// "took" is the button the back key pressed, null when it went to the page below.
+// "took" is the button the back key pressed, null when it went to the page below; "focused" is what
+// the focus ring surrounds after the key (null while it is hidden).
 void RegisterDriverKeys();

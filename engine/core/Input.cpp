@@ -1,6 +1,7 @@
 #include "engine/core/Input.h"
 
 #include "engine/core/DrawList.h"
+#include "engine/core/Focus.h"
 #include "engine/core/ScrollView.h"
 
 namespace eng {
@@ -38,6 +39,17 @@ bool interactableAt(Node* root, Node* hit) {
 
 }  // namespace
 
+Node* Input::HandlerOf(Node* n) { return handlerOf(n); }
+
+Node* Input::TapTargetIn(const std::vector<DrawItem>& list, Vec2 p) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (hits(*it, p)) {
+      Node* h = handlerOf(it->node);
+      return h ? h : it->node;
+    }
+  return nullptr;
+}
+
 Node* Input::Raycast(Node* root, Vec2 p) {
   auto list = BuildDrawList(root);
   for (auto it = list.rbegin(); it != list.rend(); ++it)
@@ -72,6 +84,7 @@ void Input::Release() {
 }
 
 void Input::PointerDown(Node* root, Vec2 p) {
+  Focus::Get().OnPointerPress();
   Release();
   Node* hit = Raycast(root, p);
   BeginPress(root, hit, p);
@@ -204,6 +217,8 @@ void Input::KeyDown(Key k, Node* root) {
     } else {
       onBack.Invoke();
     }
+  } else if (root && !typing) {
+    Focus::Get().OnKey(k, root);
   }
   onKey.Invoke(k);
 }

@@ -14,7 +14,10 @@ class PointerHandler : public Component {
   virtual void OnPointerClick(Vec2 /*canvasPoint*/) {}
 };
 
-enum class Key { Back, Down, Up, Left, Right, Backspace, Return, Other };
+// Return is Enter; BackTab is Shift+Tab.
+enum class Key { Back, Down, Up, Left, Right, Backspace, Return, Other, Space, Tab, BackTab };
+
+struct DrawItem;
 
 // Tap routing: a tap goes to the topmost active, visible graphic that catches taps under the point, in
 // drawing order, clipped by masks and blocked by groups that do not take taps; from there it goes up to
@@ -54,13 +57,21 @@ class Input {
   // Whether the last press turned into a drag (until the next press).
   bool dragged() const { return dragged_; }
 
-  // Keys. The back key first goes to the back-key buttons under root (none when root is null); other
-  // keys go to whoever listens.
+  // Keys. The back key first goes to the back-key buttons under root (none when root is null); the
+  // arrows, Tab, Return and Space move and press the focus ring (Focus.h) unless a text box has the
+  // keyboard (typing); every key then goes to whoever listens.
   Event<> onBack;
   Event<Key> onKey;
   void KeyDown(Key k, Node* root = nullptr);
   // The button the back key presses now: the topmost shown, interactable one marked backKey.
   static Button* BackKeyButton(Node* root);
+  // Set while a text box has the keyboard: its keys are not the focus ring's.
+  bool typing = false;
+
+  // The node a tap at p reaches in an already built draw list (as TapTarget), and the nearest Button
+  // or PointerHandler at or above n.
+  static Node* TapTargetIn(const std::vector<DrawItem>& list, Vec2 canvasPoint);
+  static Node* HandlerOf(Node* n);
 
   // Typed text, UTF-8, for whichever text field has the focus.
   Event<const std::string&> onText;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/core/DrawList.h"
+#include "engine/core/Focus.h"
 #include "engine/core/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Options.h"
@@ -201,6 +202,7 @@ Driver::Driver() {
     a["sprite"] = im ? Json(im->sprite) : Json(nullptr);
     auto* b = n->get<Button>();
     a["interactable"] = b ? Json(b->interactable) : Json(nullptr);
+    a["focused"] = Focus::Get().focused() == n;
     Json ch = Json::array();
     for (auto& k : n->children()) ch.push_back(k->name());
     a["children"] = ch;

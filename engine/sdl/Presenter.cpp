@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
-#include <cstring>
 
 #include "engine/core/Input.h"
 #include "engine/sdl/Sdl.h"
@@ -389,6 +389,12 @@ void WindowPresenter::Key(Engine& engine, const SDL_KeyboardEvent& k) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
       in.KeyDown(eng::Key::Return, root);
+      break;
+    case SDL_SCANCODE_SPACE:
+      in.KeyDown(eng::Key::Space, root);
+      break;
+    case SDL_SCANCODE_TAB:
+      in.KeyDown(k.keysym.mod & KMOD_SHIFT ? eng::Key::BackTab : eng::Key::Tab, root);
       break;
     case SDL_SCANCODE_F11:
       if (!k.repeat) ToggleFullscreen();

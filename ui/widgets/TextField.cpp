@@ -18,6 +18,7 @@ void TextField::Start() {
 void TextField::Focus() {
   TextField* before = focused_;
   focused_ = this;
+  eng::Input::Get().typing = true;
   if (before && before != this) before->Refresh();
   Refresh();
 }
@@ -25,6 +26,7 @@ void TextField::Focus() {
 void TextField::Blur() {
   if (focused_ != this) return;
   focused_ = nullptr;
+  eng::Input::Get().typing = false;
   Refresh();
 }
 
@@ -60,7 +62,10 @@ void TextField::Refresh() {
 }
 
 void TextField::OnDestroy() {
-  if (focused_ == this) focused_ = nullptr;
+  if (focused_ == this) {
+    focused_ = nullptr;
+    eng::Input::Get().typing = false;
+  }
 }
 
 std::unique_ptr<eng::Component> TextField::Clone() const {
