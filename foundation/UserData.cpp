@@ -1,5 +1,6 @@
 #include "foundation/UserData.h"
 
+#include "engine/core/Components.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -31,7 +32,10 @@ void saveTripleTile() { PrefsStore::userCoreTripleTile().Set(UserData::UserCoreT
 
 std::shared_ptr<UserSetting> UserData::UserSetting() {
   auto& c = cache().setting;
-  if (!c) c = PrefsStore::userSetting().Get();
+  if (!c) {
+    c = PrefsStore::userSetting().Get();
+    eng::Motion::SetReduced(c->reduceMotionOn);
+  }
   return c;
 }
 
@@ -99,6 +103,15 @@ void UserData::SetVibrationOn(bool value) {
   auto r = UserSetting();
   if (r->vibrationOn == value) return;
   r->vibrationOn = value;
+  saveSetting();
+}
+
+bool UserData::ReduceMotionOn() { return UserSetting()->reduceMotionOn; }
+void UserData::SetReduceMotionOn(bool value) {
+  auto r = UserSetting();
+  eng::Motion::SetReduced(value);
+  if (r->reduceMotionOn == value) return;
+  r->reduceMotionOn = value;
   saveSetting();
 }
 

@@ -33,6 +33,9 @@ class UserData {
   static void SetMusicOn(bool value);
   static bool VibrationOn();
   static void SetVibrationOn(bool value);
+  // Calm motion (eng::Motion), stored with the other switches; off by default.
+  static bool ReduceMotionOn();
+  static void SetReduceMotionOn(bool value);
   static bool HasRated();
   static void SetHasRated(bool value);
   static bool PrivacyAccepted();

@@ -13,13 +13,14 @@ struct UserSetting {
   bool reservedFlag = false;
   bool privacyAccepted = false;
   bool hasRated = false;
+  bool reduceMotionOn = false;
 
   // firstOpenTimestamp is the moment the default record is made.
   static UserSetting Defaults();
   bool operator==(const UserSetting&) const = default;
 };
 TM_JSON_RECORD(UserSetting, soundEffectsOn, musicOn, vibrationOn, firstOpenTimestamp, reservedFlag,
-               privacyAccepted, hasRated)
+               privacyAccepted, hasRated, reduceMotionOn)
 
 struct UserCoreTripleTile {
   int classicLevel = 0;

@@ -84,6 +84,16 @@ void VerticalLayoutGroup::Apply() {
   }
 }
 
+namespace {
+bool& reducedMotion() {
+  static bool reduced = false;
+  return reduced;
+}
+}  // namespace
+
+bool Motion::Reduced() { return reducedMotion(); }
+void Motion::SetReduced(bool reduced) { reducedMotion() = reduced; }
+
 void ParticleEffect::Play() {
   emitting_ = true;
   elapsed_ = 0;
@@ -107,6 +117,12 @@ void ParticleEffect::Emit() {
   p.life = lifetime;
   p.size = sizeStart;
   p.spin = rng.Range(-180.f, 180.f);
+  // The draws above are made either way, so calm motion leaves the shared random stream as it was.
+  if (Motion::Reduced()) {
+    p.vel = {};
+    p.spin = 0;
+    p.life = std::min(lifetime, Motion::kCalmParticleSeconds);
+  }
   particles_.push_back(p);
 }
 

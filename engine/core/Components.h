@@ -173,7 +173,18 @@ class RectMask : public Component {
   std::unique_ptr<Component> Clone() const override { return std::make_unique<RectMask>(*this); }
 };
 
-// A small particle emitter; positions are in the node's local space.
+// Calm motion, the player's switch: shakes stand still and bursts become a short fade where they start.
+// Durations, callbacks and random draws stay exactly as they are, so play keeps every timing.
+class Motion {
+ public:
+  static bool Reduced();
+  static void SetReduced(bool reduced);
+  // The longest a calm particle lives, seconds.
+  static constexpr float kCalmParticleSeconds = 0.3f;
+};
+
+// A small particle emitter; positions are in the node's local space. Under reduced motion its particles
+// do not move and fade within Motion::kCalmParticleSeconds.
 class ParticleEffect : public Component {
  public:
   struct Particle {

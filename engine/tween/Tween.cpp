@@ -769,7 +769,8 @@ TweenHandle Shake(Node* n, float d, Vec2 strength, int vibrato, float randomness
   auto t = start<detail::ShakeTween>(n, nullptr, d);
   t->node = n;
   t->space = space;
-  t->strength = strength;
+  // Calm motion: the shake keeps its time (callbacks come when they would) and stands still.
+  t->strength = Motion::Reduced() ? Vec2{} : strength;
   t->vibrato = vibrato;
   t->randomness = randomness;
   t->fadeOut = fadeOut;

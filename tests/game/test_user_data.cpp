@@ -57,7 +57,7 @@ TEST_F(UserDataTest, FirstRunGivesTheDefaultsAndWritesNothingUntilAValueChanges)
   UserData::SetHasRated(true);
   EXPECT_EQ(Stored(kSetting),
             R"({"soundEffectsOn":true,"musicOn":true,"vibrationOn":false,"firstOpenTimestamp":1700000000,)"
-            R"("reservedFlag":false,"privacyAccepted":false,"hasRated":true})");
+            R"("reservedFlag":false,"privacyAccepted":false,"hasRated":true,"reduceMotionOn":false})");
 }
 
 TEST_F(UserDataTest, PrivacyAndTheMergeRecordAreWrittenEvenWhenUnchanged) {
