@@ -9,4 +9,7 @@ class GameModeWindow {
   virtual GameMode Mode() const = 0;
   // Closes this window and plays its level again in a fresh one.
   virtual void ReplayLevel() = 0;
+  // Leaves for the home page as the window's own back button does: pops it off the home stack. The
+  // merge window saves its level first.
+  virtual void BackHome();
 };

@@ -44,9 +44,13 @@ void UISettingPageWindow::OnOpen(const UIParams& uiParams) {
       UIManager::CloseUI<UISettingPageWindow>();
     });
   if (View->btn_BackHome)
-    View->btn_BackHome->onClick.Add([] {
+    View->btn_BackHome->onClick.Add([opener = std::weak_ptr<UIBaseWindow>(currentUIBaseWindow)] {
       PlayClick(GameAudio::ButtonClick);
-      if (auto* nav = UINavigation::Get().CurNavigationController()) nav->Pop();
+      // The mode window leaves as its own back button does (the merge window saves its level).
+      if (auto* mode = dynamic_cast<GameModeWindow*>(opener.lock().get()))
+        mode->BackHome();
+      else if (auto* nav = UINavigation::Get().CurNavigationController())
+        nav->Pop();
       UIManager::CloseUI<UISettingPageWindow>();
     });
 }
