@@ -2,6 +2,7 @@
 // watchdog and the idle hint.
 #include "app/TrackerManager.h"
 #include "engine/loop/Engine.h"
+#include "engine/tween/Animator.h"
 #include "engine/util/Log.h"
 #include "merge/board/UIHandleContainerPieces.h"
 #include "merge/flow/ComboEffect.h"
@@ -11,9 +12,10 @@ namespace {
 
 void Pulse(eng::TweenHandle& handle, eng::Node* button) {
   handle.Kill();
-  handle = eng::tween::Scale(button, UICompositingModeWindow::kPulseScale, UICompositingModeWindow::kPulseSeconds)
-               .SetEase(eng::EaseType::InOutQuad)
-               .SetLoops(-1, eng::LoopType::Yoyo);
+  handle =
+      eng::tween::Scale(button, UICompositingModeWindow::kPulseScale, UICompositingModeWindow::kPulseSeconds)
+          .SetEase(eng::EaseType::InOutQuad)
+          .SetLoops(-1, eng::LoopType::Yoyo);
 }
 
 void Glow(eng::Node* holder, eng::ParticleEffect* effect, bool on) {
@@ -93,27 +95,44 @@ void UICompositingModeWindow::FingerMove(eng::Node* mark, const std::string* cap
   // A new move ends the one before: its late fade-in would take the finger back.
   fingerSequence_.Kill();
   auto* group = finger->getOrAdd<eng::CanvasGroup>();
-  fingerSequence_ =
-      eng::tween::Fade(group, 0.f, kFingerFadeSeconds).SetTarget(finger).OnComplete([this, finger, mark, group, enableSend] {
-        finger->setActive(true);
-        if (finger->parent() == mark->parent())
-          finger->rt.anchoredPosition = mark->rt.anchoredPosition;
-        else
-          finger->setWorldPosition(mark->worldPosition());
-        if (enableSend) SetSendEnabled(true);
-        fingerSequence_ = eng::tween::Fade(group, 1.f, kFingerFadeSeconds).SetTarget(finger);
-      });
+  fingerSequence_ = eng::tween::Fade(group, 0.f, kFingerFadeSeconds)
+                        .SetTarget(finger)
+                        .OnComplete([this, finger, mark, group, enableSend] {
+                          finger->setActive(true);
+                          ShowMark(mark);
+                          if (auto* tap = finger->get<eng::Animator>()) tap->SetTrigger("Tap");
+                          if (finger->parent() == mark->parent())
+                            finger->rt.anchoredPosition = mark->rt.anchoredPosition;
+                          else
+                            finger->setWorldPosition(mark->worldPosition());
+                          if (enableSend) SetSendEnabled(true);
+                          fingerSequence_ =
+                              eng::tween::Fade(group, 1.f, kFingerFadeSeconds).SetTarget(finger);
+                        });
 }
 
 void UICompositingModeWindow::FingerMove1() { FingerMove(View->ex_1BeginnerGuide, nullptr, false); }
-void UICompositingModeWindow::FingerMove2() { FingerMove(View->ex_2BeginnerGuide, &model->guideTipText2, false); }
-void UICompositingModeWindow::FingerMove3() { FingerMove(View->ex_3BeginnerGuide, &model->guideTipText3, false); }
+void UICompositingModeWindow::FingerMove2() {
+  FingerMove(View->ex_2BeginnerGuide, &model->guideTipText2, false);
+}
+void UICompositingModeWindow::FingerMove3() {
+  FingerMove(View->ex_3BeginnerGuide, &model->guideTipText3, false);
+}
 void UICompositingModeWindow::FingerMove4() { FingerMove(View->ex_4BeginnerGuide, nullptr, false); }
-void UICompositingModeWindow::FingerMove5() { FingerMove(View->ex_5BeginnerGuide, &model->guideTipText4, true); }
+void UICompositingModeWindow::FingerMove5() {
+  FingerMove(View->ex_5BeginnerGuide, &model->guideTipText4, true);
+}
 
 void UICompositingModeWindow::HideFinger() {
   fingerSequence_.Kill();
   if (View->go_Finger) View->go_Finger->setActive(false);
+  ShowMark(nullptr);
+}
+
+void UICompositingModeWindow::ShowMark(eng::Node* shown) {
+  for (eng::Node* m : {View->ex_1BeginnerGuide, View->ex_2BeginnerGuide, View->ex_3BeginnerGuide,
+                       View->ex_4BeginnerGuide, View->ex_5BeginnerGuide})
+    if (m) m->setActive(m == shown);
 }
 
 void UICompositingModeWindow::HideGuideTip() {

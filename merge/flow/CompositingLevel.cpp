@@ -12,7 +12,9 @@
 
 namespace {
 
-void Store(const GameClassicData& record) { UserData::SetGameClassicData(std::make_shared<GameClassicData>(record)); }
+void Store(const GameClassicData& record) {
+  UserData::SetGameClassicData(std::make_shared<GameClassicData>(record));
+}
 
 }  // namespace
 
@@ -95,6 +97,9 @@ void UICompositingModeWindow::PassLevel() {
     if (eng::Node* body = panel->find("go_CongratulationsPanel")) {
       body->rt.scale = {0.5f, 0.5f};
       eng::tween::Scale(body, 1.f, 0.3f).SetEase(eng::EaseType::OutBack);
+      std::vector<eng::ParticleEffect*> confetti;
+      body->getInChildren(confetti);
+      for (auto* c : confetti) c->Play();
     }
   }
   Store(NextLevelRecord());

@@ -11,6 +11,7 @@
 #include "audio_text/SoundManager.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
+#include "engine/tween/Animator.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "merge/flow/ComboEffect.h"
@@ -66,7 +67,8 @@ void UICompositingModeWindow::SendCard() {
   });
 }
 
-void UICompositingModeWindow::SendToContainer(ContainerPieces* container, const std::vector<DealtPiece>& pieces) {
+void UICompositingModeWindow::SendToContainer(ContainerPieces* container,
+                                              const std::vector<DealtPiece>& pieces) {
   Chessboard* board = Board();
   const eng::Vec3 from = View->btn_Send ? View->btn_Send->node()->worldPosition() : eng::Vec3{};
   ContainerPiecesGroup* group = board->MakeDealtGroup(pieces, from);
@@ -202,24 +204,20 @@ void UICompositingModeWindow::PlayPraise(int clearCount) {
   }
   PlaySound(sound);
   if (!effect) return;
-  eng::TweenManager::Get().KillAll(effect);
+  // The effect's own animation pops it in and fades it out; it is switched off once that has ended.
   effect->setActive(true);
   effect->setAsLastSibling();
+  if (auto* show = effect->get<eng::Animator>()) show->SetTrigger("Show");
   std::vector<eng::ParticleEffect*> particles;
   effect->getInChildren(particles);
   for (auto* p : particles) p->Play();
-  namespace tw = eng::tween;
-  tw::Sequence()
-      .Append(tw::Scale(effect, 1.f, 0.25f).SetFrom(eng::Vec2{0.3f, 0.3f}).SetEase(eng::EaseType::OutBack))
-      .AppendInterval(kPraiseSeconds - 0.45f)
-      .Append(tw::Scale(effect, 0.f, 0.2f).SetEase(eng::EaseType::InBack))
-      .AppendCallback([effect] { effect->setActive(false); })
-      .SetTarget(effect);
+  After(kPraiseSeconds, [effect] { effect->setActive(false); });
 }
 
 // --- F. After one container's combination ---
 
-void UICompositingModeWindow::AfterCompositingPieceMove(ContainerPiecesGroup* group, Piece*, ContainerPieces* container) {
+void UICompositingModeWindow::AfterCompositingPieceMove(ContainerPiecesGroup* group, Piece*,
+                                                        ContainerPieces* container) {
   // 1, 2 are the board's (CompositeContainer).
   // 3.
   if (model->beginnerGuideIndex >= 0) {

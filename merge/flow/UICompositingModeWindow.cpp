@@ -139,13 +139,12 @@ void UICompositingModeWindow::OnOpen(const UIParams&) {
 
   // 5.
   if (View->go_guideTip) View->go_guideTip->rt.scale = {0.f, 0.f};
-  for (eng::Node* n : {View->go_CongratulationsBg, View->tx_passCurrentLevel
-                                                       ? View->tx_passCurrentLevel->node()->parent()
-                                                       : nullptr}) {
-    if (!n) continue;
-    auto* canvas = n->getOrAdd<eng::Canvas>();
-    canvas->overrideSorting = true;
-    canvas->sortingLayerName = "Tip";
+  if (eng::Node* won = View->go_Congratulations) {
+    auto* canvas = won->getOrAdd<eng::Canvas>();
+    if (!canvas->overrideSorting || canvas->sortingLayerName != "Tip") {
+      canvas->overrideSorting = true;
+      canvas->sortingLayerName = "Tip";
+    }
   }
   if (View->go_Congratulations) View->go_Congratulations->setActive(false);
   if (View->go_Finger) {
@@ -154,7 +153,9 @@ void UICompositingModeWindow::OnOpen(const UIParams&) {
   }
   for (eng::Node* n : {View->go_Good, View->go_Cool, View->go_Amazing, View->go_Excellen})
     if (n) n->setActive(false);
-  for (eng::Node* n : {View->go_ParticleSendBtn, View->go_ParticleComposition})
+  for (eng::Node* n :
+       {View->go_ParticleSendBtn, View->go_ParticleComposition, View->ex_1BeginnerGuide,
+        View->ex_2BeginnerGuide, View->ex_3BeginnerGuide, View->ex_4BeginnerGuide, View->ex_5BeginnerGuide})
     if (n) n->setActive(false);
   if (View->spr_Mask) View->spr_Mask->node()->setActive(false);
 
@@ -183,7 +184,8 @@ GameClassicData UICompositingModeWindow::StoredRecord() const {
 
 void UICompositingModeWindow::BindPrivacy() {
   if (View->go_PrivacyPolicy) View->go_PrivacyPolicy->setActive(!UserData::PrivacyAccepted());
-  if (View->btn_AcceptPrivacy) View->btn_AcceptPrivacy->onClick.Add([this] { OnAcceptPrivacyClick(); }, life_);
+  if (View->btn_AcceptPrivacy)
+    View->btn_AcceptPrivacy->onClick.Add([this] { OnAcceptPrivacyClick(); }, life_);
   if (View->btn_ClosePrivacy) View->btn_ClosePrivacy->onClick.Add([] { eng::AppControl::Quit(); }, life_);
   if (View->btn_Terms) View->btn_Terms->onClick.Add([] { OpenPage(BuildSettings::kTermsUrl); }, life_);
   if (View->btn_Privacy) View->btn_Privacy->onClick.Add([] { OpenPage(BuildSettings::kPrivacyUrl); }, life_);
@@ -236,6 +238,11 @@ void UICompositingModeWindow::OnShow() {
       board->InitChessboard(model->startTarget, model->endTarget, savedRecord ? &*savedRecord : nullptr);
     // 2 to 4.
     SetTargetRow(model->currentTarget, true);
+    // A restored board may have nothing to deal to; the button says so from the start.
+    if (savedRecord) {
+      SetSendEnabled(false);
+      CheckContainerPieceStatus();
+    }
     // 5.
     if (!savedRecord) {
       if (View->btn_backHome) View->btn_backHome->node()->setActive(false);
@@ -293,22 +300,24 @@ void UICompositingModeWindow::CloseMask() {
 // --- N. Button states ---
 
 void UICompositingModeWindow::SetButtonResponds(eng::Button* button, bool on) {
-  if (button) button->interactable = on;
+  if (!button) return;
+  button->interactable = on;
+  // A button that does not respond looks it.
+  button->node()->getOrAdd<eng::CanvasGroup>()->alpha = on ? 1.f : 0.5f;
+  eng::Node::markChanged();
 }
 
 void UICompositingModeWindow::SetSendEnabled(bool on) {
   SetButtonResponds(View ? View->btn_Send : nullptr, on);
-  if (btnSendCanvasGroup) btnSendCanvasGroup->alpha = on ? 1.f : 0.5f;
-  eng::Node::markChanged();
 }
 
 void UICompositingModeWindow::SetCompositionEnabled(bool on) {
   SetButtonResponds(View ? View->btn_Composition : nullptr, on);
-  if (btnCompositionCanvasGroup) btnCompositionCanvasGroup->alpha = on ? 1.f : 0.5f;
-  eng::Node::markChanged();
 }
 
-bool UICompositingModeWindow::SendEnabled() const { return View && View->btn_Send && View->btn_Send->interactable; }
+bool UICompositingModeWindow::SendEnabled() const {
+  return View && View->btn_Send && View->btn_Send->interactable;
+}
 
 bool UICompositingModeWindow::CompositionEnabled() const {
   return View && View->btn_Composition && View->btn_Composition->interactable;
@@ -372,12 +381,13 @@ void UICompositingModeWindow::CloseOrganizeBoardBtn() {
   eng::Node* button = View && View->btn_OrganizeBoard ? View->btn_OrganizeBoard->node() : nullptr;
   if (!button) return;
   organizeTween_.Kill();
-  organizeTween_ = eng::tween::Scale(button, 0.f, kPopSeconds).OnComplete([button] { button->setActive(false); });
+  organizeTween_ =
+      eng::tween::Scale(button, 0.f, kPopSeconds).OnComplete([button] { button->setActive(false); });
   After(kOrganizeHiddenSeconds, [this, button] {
     organizeTween_.Kill();
     button->setActive(true);
     button->rt.scale = {0.f, 0.f};
-    organizeTween_ = eng::tween::Scale(button, 1.f, kPopSeconds).SetEase(eng::EaseType::OutBack);
+    organizeTween_ = eng::tween::Scale(button, 1.f, kPopSeconds);
   });
 }
 

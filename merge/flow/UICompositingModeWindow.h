@@ -117,7 +117,7 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   static constexpr float kPulseScale = 1.05f;
   static constexpr float kWatchdogSeconds = 5.f;
   static constexpr float kIdleSeconds = 5.f;
-  static constexpr float kPraiseSeconds = 1.2f;
+  static constexpr float kPraiseSeconds = 1.3f;
   static constexpr const char* kPassLevelPlacement = "ClassicPassCurrentLevel";
   static constexpr const char* kOrganizePlacement = "ClassicOrganizeBoard";
   static constexpr const char* kNoNetworkText = "Request failed check the network";
@@ -270,6 +270,8 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   GameClassicData NextLevelRecord() const;
   GameClassicData StoredRecord() const;
   void FingerMove(eng::Node* mark, const std::string* caption, bool enableSend);
+  // The highlight ring of the mark the finger points at; none hides them all.
+  void ShowMark(eng::Node* shown);
   void SetSendEnabled(bool on);
   void SetCompositionEnabled(bool on);
   void SetButtonResponds(eng::Button* button, bool on);
