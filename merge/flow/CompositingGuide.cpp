@@ -168,7 +168,9 @@ void UICompositingModeWindow::OnUpdate() {
   const float dt = eng::Engine::Get().deltaTime();
   Watchdog(dt);
   countTimerDontAnything += dt;
-  if (countTimerDontAnything > kIdleSeconds && model->beginnerGuideIndex == -1 && !ParticleSendBtnIsPlaying)
+  // Nothing to hint at under the won panel.
+  if (countTimerDontAnything > kIdleSeconds && model->beginnerGuideIndex == -1 && !ParticleSendBtnIsPlaying &&
+      !isgameover)
     StartIdleHint();
 }
 
