@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. --asan runs them under the sanitizers.
+# Installs what is missing, builds and runs every test, then a few seconds of each fuzzing harness.
+# --asan runs the tests under the sanitizers (clang's whole UBSan when clang is there, else GCC's).
+# TM_FUZZ_SECONDS sets the seconds per harness (0 skips fuzzing); fuzz/run.sh skips itself without clang.
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=dev
@@ -10,7 +12,17 @@ for a in "$@"; do
   esac
 done
 ./scripts/deps.sh --test
+# clang's sanitizers when its runtimes are there (a bare clang without compiler-rt cannot link them).
+if [ "$preset" = asan ] && command -v clang++ >/dev/null; then
+  probe=$(mktemp -d)
+  echo 'int main() {}' >"$probe/p.cpp"
+  if clang++ -fsanitize=address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then preset=asan-clang; fi
+  rm -rf "$probe"
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
+# The fuzzing first, so the test runner's summary closes the output.
+fuzz_seconds=${TM_FUZZ_SECONDS:-3}
+if [ "$fuzz_seconds" != 0 ]; then ./fuzz/run.sh --time "$fuzz_seconds"; fi
 ctest --preset "$preset" -j "$jobs"

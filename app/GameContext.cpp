@@ -2,6 +2,7 @@
 
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
+#include "ui/EvaluateController.h"
 
 void GameContext::Awake() {
   configs = {{"config_0", 60}, {"config_1", 25}, {"config_2", 2}, {"config_3", 180}};
@@ -42,7 +43,10 @@ void GameContext::ShowToast(const std::string& text) {
   eng::Node::markChanged();
 }
 
-void GameContext::ShowRatingDialog() { eng::Log::Info("GameContext: the rating dialog is asked for"); }
+void GameContext::ShowRatingDialog() {
+  eng::Log::Info("GameContext: the rating dialog is asked for");
+  EvaluateController::ShowIn(node());
+}
 
 void GameContext::Update(float dt) {
   if (!toastShowing) {

@@ -27,7 +27,7 @@ class GameContext : public MonoSingleton<GameContext> {
 
   // A toast for 3 s; while one shows, a new one is dropped.
   void ShowToast(const std::string& text);
-  // The rating dialog comes with the settings page; until then the request is logged.
+  // Shows the rating dialog (ui/EvaluateController.h), made under this context the first time.
   void ShowRatingDialog();
   std::map<std::string, std::int64_t>& Configs() { return configs; }
 

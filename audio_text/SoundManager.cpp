@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/res/Resources.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 
@@ -56,8 +57,15 @@ std::vector<SoundInfo> SoundManager::ReadSoundInfos(const nlohmann::json& list, 
       continue;
     }
     info.soundType = type == "Music" ? SoundType::Music : SoundType::SoundEffect;
-    if (auto it = e.find("autoPlay"); it != e.end() && it->is_boolean()) info.autoPlay = it->get<bool>();
-    if (auto it = e.find("volume"); it != e.end() && it->is_number()) info.volume = it->get<float>();
+    if (auto it = e.find("autoPlay"); it != e.end() && !eng::JsonReadValue(*it, info.autoPlay))
+      eng::Log::Errorf("sound: {0} entry {1}: autoPlay is not true or false", file, i);
+    // 1e300 does not fit a float: converting it would be undefined.
+    if (float v = 0; e.find("volume") != e.end()) {
+      if (eng::JsonReadValue(*e.find("volume"), v) && v >= 0.f)
+        info.volume = v;
+      else
+        eng::Log::Errorf("sound: {0} entry {1}: volume is not a number from 0", file, i);
+    }
     // The key names the clip without its extension; the loader tries .wav and .ogg.
     if (auto dot = clip.rfind('.'); dot != std::string::npos && clip.find('/', dot) == std::string::npos)
       clip.erase(dot);
@@ -168,9 +176,8 @@ void SoundManager::Start() {
 
 void SoundManager::Update(float) {
   // The sources are children, stepped after this node: one that ended last frame goes now.
-  StopWhere(playingAudioSources, [](const PlayingSound& p) {
-    return !p.node.get() || !p.audioSource->IsPlaying();
-  });
+  StopWhere(playingAudioSources,
+            [](const PlayingSound& p) { return !p.node.get() || !p.audioSource->IsPlaying(); });
 }
 
 eng::Driver::Json SoundManager::State() const {

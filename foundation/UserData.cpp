@@ -1,5 +1,7 @@
 #include "foundation/UserData.h"
 
+#include "engine/util/Log.h"
+
 namespace {
 
 struct Cache {
@@ -35,7 +37,14 @@ std::shared_ptr<UserSetting> UserData::UserSetting() {
 
 std::shared_ptr<UserCoreTripleTile> UserData::UserCoreTripleTile() {
   auto& c = cache().tripleTile;
-  if (!c) c = PrefsStore::userCoreTripleTile().Get();
+  if (c) return c;
+  c = PrefsStore::userCoreTripleTile().Get();
+  // A level below the first would open no board, on every start: the record is mended and kept.
+  if (c->classicLevel < 0) {
+    eng::Log::Errorf("prefs: the stored level {0} is below the first; playing from level 1", c->classicLevel);
+    c->classicLevel = 0;
+    saveTripleTile();
+  }
   return c;
 }
 

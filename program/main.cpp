@@ -5,6 +5,7 @@
 #include "engine/loop/App.h"
 #include "engine/loop/Scenes.h"
 #include "ui/home/InGameScene.h"
+#include "ui/widgets/SplashScreenSkip.h"
 #ifdef TM_HAVE_SDL
 #include "engine/sdl/AudioMixer.h"
 #include "engine/sdl/Sdl.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!eng::App::Init(*opts, "tilemerge")) return 1;
+  SplashScreenSkip::BeforeSplashScreen();
   eng::Device::Install(*opts);
 #ifdef TM_HAVE_SDL
   eng::sdl::Install();

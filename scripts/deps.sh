@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, only those that are missing. With --test it also tries
-# the tools of the real-window test; without them that test skips, so failing to get them is a warning.
+# the tools of the real-window test and clang with its sanitizer and libFuzzer runtimes (the fuzzing
+# harnesses and the clang sanitizer preset); without them those skip, so failing to get them is a warning.
 set -euo pipefail
 
 required=(
@@ -12,7 +13,7 @@ required=(
 )
 optional=()
 if [ "${1:-}" = "--test" ]; then
-  optional=(xvfb xauth xdotool)
+  optional=(xvfb xauth xdotool clang libclang-rt-dev)
 fi
 
 missing_of() {
@@ -46,6 +47,7 @@ if [ ${#optional[@]} -gt 0 ]; then
   mapfile -t want < <(missing_of "${optional[@]}")
   if [ ${#want[@]} -gt 0 ]; then
     echo "Installing the test tools: ${want[*]}"
-    apt_install "${want[@]}" || echo "warning: could not install ${want[*]}; the real-window test will skip" >&2
+    apt_install "${want[@]}" ||
+      echo "warning: could not install ${want[*]}; the real-window test or the fuzzing will skip" >&2
   fi
 fi

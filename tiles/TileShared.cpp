@@ -19,7 +19,8 @@ std::string LevelLabel(int levelNumber) {
 }
 
 void SendLevelEndEvents(int levelIndex) {
-  const std::string suffix = std::string(ReportConditions::eventLevelSeparator) + std::to_string(levelIndex);
+  std::string suffix = ReportConditions::eventLevelSeparator;
+  suffix += std::to_string(levelIndex);
   auto rules = GameLauncher::logReportingUtil;
   if (rules && rules->CanReport("ClassicTripleTileComplete_d0"))
     TrackerManager::SendEvent("ClassicTripleTileComplete_d0" + suffix);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/AdService.h"
 #include "app/GameContext.h"
@@ -36,6 +37,27 @@ std::shared_ptr<UITripleTileWindow> OpenWindow() {
 
 void HideNode(eng::Node* n) {
   if (n) n->setActive(false);
+}
+
+// The layout of a level when it can be played: it reads and has tiles.
+std::optional<game::TileBoardRecord> PlayableLayout(int levelIndex, std::string* why) {
+  const std::string key = "Datas/tripleLevel_" + std::to_string(levelIndex);
+  auto text = eng::Resources::Get().LoadText(key);
+  if (!text) {
+    *why = key + " is missing";
+    return std::nullopt;
+  }
+  std::string error;
+  auto record = game::ParseTileBoard(*text, &error);
+  if (!record) {
+    *why = key + " cannot be read: " + error;
+    return std::nullopt;
+  }
+  if (record->checkerboardOfPieces.empty()) {
+    *why = key + " has no tiles";
+    return std::nullopt;
+  }
+  return record;
 }
 
 void OpenPage(const char* key) {
@@ -117,7 +139,7 @@ void UITripleTileWindow::OnOpen(const UIParams&) {
 
   if (model->levelIndex == 4 && !UserData::HasRated())
     if (auto* context = GameContext::GetOrCreate()) context->ShowRatingDialog();
-  if (model->levelIndex > kLayoutCount - 1) {
+  if (model->levelIndex > kLayoutCount - 1 || model->levelIndex < 0) {
     model->levelIndex = 1;
     UserData::SetClassicLevel(1);
   }
@@ -145,14 +167,20 @@ void UITripleTileWindow::OnShow() {
 bool UITripleTileWindow::BuildCheckerboard() {
   TileCheckerboard* board = Board();
   if (!board || !board->layerPrefab || !board->tilePrefab) return false;
-  const std::string key = "Datas/tripleLevel_" + std::to_string(model->levelIndex);
-  auto text = eng::Resources::Get().LoadText(key);
-  std::string error;
-  auto record = text ? game::ParseTileBoard(*text, &error) : std::nullopt;
+  std::string why;
+  auto record = PlayableLayout(model->levelIndex, &why);
   if (!record) {
-    eng::Log::Errorf("UITripleTileWindow: the layout {0} cannot be read {1}", key, error);
-    return false;
+    // A broken layout must not leave the player an empty board for good: play another, keep the level.
+    eng::Log::Errorf("UITripleTileWindow: the layout of level {0} cannot be played ({1})", model->levelIndex,
+                     why);
+    for (int other : {1, 2, 3, 4, 0}) {
+      if (other == model->levelIndex || !(record = PlayableLayout(other, &why))) continue;
+      eng::Log::Warnf("UITripleTileWindow: level {0} plays the layout of level {1}", model->levelIndex,
+                      other);
+      break;
+    }
   }
+  if (!record) return false;
   const auto& records = record->checkerboardOfPieces;
   const game::TileLayout layout = game::BuildLayout(records);
   // Largest layer first, each container on top of the ones before, so the smallest index is topmost.

@@ -1,5 +1,6 @@
 #include "ui/BuildSettings.h"
 
+#include "engine/device/Device.h"
 #include "engine/res/Resources.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
@@ -34,11 +35,20 @@ std::string BuildSettings::WebAddress(const std::string& key) {
     eng::Log::Errorf("build settings: no \"{0}\"", key);
     return "";
   }
-  if (value.find("://") != std::string::npos) return value;
+  if (value.find("://") != std::string::npos) {
+    if (eng::WebOpener::IsAllowed(value)) return value;
+    eng::Log::Errorf("build settings: \"{0}\" is no address the game opens", key);
+    return "";
+  }
   auto file = eng::Resources::Get().Resolve(value);
   if (!file) {
     eng::Log::Errorf("build settings: \"{0}\" names the missing file {1}", key, value);
     return "";
   }
   return "file://" + EncodePath(std::filesystem::absolute(*file).lexically_normal().string());
+}
+
+bool BuildSettings::OpenWebPage(const std::string& key) {
+  std::string url = WebAddress(key);
+  return !url.empty() && eng::WebOpener::Open(url);
 }

@@ -81,7 +81,13 @@ void UILoader::LoadTemplateAsync(const std::string& name, const UIView& view,
 bool UILoader::Finish(UIBaseWindow& window, std::shared_ptr<UIView> view, eng::Node* screen) {
   view->UIGo = screen ? screen->handle() : eng::NodeHandle();
   UIView& v = *view;
-  window.SetView(std::move(view));
+  try {
+    window.SetView(std::move(view));
+  } catch (const std::exception& e) {
+    eng::Log::Errorf("{0}: creating the window failed: {1}", window.TypeName(), e.what());
+    eng::Node::Destroy(screen);
+    return false;
+  }
   eng::Node* root = v.UIGo.get();
   if (!root) {
     eng::Log::Errorf("{0} prefab Load Error", window.TypeName());

@@ -7,6 +7,7 @@
 #include "engine/loop/Engine.h"
 #include "ui/UIFirstWindow.h"
 #include "ui/UINavigation.h"
+#include "ui/widgets/Widgets.h"
 
 namespace {
 
@@ -41,11 +42,26 @@ void UIManager::Register(std::type_index type, std::shared_ptr<UIBaseWindow> win
   m_AllUIWindows().emplace_back(type, std::move(window));
 }
 
-void UIManager::Attach(UIBaseWindow& window, const UIParams& uiParams) {
-  UIManager* m = Instance();
-  if (m && m->LayerManager) m->LayerManager->SetLayer(&window, window.Layer);
-  if (window.WindowStatus == UIWindowStatus::Closed) window.OnOpen(uiParams);
-  window.Hide();
+bool UIManager::Attach(UIBaseWindow& window, const UIParams& uiParams, bool show) {
+  try {
+    UIManager* m = Instance();
+    if (m && m->LayerManager) m->LayerManager->SetLayer(&window, window.Layer);
+    if (window.WindowStatus == UIWindowStatus::Closed) window.OnOpen(uiParams);
+    window.Hide();
+    if (show) window.Show();
+    return true;
+  } catch (const std::exception& e) {
+    eng::Log::Errorf("UIManager: opening {0} failed: {1}; closing it", window.TypeName(), e.what());
+  } catch (...) {
+    eng::Log::Errorf("UIManager: opening {0} failed; closing it", window.TypeName());
+  }
+  // Its screen goes with it now: listeners and components there may point at the window.
+  try {
+    window.Close();
+  } catch (...) {
+  }
+  UILoader::DestroyUIWindow(&window);
+  return false;
 }
 
 void UIManager::LogOpenFailed(std::string_view name) { eng::Log::Errorf("打开{0} 失败", name); }
@@ -81,6 +97,7 @@ void UIManager::Tick() {
 }
 
 void UIManager::Awake() {
+  RegisterWidgetComponents();
   UIRoot = node();
   LayerManager = node()->get<UILayerManager>();
   firstWindow = node()->get<UIFirstWindow>();

@@ -60,8 +60,9 @@ class UIManager : public MonoSingleton<UIManager> {
  private:
   static void CloseType(std::type_index type, const UIParams& uiParams);
   static void Register(std::type_index type, std::shared_ptr<UIBaseWindow> window);
-  // Into its layer, OnOpen when still closed, then hidden.
-  static void Attach(UIBaseWindow& window, const UIParams& uiParams);
+  // Into its layer, OnOpen when still closed, then hidden (and shown when show is true). When any of
+  // it throws, the window is closed and its screen destroyed, and the answer is false.
+  static bool Attach(UIBaseWindow& window, const UIParams& uiParams, bool show = false);
   static void LogOpenFailed(std::string_view name);
 };
 
@@ -79,8 +80,10 @@ std::shared_ptr<T> UIManager::OpenUI(UIParams uiParams, bool show) {
     LogOpenFailed(T::kTypeName);
     return nullptr;
   }
-  Attach(*window, uiParams);
-  if (show) window->Show();
+  if (!Attach(*window, uiParams, show)) {
+    LogOpenFailed(T::kTypeName);
+    return nullptr;
+  }
   Register(typeid(T), window);
   return window;
 }
@@ -111,7 +114,10 @@ void UIManager::OpenUIAsync(std::function<void(std::shared_ptr<T>)> callback, UI
       showOrHide(*open);
       return give(std::static_pointer_cast<T>(open));
     }
-    Attach(*window, uiParams);
+    if (!Attach(*window, uiParams)) {
+      LogOpenFailed(T::kTypeName);
+      return give(nullptr);
+    }
     Register(typeid(T), window);
     showOrHide(*window);
     if (eng::Node* go = window->UIGo()) go->setLocalPosition({5000, 0});

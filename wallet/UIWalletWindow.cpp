@@ -38,6 +38,8 @@ std::vector<UIFieldAttribute> UIWalletView::FieldAttributes() {
           UI_FIELD(btn_Missions, head + "btn_Missions"),
           UI_FIELD(btn_Rank, head + "btn_Rank"),
           UI_FIELD(spr_RecordBg, head + "spr_RecordBg"),
+          UI_FIELD(go_RecordRows, records + "go_RecordRows"),
+          UI_FIELD(go_RecordRow, records + "go_RecordRows/go_RecordRow"),
           UI_FIELD(btn_down, records + "btn_down"),
           UI_FIELD(btn_up, records + "btn_up"),
           UI_FIELD(btn_LuckChest, head + "btn_LuckChest"),
@@ -120,6 +122,7 @@ void UIWalletWindow::OnOpen(const UIParams&) {
   }
   // The piggy bank shows once a triple-tile window says it is there.
   SetGameMode(gameMode);
+  StartRecordsTicker();
 }
 
 void UIWalletWindow::OnClose(const UIParams&) {
@@ -177,6 +180,14 @@ void UIWalletWindow::BindButtons() {
   on(View->btn_Withdrawal, [this] { OpenWithdrawal(); });
   on(View->btn_down, [this] { SetRecordsHeight(kRecordsExpanded, true); });
   on(View->btn_up, [this] { SetRecordsHeight(kRecordsCollapsed, false); });
+  // The whole panel opens and closes it too, so a tap beside the small arrow is not lost.
+  if (View->spr_RecordBg)
+    on(View->spr_RecordBg->node()->getOrAdd<eng::Button>(), [this] {
+      if (recordsOpen_)
+        SetRecordsHeight(kRecordsCollapsed, false);
+      else
+        SetRecordsHeight(kRecordsExpanded, true);
+    });
   on(View->btn_Rank, [] {
     wallet::PlaySound(GameAudio::ButtonClick);
     UIManager::OpenUI<UIRankWindow>();
@@ -304,6 +315,14 @@ void UIWalletWindow::AddPigProgress(int count) {
 
 void UIWalletWindow::OnTileLevelPassed(int) {
   if (model) WalletGoals::AddLevelProgress(model->onlyGoalsPassLevels);
+}
+
+void UIWalletWindow::MarkClearGoalClaimed(int goalId) {
+  if (model) WalletGoals::MarkClearGoalClaimed(model->onlyGoalsClears, goalId);
+}
+
+void UIWalletWindow::MarkLevelGoalClaimed(int goalId) {
+  if (model) WalletGoals::MarkLevelGoalClaimed(model->onlyGoalsPassLevels, goalId);
 }
 
 void UIWalletWindow::SetGameMode(GameMode mode) {

@@ -11,6 +11,8 @@
 // is added at once with its float-up label, so no elimination goes unpaid. Closing the window adds
 // every credit still in the air, and the one an open ad pop-up holds, before the window goes.
 // Timers, flights and ad answers belong to the window's screen: none of them runs once it is closed.
+// The records panel is a small button of the head while closed; open, it widens over the screen and
+// shows the lines of its RecordsTicker (ticker/RecordsTicker.h), which runs either way.
 // The amounts are play money: no screen of the wallet pays anything out or asks for payment details.
 #include <map>
 #include <memory>
@@ -44,6 +46,8 @@ class UIWalletView : public UIView {
   eng::Button* btn_Missions = nullptr;
   eng::Button* btn_Rank = nullptr;
   eng::Image* spr_RecordBg = nullptr;
+  eng::Node* go_RecordRows = nullptr;
+  eng::Node* go_RecordRow = nullptr;
   eng::Button* btn_down = nullptr;
   eng::Button* btn_up = nullptr;
   eng::Button* btn_LuckChest = nullptr;
@@ -104,6 +108,8 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   static constexpr float kLabelRise = 25.f, kLabelSeconds = 1.f;
   static constexpr float kPigFillSeconds = 0.5f;
   static constexpr float kRecordsCollapsed = 140.f, kRecordsExpanded = 1400.f, kRecordsSeconds = 0.5f;
+  // Open, the records panel also widens so its lines can be read.
+  static constexpr float kRecordsExpandedWidth = 1040.f;
   static constexpr float kSlideInDelay = 1.4f, kSlideInSeconds = 0.5f;
   static constexpr float kSlideTopOffset = 460.f, kSlideBottomOffset = -180.f;
 
@@ -130,6 +136,9 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void AddToWallet(float diamonds, float cash);
   void AddPigProgress(int count);
   void OnTileLevelPassed(int level);
+  // The goals window's claims: every goal of that id is claimed, and the list stored.
+  void MarkClearGoalClaimed(int goalId);
+  void MarkLevelGoalClaimed(int goalId);
   void ShowBonusPopup();
   void OpenWithdrawal();
   void ShowRevivePanel(const TileWindowCallbacks& window);
@@ -158,6 +167,9 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   eng::TweenHandle addLabel_, addDiamondLabel_;
   eng::Vec2 addLabelHome_, addDiamondLabelHome_;
   eng::Node* leftHome_ = nullptr;
+  float recordsWidth_ = 0.f;
+  bool recordsOpen_ = false;
+  eng::TweenHandle recordsTween_;
   int leftIndex_ = 0;
 
   void BindButtons();
@@ -177,6 +189,7 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void CloseAdPopup();
   void EndTutorialHighlight();
   void SetRecordsHeight(float height, bool expanded);
+  void StartRecordsTicker();
   // The rewarded ad of a wallet button; paid runs only while the window is open.
   void Rewarded(const char* placement, std::function<void()> paid);
   void After(float seconds, std::function<void()> fn, int* id = nullptr);

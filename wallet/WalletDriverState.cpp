@@ -3,6 +3,8 @@
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
 #include "ui/UIManager.h"
+#include "wallet/UIGoalsWindow.h"
+#include "wallet/UIRankWindow.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletModel.h"
 
@@ -39,6 +41,48 @@ Json State() {
   return a;
 }
 
+template <class Goal>
+Json GoalList(const std::vector<Goal>& goals) {
+  Json list = Json::array();
+  for (const Goal& g : goals)
+    list.push_back({{"goalId", g.goalId},
+                    {"progress", g.progress},
+                    {"target", g.target},
+                    {"reward", g.reward},
+                    {"claimed", g.claimed}});
+  return list;
+}
+
+// The stored goal lists, as the goals window reads them.
+Json GoalsState() {
+  Json a;
+  a["ok"] = true;
+  a["clear"] = GoalList(WalletGoals::StoredClearGoals());
+  a["level"] = GoalList(WalletGoals::StoredLevelGoals());
+  a["open"] = static_cast<bool>(UIManager::Find(typeid(UIGoalsWindow)));
+  return a;
+}
+
+// The rank window's rows as shown, and the day they belong to.
+Json RankState() {
+  auto w = std::static_pointer_cast<UIRankWindow>(UIManager::Find(typeid(UIRankWindow)));
+  Json a;
+  a["ok"] = true;
+  a["open"] = static_cast<bool>(w);
+  a["day"] = w ? w->rankOpenDay : RankList::RankOpenDay();
+  Json rows = Json::array();
+  if (w)
+    for (const RankEntry& e : w->entries)
+      rows.push_back(
+          {{"rank", e.rankText}, {"name", e.displayName}, {"score", e.scoreText}, {"amount", e.amountText}});
+  a["rows"] = rows;
+  return a;
+}
+
 }  // namespace
 
-void RegisterWalletDriverState() { eng::Driver::Get().RegisterState("wallet", State); }
+void RegisterWalletDriverState() {
+  eng::Driver::Get().RegisterState("wallet", State);
+  eng::Driver::Get().RegisterState("goals", GoalsState);
+  eng::Driver::Get().RegisterState("rank", RankState);
+}

@@ -11,9 +11,10 @@ void Store(const char* key, const std::vector<Goal>& goals) {
   eng::SettingsStore::Get().SetString(key, nlohmann::ordered_json(goals).dump());
 }
 
-// The stored list, or none when the key is empty or holds no list of goals.
+// The stored list; false when the key is empty or holds no list of goals (*damaged says which).
 template <class Goal>
-bool Load(const char* key, std::vector<Goal>& out) {
+bool Read(const char* key, std::vector<Goal>& out, bool* damaged) {
+  *damaged = false;
   const std::string text = eng::SettingsStore::Get().GetString(key, "");
   if (text.empty()) return false;
   bool ok = false;
@@ -25,8 +26,24 @@ bool Load(const char* key, std::vector<Goal>& out) {
     } catch (const nlohmann::json::exception&) {
     }
   }
-  eng::Log::Errorf("wallet: \"{0}\" holds no goal list; a fresh one replaces it", key);
+  *damaged = true;
   return false;
+}
+
+template <class Goal>
+bool Load(const char* key, std::vector<Goal>& out) {
+  bool damaged = false;
+  if (Read(key, out, &damaged)) return true;
+  if (damaged) eng::Log::Errorf("wallet: \"{0}\" holds no goal list; a fresh one replaces it", key);
+  return false;
+}
+
+template <class Goal>
+std::vector<Goal> Stored(const char* key) {
+  std::vector<Goal> goals;
+  bool damaged = false;
+  if (!Read(key, goals, &damaged) && damaged) eng::Log::Errorf("goals: \"{0}\" holds no goal list", key);
+  return goals;
 }
 
 template <class Goal>
@@ -98,5 +115,7 @@ void MarkClearGoalClaimed(std::vector<ClearGoal>& goals, int goalId) {
 void MarkLevelGoalClaimed(std::vector<LevelGoal>& goals, int goalId) {
   MarkClaimed(kLevelGoalsKey, goals, goalId);
 }
+std::vector<ClearGoal> StoredClearGoals() { return Stored<ClearGoal>(kClearGoalsKey); }
+std::vector<LevelGoal> StoredLevelGoals() { return Stored<LevelGoal>(kLevelGoalsKey); }
 
 }  // namespace WalletGoals

@@ -48,5 +48,9 @@ void AddClearProgress(std::vector<ClearGoal>& goals);
 void AddLevelProgress(std::vector<LevelGoal>& goals);
 void MarkClearGoalClaimed(std::vector<ClearGoal>& goals, int goalId);
 void MarkLevelGoalClaimed(std::vector<LevelGoal>& goals, int goalId);
+// The stored lists as they are, for the goals window and the driver: none while the key is empty or
+// holds no list (logged), and nothing is created or stored.
+std::vector<ClearGoal> StoredClearGoals();
+std::vector<LevelGoal> StoredLevelGoals();
 
 }  // namespace WalletGoals

@@ -14,6 +14,7 @@
 #include "ui/UIManager.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletShared.h"
+#include "wallet/ticker/RecordsTicker.h"
 
 namespace {
 
@@ -263,12 +264,28 @@ void UIWalletWindow::EndTutorialHighlight() {
 void UIWalletWindow::SetRecordsHeight(float height, bool expanded) {
   eng::Node* panel = NodeOf(View->spr_RecordBg);
   if (!panel) return;
-  eng::tween::Size(panel, {panel->rt.sizeDelta.x, height}, kRecordsSeconds)
-      .SetEase(eng::EaseType::OutQuad)
-      .OnComplete([this, expanded] {
-        if (View->btn_down) View->btn_down->node()->setActive(!expanded);
-        if (View->btn_up) View->btn_up->node()->setActive(expanded);
-      });
+  // The lines show while the panel is open; closed, it is the small button of the head again.
+  recordsOpen_ = expanded;
+  if (expanded && View->go_RecordRows) View->go_RecordRows->setActive(true);
+  const float width = expanded ? kRecordsExpandedWidth : recordsWidth_;
+  recordsTween_.Kill();
+  recordsTween_ = eng::tween::Size(panel, {width, height}, kRecordsSeconds)
+                      .SetEase(eng::EaseType::OutQuad)
+                      .OnComplete([this, expanded] {
+                        if (View->btn_down) View->btn_down->node()->setActive(!expanded);
+                        if (View->btn_up) View->btn_up->node()->setActive(expanded);
+                        if (!expanded && View->go_RecordRows) View->go_RecordRows->setActive(false);
+                      });
+}
+
+void UIWalletWindow::StartRecordsTicker() {
+  eng::Node* panel = NodeOf(View->spr_RecordBg);
+  if (!panel || !View->go_RecordRows || !View->go_RecordRow) return;
+  recordsWidth_ = panel->rt.sizeDelta.x;
+  View->go_RecordRows->setActive(false);
+  auto* ticker = panel->add<RecordsTicker>();
+  ticker->recordFather = View->go_RecordRows;
+  ticker->recordPrefab = View->go_RecordRow;
 }
 
 void UIWalletWindow::SlideIn() {

@@ -16,4 +16,11 @@ void ShowAdFailedToast();
 // Shows a pop-up; its card (the child named like "go_...Panel") grows in from half size.
 void PopIn(eng::Node* popup);
 
+// The element T of the first node of that name below root (root included), or null.
+template <class T>
+T* Part(eng::Node* root, const char* name) {
+  eng::Node* n = root ? root->findDeep(name) : nullptr;
+  return n ? n->get<T>() : nullptr;
+}
+
 }  // namespace wallet

@@ -95,14 +95,23 @@ struct TextSettings {
   static Event<const std::string&>& LanguageChanged();
 };
 
+// A tap target with a click event. While pressed it shows at pressedScale of its size (1: no
+// feedback). A button with backKey set is what the back key presses while it shows: the topmost
+// one in drawing order (a pop-up's close button, a panel's back arrow).
 class Button : public Component {
  public:
+  static constexpr float kPressedScale = 0.92f;
+
   Event<> onClick;
   bool interactable = true;
+  float pressedScale = kPressedScale;
+  bool backKey = false;
   // Cloned buttons start without listeners: listeners belong to the code that wires the screen.
   std::unique_ptr<Component> Clone() const override {
     auto b = std::make_unique<Button>();
     b->interactable = interactable;
+    b->pressedScale = pressedScale;
+    b->backKey = backKey;
     return b;
   }
 };

@@ -1,6 +1,7 @@
 #include "engine/core/Input.h"
 
 #include "engine/core/DrawList.h"
+#include "engine/core/ScrollView.h"
 
 namespace eng {
 
@@ -51,15 +52,44 @@ Node* Input::TapTarget(Node* root, Vec2 p) {
   return h ? h : hit;
 }
 
+void Input::Press(Node* handler) {
+  auto* b = handler ? handler->get<Button>() : nullptr;
+  if (!b || !b->interactable || b->pressedScale == 1.f) return;
+  restScale_ = handler->rt.scale;
+  pressedScale_ = restScale_ * b->pressedScale;
+  handler->rt.scale = pressedScale_;
+  shrunk_ = handler->handle();
+  Node::markChanged();
+}
+
+void Input::Release() {
+  Node* n = shrunk_.get();
+  shrunk_ = NodeHandle();
+  // A scale that changed meanwhile belongs to whoever changed it (an animation): left as it is.
+  if (!n || n->rt.scale.x != pressedScale_.x || n->rt.scale.y != pressedScale_.y) return;
+  n->rt.scale = restScale_;
+  Node::markChanged();
+}
+
 void Input::PointerDown(Node* root, Vec2 p) {
+  Release();
   Node* hit = Raycast(root, p);
+  BeginPress(root, hit, p);
   Node* h = hit ? handlerOf(hit) : nullptr;
   pressed_ = NodeHandle(h ? h : hit);
-  if (h && interactableAt(root, h))
+  if (h && interactableAt(root, h)) {
+    Press(h);
     if (auto* ph = h->get<PointerHandler>()) ph->OnPointerDown(p);
+  }
 }
 
 Node* Input::PointerUp(Node* root, Vec2 p) {
+  Release();
+  if (EndPress(p)) {
+    pressed_ = NodeHandle();
+    lastHitPath_.clear();
+    return nullptr;
+  }
   Node* pressed = pressed_.get();
   pressed_ = NodeHandle();
   lastHitPath_.clear();
@@ -74,7 +104,10 @@ Node* Input::PointerUp(Node* root, Vec2 p) {
   if (!interactableAt(root, h)) return h;
   ++taps_;
   if (auto* b = h->get<Button>()) {
-    if (b->interactable) b->onClick.Invoke();
+    if (b->interactable)
+      b->onClick.Invoke();
+    else
+      onRefusedTap.Invoke(h);
   } else if (auto* ph = h->get<PointerHandler>()) {
     ph->OnPointerClick(p);
   }
@@ -86,10 +119,123 @@ Node* Input::Tap(Node* root, Vec2 p) {
   return PointerUp(root, p);
 }
 
-void Input::KeyDown(Key k) {
+// --- Drags and the wheel. ---
+
+namespace {
+
+Node* dragHandlerOf(Node* n) {
+  for (Node* cur = n; cur; cur = cur->parent())
+    if (auto* d = cur->get<DragHandler>(); d && d->enabled) return cur;
+  return nullptr;
+}
+
+DragHandler* handlerAt(const NodeHandle& h) {
+  Node* n = h.get();
+  return n && n->activeInHierarchy() ? n->get<DragHandler>() : nullptr;
+}
+
+}  // namespace
+
+void Input::BeginPress(Node* root, Node* hit, Vec2 p) {
+  Node* d = hit ? dragHandlerOf(hit) : nullptr;
+  dragNode_ = NodeHandle(d && interactableAt(root, d) ? d : nullptr);
+  pressPoint_ = p;
+  pressDown_ = true;
+  dragged_ = false;
+}
+
+void Input::PointerMove(Node*, Vec2 p) {
+  if (!pressDown_) return;
+  DragHandler* h = handlerAt(dragNode_);
+  if (!h) return;
+  if (!dragged_) {
+    if ((p - pressPoint_).length() < kDragThreshold) return;
+    dragged_ = true;
+    CancelPress();
+    // From the press point, so the content follows the whole way the finger went.
+    h->OnBeginDrag(pressPoint_);
+  }
+  h->OnDrag(p);
   Node::markChanged();
-  if (k == Key::Back) onBack.Invoke();
+}
+
+bool Input::EndPress(Vec2 p) {
+  const bool wasDrag = pressDown_ && dragged_;
+  pressDown_ = false;
+  if (wasDrag)
+    if (DragHandler* h = handlerAt(dragNode_)) h->OnEndDrag(p);
+  dragNode_ = NodeHandle();
+  if (wasDrag) Node::markChanged();
+  return wasDrag;
+}
+
+void Input::CancelPress() {
+  // A press that became a drag clicks nothing and stops looking pressed.
+  Release();
+  pressed_ = NodeHandle();
+}
+
+void Input::Wheel(Node* root, Vec2 p, Vec2 notches) {
+  Node* hit = Raycast(root, p);
+  Node* d = hit ? dragHandlerOf(hit) : nullptr;
+  if (!d || !interactableAt(root, d)) return;
+  d->get<DragHandler>()->OnScroll(notches);
+  Node::markChanged();
+}
+
+Button* Input::BackKeyButton(Node* root) {
+  if (!root) return nullptr;
+  auto list = BuildDrawList(root);
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (!it->interactable || !it->blocksTaps) continue;
+    Node* h = handlerOf(it->node);
+    auto* b = h ? h->get<Button>() : nullptr;
+    if (b && b->backKey && b->interactable) return b;
+  }
+  return nullptr;
+}
+
+void Input::KeyDown(Key k, Node* root) {
+  Node::markChanged();
+  if (k == Key::Back) {
+    if (Button* b = BackKeyButton(root)) {
+      ++taps_;
+      b->onClick.Invoke();
+    } else {
+      onBack.Invoke();
+    }
+  }
   onKey.Invoke(k);
 }
+
+void Input::TextInput(const std::string& utf8) {
+  if (utf8.empty()) return;
+  Node::markChanged();
+  onText.Invoke(utf8);
+}
+
+namespace {
+
+struct ClipboardState {
+  std::string text;
+  Clipboard::Writer writer;
+};
+
+ClipboardState& clipboard() {
+  static ClipboardState c;
+  return c;
+}
+
+}  // namespace
+
+bool Clipboard::SetText(const std::string& text) {
+  auto& c = clipboard();
+  c.text = text;
+  return c.writer ? c.writer(text) : true;
+}
+
+const std::string& Clipboard::Text() { return clipboard().text; }
+
+void Clipboard::SetWriter(Writer writer) { clipboard().writer = std::move(writer); }
 
 }  // namespace eng

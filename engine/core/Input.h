@@ -1,6 +1,7 @@
 #pragma once
-#include <deque>
-#include <optional>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 #include "engine/core/Components.h"
 
@@ -13,11 +14,19 @@ class PointerHandler : public Component {
   virtual void OnPointerClick(Vec2 /*canvasPoint*/) {}
 };
 
-enum class Key { Back, Down, Up, Left, Right, Other };
+enum class Key { Back, Down, Up, Left, Right, Backspace, Return, Other };
 
 // Tap routing: a tap goes to the topmost active, visible graphic that catches taps under the point, in
 // drawing order, clipped by masks and blocked by groups that do not take taps; from there it goes up to
 // the nearest Button or PointerHandler. A tap is a press and a release on the same target.
+//
+// A pressed interactable button shows at its pressedScale until the release, which puts its scale back
+// before the release is hit-tested (so a release on the button's edge still counts). A tap that
+// reaches a button that does not take it (not interactable) is reported through onRefusedTap, so the
+// game can answer it (a covered tile shakes).
+//
+// The back key presses the topmost shown, interactable button marked backKey; when none shows, onBack
+// is raised for the page underneath (a game mode then leaves for home, the home page does nothing).
 class Input {
  public:
   static Input& Get();
@@ -32,11 +41,30 @@ class Input {
   void PointerDown(Node* root, Vec2 canvasPoint);
   Node* PointerUp(Node* root, Vec2 canvasPoint);
   Node* Tap(Node* root, Vec2 canvasPoint);
+  // The handler node of a tap that reached a button which does not take taps now.
+  Event<Node*> onRefusedTap;
 
-  // Keys. The back key has its own event; other keys go to whoever listens.
+  // Drags and the wheel (ScrollView.h). A press that moves kDragThreshold px from where it went down
+  // becomes a drag of the nearest DragHandler above the pressed node: the handler gets the moves, and
+  // the release ends the drag instead of clicking. Moves without a press do nothing.
+  static constexpr float kDragThreshold = 12.f;  // canvas px
+  void PointerMove(Node* root, Vec2 canvasPoint);
+  // Wheel notches at a point (y > 0 away from the user), for the DragHandler above what lies there.
+  void Wheel(Node* root, Vec2 canvasPoint, Vec2 notches);
+  // Whether the last press turned into a drag (until the next press).
+  bool dragged() const { return dragged_; }
+
+  // Keys. The back key first goes to the back-key buttons under root (none when root is null); other
+  // keys go to whoever listens.
   Event<> onBack;
   Event<Key> onKey;
-  void KeyDown(Key k);
+  void KeyDown(Key k, Node* root = nullptr);
+  // The button the back key presses now: the topmost shown, interactable one marked backKey.
+  static Button* BackKeyButton(Node* root);
+
+  // Typed text, UTF-8, for whichever text field has the focus.
+  Event<const std::string&> onText;
+  void TextInput(const std::string& utf8);
 
   // Counts taps that reached a handler; the presenter uses changes to redraw.
   std::uint64_t tapCount() const { return taps_; }
@@ -44,9 +72,35 @@ class Input {
   const std::string& lastHitPath() const { return lastHitPath_; }
 
  private:
+  void Press(Node* handler);
+  void Release();
   NodeHandle pressed_;
+  // The button shown pressed, its scale before the press and the scale the press gave it.
+  NodeHandle shrunk_;
+  Vec2 restScale_, pressedScale_;
   std::uint64_t taps_ = 0;
   std::string lastHitPath_;
+
+  // The press a drag may take over: where it went down and the drag handler above it.
+  NodeHandle dragNode_;
+  Vec2 pressPoint_;
+  bool pressDown_ = false, dragged_ = false;
+  void BeginPress(Node* root, Node* hit, Vec2 canvasPoint);
+  // True when the release ends a drag, which then does not click.
+  bool EndPress(Vec2 canvasPoint);
+  // The press will not click (a drag took it over).
+  void CancelPress();
+};
+
+// The desktop's clipboard. The window puts its writer in while it is open; without one (headless
+// runs, tests) the text is only kept, so Text() still tells what was copied last.
+class Clipboard {
+ public:
+  using Writer = std::function<bool(const std::string& text)>;
+  // False when the writer refused it; the text is kept either way.
+  static bool SetText(const std::string& text);
+  static const std::string& Text();
+  static void SetWriter(Writer writer);
 };
 
 }  // namespace eng

@@ -26,7 +26,8 @@ std::pair<std::string_view, int> splitSegment(std::string_view seg) {
   int k = 0;
   auto tail = seg.substr(hash + 1);
   auto res = std::from_chars(tail.data(), tail.data() + tail.size(), k);
-  if (res.ec != std::errc() || res.ptr != tail.data() + tail.size()) return {seg, 0};
+  // A negative index matches no sibling: the name is then taken literally.
+  if (res.ec != std::errc() || res.ptr != tail.data() + tail.size() || k < 0) return {seg, 0};
   return {seg.substr(0, hash), k};
 }
 
@@ -187,7 +188,10 @@ std::string Node::path() const {
         if (s.get() == n) break;
         if (s->name_ == n->name_) ++k;
       }
-      if (k > 0) seg += "#" + std::to_string(k);
+      if (k > 0) {
+        seg += '#';
+        seg += std::to_string(k);
+      }
     }
     segs.push_back(std::move(seg));
   }

@@ -1,9 +1,15 @@
 #include "engine/core/Template.h"
 
+#include <algorithm>
+#include <charconv>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/res/Resources.h"
 #include "engine/tween/Animator.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -11,11 +17,75 @@ namespace {
 
 using nlohmann::json;
 
+std::map<std::string, std::shared_ptr<const Template>>& subCache() {
+  static std::map<std::string, std::shared_ptr<const Template>> c;
+  return c;
+}
+
+// Where the builder is, for the log line of a bad field: the template's key and the node's path.
+struct BuildContext {
+  std::string file;
+  std::string path;
+  int depth = 0;
+  std::vector<std::string> templates;  // the nested templates being built, outermost first
+};
+thread_local BuildContext* g_build = nullptr;
+
+constexpr int kMaxDepth = 100;
+
+std::string where() {
+  if (!g_build) return "template";
+  return "template " + (g_build->file.empty() ? std::string("(inline)") : g_build->file) + " at " +
+         (g_build->path.empty() ? std::string("the root") : g_build->path);
+}
+
+void badField(const char* key, const char* want) {
+  Log::Warn(where() + ": \"" + key + "\" is not " + want + "; using the default");
+}
+
+// The field as an object for a component's settings; anything else is logged and reads as {}.
+const json& objectField(const json& v, const char* key) {
+  static const json empty = json::object();
+  if (v.is_object()) return v;
+  if (!v.is_boolean()) badField(key, "an object");
+  return empty;
+}
+
+bool readFloat(const json& v, float& out) { return JsonReadValue(v, out); }
+
+// [x, y] or one number for both.
+Vec2 vec(const json& obj, const char* key, Vec2 def) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return def;
+  const json& j = *it;
+  Vec2 out;
+  if (j.is_array() && j.size() >= 2 && readFloat(j[0], out.x) && readFloat(j[1], out.y)) return out;
+  if (readFloat(j, out.x)) return {out.x, out.x};
+  badField(key, "[x, y] or a number");
+  return def;
+}
+
+template <class T>
+T val(const json& obj, const char* key, T def) {
+  if (!obj.is_object()) return def;
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return def;
+  T out = def;
+  if (JsonReadValue(*it, out)) return out;
+  if constexpr (std::is_same_v<T, std::string>)
+    badField(key, "a string");
+  else if constexpr (std::is_same_v<T, bool>)
+    badField(key, "true or false");
+  else
+    badField(key, "a number in range");
+  return def;
+}
+
 std::map<std::string, ComponentFactory::Fn> builtinFactories() {
   std::map<std::string, ComponentFactory::Fn> f;
   f["Spin"] = [](const json& j) {
     auto s = std::make_unique<Spin>();
-    s->degreesPerSecond = j.value("degreesPerSecond", -180.f);
+    s->degreesPerSecond = val(j, "degreesPerSecond", -180.f);
     return s;
   };
   f["Animator"] = [](const json& j) { return Animator::FromJson(j); };
@@ -25,29 +95,6 @@ std::map<std::string, ComponentFactory::Fn> builtinFactories() {
 std::map<std::string, ComponentFactory::Fn>& factories() {
   static std::map<std::string, ComponentFactory::Fn> f = builtinFactories();
   return f;
-}
-
-std::map<std::string, std::shared_ptr<const Template>>& subCache() {
-  static std::map<std::string, std::shared_ptr<const Template>> c;
-  return c;
-}
-
-Vec2 vec(const json& j, Vec2 def) {
-  if (j.is_array() && j.size() >= 2 && j[0].is_number() && j[1].is_number())
-    return {j[0].get<float>(), j[1].get<float>()};
-  if (j.is_number()) return {j.get<float>(), j.get<float>()};
-  return def;
-}
-
-template <class T>
-T val(const json& obj, const char* key, T def) {
-  auto it = obj.find(key);
-  if (it == obj.end() || it->is_null()) return def;
-  try {
-    return it->get<T>();
-  } catch (const json::exception&) {
-    return def;
-  }
 }
 
 FillMethod parseFill(const std::string& s) {
@@ -64,15 +111,15 @@ void applyRect(Node& n, const json& j) {
     rt.anchorMax = {1, 1};
     rt.sizeDelta = {0, 0};
   }
-  if (j.contains("anchor")) rt.anchorMin = rt.anchorMax = vec(j["anchor"], rt.anchorMin);
-  if (j.contains("anchorMin")) rt.anchorMin = vec(j["anchorMin"], rt.anchorMin);
-  if (j.contains("anchorMax")) rt.anchorMax = vec(j["anchorMax"], rt.anchorMax);
-  if (j.contains("pivot")) rt.pivot = vec(j["pivot"], rt.pivot);
-  if (j.contains("size")) rt.sizeDelta = vec(j["size"], rt.sizeDelta);
-  if (j.contains("pos")) rt.anchoredPosition = vec(j["pos"], rt.anchoredPosition);
-  if (j.contains("offsetMin")) n.setOffsetMin(vec(j["offsetMin"], {0, 0}));
-  if (j.contains("offsetMax")) n.setOffsetMax(vec(j["offsetMax"], {0, 0}));
-  if (j.contains("scale")) rt.scale = vec(j["scale"], rt.scale);
+  if (j.contains("anchor")) rt.anchorMin = rt.anchorMax = vec(j, "anchor", rt.anchorMin);
+  rt.anchorMin = vec(j, "anchorMin", rt.anchorMin);
+  rt.anchorMax = vec(j, "anchorMax", rt.anchorMax);
+  rt.pivot = vec(j, "pivot", rt.pivot);
+  rt.sizeDelta = vec(j, "size", rt.sizeDelta);
+  rt.anchoredPosition = vec(j, "pos", rt.anchoredPosition);
+  if (j.contains("offsetMin")) n.setOffsetMin(vec(j, "offsetMin", {0, 0}));
+  if (j.contains("offsetMax")) n.setOffsetMax(vec(j, "offsetMax", {0, 0}));
+  rt.scale = vec(j, "scale", rt.scale);
   rt.rotation = val(j, "rotation", rt.rotation);
   rt.z = val(j, "z", rt.z);
   if (j.contains("active")) n.setActive(val(j, "active", true));
@@ -81,7 +128,7 @@ void applyRect(Node& n, const json& j) {
 void addBuiltins(Node& n, const json& j) {
   if (auto it = j.find("image"); it != j.end()) {
     auto* im = n.add<Image>();
-    const json& o = *it;
+    const json& o = objectField(*it, "image");
     im->sprite = val<std::string>(o, "sprite", "");
     im->color = ParseColor(o.value("color", json()), Color::White());
     im->raycastTarget = val(o, "raycast", true);
@@ -94,7 +141,7 @@ void addBuiltins(Node& n, const json& j) {
   }
   if (auto it = j.find("text"); it != j.end()) {
     auto* tx = n.add<Text>();
-    const json& o = *it;
+    const json& o = objectField(*it, "text");
     tx->text = val<std::string>(o, "text", "");
     tx->fontSize = val(o, "size", 40.f);
     tx->color = ParseColor(o.value("color", json()), Color::Black());
@@ -113,9 +160,10 @@ void addBuiltins(Node& n, const json& j) {
   }
   if (auto it = j.find("group"); it != j.end()) {
     auto* g = n.add<CanvasGroup>();
-    g->alpha = val(*it, "alpha", 1.f);
-    g->interactable = val(*it, "interactable", true);
-    g->blocksRaycasts = val(*it, "blocksRaycasts", true);
+    const json& o = objectField(*it, "group");
+    g->alpha = val(o, "alpha", 1.f);
+    g->interactable = val(o, "interactable", true);
+    g->blocksRaycasts = val(o, "blocksRaycasts", true);
   }
   if (auto it = j.find("canvas"); it != j.end()) {
     auto* c = n.add<Canvas>();
@@ -128,17 +176,24 @@ void addBuiltins(Node& n, const json& j) {
   }
   if (auto it = j.find("vlayout"); it != j.end()) {
     auto* v = n.add<VerticalLayoutGroup>();
-    v->spacing = val(*it, "spacing", 0.f);
-    if (auto p = it->find("padding"); p != it->end() && p->is_array() && p->size() == 4)
-      v->padding = {(*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>(), (*p)[3].get<float>()};
-    v->childAlignment = ParseAlign(val<std::string>(*it, "align", "top"));
-    v->controlChildWidth = val(*it, "controlWidth", false);
-    v->fitHeight = val(*it, "fitHeight", false);
+    const json& o = objectField(*it, "vlayout");
+    v->spacing = val(o, "spacing", 0.f);
+    if (auto p = o.find("padding"); p != o.end()) {
+      std::vector<float> pad;
+      if (JsonReadValue(*p, pad) && pad.size() == 4 && p->size() == 4)
+        v->padding = {pad[0], pad[1], pad[2], pad[3]};
+      else
+        badField("padding", "[l, r, t, b]");
+    }
+    v->childAlignment = ParseAlign(val<std::string>(o, "align", "top"));
+    v->controlChildWidth = val(o, "controlWidth", false);
+    v->fitHeight = val(o, "fitHeight", false);
   }
   if (auto it = j.find("layoutElement"); it != j.end()) {
     auto* le = n.add<LayoutElement>();
-    le->ignoreLayout = val(*it, "ignore", false);
-    le->preferredHeight = val(*it, "preferredHeight", -1.f);
+    const json& o = objectField(*it, "layoutElement");
+    le->ignoreLayout = val(o, "ignore", false);
+    le->preferredHeight = val(o, "preferredHeight", -1.f);
   }
   if (auto it = j.find("mask"); it != j.end()) {
     auto* m = n.add<RectMask>();
@@ -147,7 +202,7 @@ void addBuiltins(Node& n, const json& j) {
   }
   if (auto it = j.find("particles"); it != j.end()) {
     auto* p = n.add<ParticleEffect>();
-    const json& o = *it;
+    const json& o = objectField(*it, "particles");
     p->sprite = val<std::string>(o, "sprite", "");
     p->startColor = ParseColor(o.value("startColor", json()), Color::White());
     p->endColor = ParseColor(o.value("endColor", json()), Color{1, 1, 1, 0});
@@ -165,13 +220,25 @@ void addBuiltins(Node& n, const json& j) {
     p->playOnAwake = val(o, "playOnAwake", false);
     if (p->playOnAwake) p->Play();
   }
+  if (auto it = j.find("components"); it != j.end() && !it->is_array()) badField("components", "a list");
   if (auto it = j.find("components"); it != j.end() && it->is_array()) {
     for (auto& c : *it) {
+      if (!c.is_object()) {
+        badField("components", "a list of objects; skipping an element");
+        continue;
+      }
       std::string type = val<std::string>(c, "type", "");
-      if (auto comp = ComponentFactory::Create(type, c))
+      std::unique_ptr<Component> comp;
+      try {
+        comp = ComponentFactory::Create(type, c);
+      } catch (const std::exception& e) {
+        Log::Warn(where() + ": component \"" + type + "\" skipped: " + e.what());
+        continue;
+      }
+      if (comp)
         n.addComponent(std::move(comp));
       else
-        Log::Warn("template: unknown component type \"" + type + "\" on " + n.name());
+        Log::Warn(where() + ": unknown component type \"" + type + "\"");
     }
   }
 }
@@ -189,22 +256,24 @@ std::unique_ptr<Component> ComponentFactory::Create(const std::string& type, con
 bool ComponentFactory::Has(const std::string& type) { return factories().count(type) > 0; }
 
 Color ParseColor(const json& j, Color def) {
+  if (j.is_null()) return def;
   if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (!s.empty() && s[0] == '#') s.erase(0, 1);
-    if (s.size() != 6 && s.size() != 8) return def;
-    auto hex = [&](int i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.f; };
-    try {
-      return {hex(0), hex(2), hex(4), s.size() == 8 ? hex(6) : 1.f};
-    } catch (const std::exception&) {
-      return def;
+    std::string_view s = j.get_ref<const std::string&>();
+    if (!s.empty() && s[0] == '#') s.remove_prefix(1);
+    unsigned char b[4] = {0, 0, 0, 255};
+    bool ok = s.size() == 6 || s.size() == 8;
+    for (std::size_t i = 0; ok && i < s.size() / 2; ++i) {
+      auto r = std::from_chars(s.data() + 2 * i, s.data() + 2 * i + 2, b[i], 16);
+      ok = r.ec == std::errc() && r.ptr == s.data() + 2 * i + 2;
     }
+    if (ok) return {b[0] / 255.f, b[1] / 255.f, b[2] / 255.f, b[3] / 255.f};
+  } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float c[4] = {0, 0, 0, 1};
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < j.size(); ++i) ok = readFloat(j[i], c[i]);
+    if (ok) return {c[0], c[1], c[2], c[3]};
   }
-  if (j.is_array() && j.size() >= 3) {
-    Color c{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), 1.f};
-    if (j.size() >= 4) c.a = j[3].get<float>();
-    return c;
-  }
+  if (g_build) badField("color", "#RRGGBB(AA) or [r, g, b(, a)]");
   return def;
 }
 
@@ -219,9 +288,107 @@ TextAlign ParseAlign(const std::string& s) {
   return it == m.end() ? TextAlign::Center : it->second;
 }
 
+namespace {
+
+bool isNodeField(const std::string& k) {
+  static const std::set<std::string> fields = {
+      "name",          "active",   "stretch",   "anchor",    "anchorMin", "anchorMax", "pivot",
+      "pos",           "size",     "offsetMin", "offsetMax", "scale",     "rotation",  "z",
+      "children",      "template", "image",     "text",      "button",    "group",     "canvas",
+      "layoutElement", "vlayout",  "mask",      "particles", "components"};
+  return fields.count(k) > 0;
+}
+
+std::unique_ptr<Node> buildNode(const json& j, BuildContext& ctx);
+
+// A nested template: built from its own file, then the outer object's fields override it.
+std::unique_ptr<Node> buildNested(const std::string& key, BuildContext& ctx) {
+  if (std::find(ctx.templates.begin(), ctx.templates.end(), key) != ctx.templates.end()) {
+    Log::Error(where() + ": template \"" + key + "\" contains itself; built empty");
+    return std::make_unique<Node>();
+  }
+  auto& cache = subCache();
+  auto c = cache.find(key);
+  std::shared_ptr<const Template> t = c != cache.end() ? c->second : Templates::Load(key);
+  if (!t) {
+    Log::Error(where() + ": missing nested template \"" + key + "\"");
+    return std::make_unique<Node>();
+  }
+  cache[key] = t;
+  ctx.templates.push_back(key);
+  std::string file = std::exchange(ctx.file, key);
+  auto n = buildNode(t->root, ctx);
+  ctx.file = std::move(file);
+  ctx.templates.pop_back();
+  return n;
+}
+
+std::unique_ptr<Node> buildNode(const json& j, BuildContext& ctx) {
+  std::unique_ptr<Node> n;
+  if (auto it = j.find("template"); it != j.end() && it->is_string()) {
+    n = buildNested(it->get<std::string>(), ctx);
+    if (j.contains("name")) n->setName(val<std::string>(j, "name", n->name()));
+  } else {
+    n = std::make_unique<Node>(val<std::string>(j, "name", "GameObject"));
+  }
+  std::string parentPath = ctx.path;
+  ctx.path += (ctx.path.empty() ? "" : "/") + n->name();
+  applyRect(*n, j);
+  addBuiltins(*n, j);
+  if (auto it = j.find("children"); it != j.end()) {
+    if (!it->is_array()) {
+      badField("children", "a list of nodes");
+    } else if (ctx.depth >= kMaxDepth && !it->empty()) {
+      Log::Error(where() + ": nodes nested deeper than " + std::to_string(kMaxDepth) + "; children dropped");
+    } else {
+      ++ctx.depth;
+      for (auto& ch : *it) {
+        if (ch.is_object())
+          n->addChild(buildNode(ch, ctx));
+        else
+          badField("children", "a list of objects; skipping an element");
+      }
+      --ctx.depth;
+    }
+  }
+  ctx.path = std::move(parentPath);
+  return n;
+}
+
+std::unique_ptr<Node> buildFrom(const json& j, std::string file) {
+  BuildContext ctx;
+  ctx.file = std::move(file);
+  if (!ctx.file.empty()) ctx.templates.push_back(ctx.file);
+  BuildContext* outer = std::exchange(g_build, &ctx);
+  std::unique_ptr<Node> n;
+  try {
+    n = buildNode(j, ctx);
+  } catch (const std::exception& e) {
+    // Nothing in the builder throws by design; a failure here must still not end the game.
+    Log::Error(where() + ": " + e.what() + "; built empty");
+    n = std::make_unique<Node>();
+  }
+  g_build = outer;
+  return n;
+}
+
+}  // namespace
+
 std::shared_ptr<const Template> Templates::Load(const std::string& key) {
   auto j = Resources::Get().LoadJson(key);
-  if (!j || !j->is_object()) return nullptr;
+  if (!j) return nullptr;
+  if (!j->is_object()) {
+    Log::Error("template " + key + " is not a node object");
+    return nullptr;
+  }
+  // Other JSON resources (level layouts, language tables) share the data folder: a screen has at
+  // least one node field.
+  bool any = j->empty();
+  for (auto it = j->begin(); !any && it != j->end(); ++it) any = isNodeField(it.key());
+  if (!any) {
+    Log::Error("template " + key + " is not a screen template (no node field)");
+    return nullptr;
+  }
   return FromJson(key, std::move(*j));
 }
 
@@ -232,34 +399,10 @@ std::shared_ptr<const Template> Templates::FromJson(std::string key, json root) 
   return t;
 }
 
-std::unique_ptr<Node> Templates::Build(const json& j) {
-  std::unique_ptr<Node> n;
-  if (auto it = j.find("template"); it != j.end() && it->is_string()) {
-    // A nested template: built from its own file, then this object's fields override it.
-    std::string key = it->get<std::string>();
-    auto& cache = subCache();
-    auto c = cache.find(key);
-    std::shared_ptr<const Template> t = c != cache.end() ? c->second : Load(key);
-    if (t) {
-      cache[key] = t;
-      n = Build(t->root);
-    } else {
-      Log::Error("template: missing nested template \"" + key + "\"");
-      n = std::make_unique<Node>();
-    }
-    if (j.contains("name")) n->setName(val<std::string>(j, "name", n->name()));
-  } else {
-    n = std::make_unique<Node>(val<std::string>(j, "name", "GameObject"));
-  }
-  applyRect(*n, j);
-  addBuiltins(*n, j);
-  if (auto it = j.find("children"); it != j.end() && it->is_array())
-    for (auto& ch : *it) n->addChild(Build(ch));
-  return n;
-}
+std::unique_ptr<Node> Templates::Build(const json& j) { return buildFrom(j, ""); }
 
 Node* Templates::Instantiate(const Template& t, Node* parent) {
-  auto n = Build(t.root);
+  auto n = buildFrom(t.root, t.key);
   if (!parent) return n.release();
   return parent->addChild(std::move(n));
 }

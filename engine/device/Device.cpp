@@ -5,6 +5,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/loop/Options.h"
 #include "engine/util/DateTime.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -16,6 +17,9 @@ std::map<std::string, Device::Setter>& setters() {
 }
 
 bool registered = false;
+
+// Years 1 to 9999: dates print and the virtual clock can run on for ages without overflowing.
+constexpr std::int64_t kFirstSecond = -62135596800, kLastSecond = 253402300799;
 
 }  // namespace
 
@@ -36,8 +40,9 @@ void Device::RegisterDriverCommands() {
   setters().emplace("time", [](const nlohmann::json& v) {
     if (v.is_null())
       DateTime::ClearOverride();
-    else if (v.is_number_integer())
-      DateTime::SetOverride(v.get<std::int64_t>());
+    else if (std::int64_t t = 0;
+             v.is_number_integer() && JsonReadValue(v, t) && t >= kFirstSecond && t <= kLastSecond)
+      DateTime::SetOverride(t);
     else
       return false;
     return true;

@@ -116,8 +116,15 @@ std::string DeviceInfo::ParseLocale(const std::string& locale) {
   if (!isAlpha(t.lang) || t.lang.size() > 3) return "en";
   if (t.script.empty()) t.script = scriptOfModifier(modifier);
   std::string out = t.lang;
-  if (!t.script.empty()) out += "-" + upper(t.script.substr(0, 1)) + lower(t.script.substr(1));
-  if (!t.region.empty()) out += "-" + t.region;
+  if (!t.script.empty()) {
+    out += '-';
+    out += upper(t.script.substr(0, 1));
+    out += lower(t.script.substr(1));
+  }
+  if (!t.region.empty()) {
+    out += '-';
+    out += t.region;
+  }
   return out;
 }
 

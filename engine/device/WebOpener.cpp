@@ -60,11 +60,13 @@ bool WebOpener::IsAllowed(const std::string& url) {
     if (c < 0x20 || c == 0x7f) return false;
   auto colon = url.find(':');
   if (colon == std::string::npos) return false;
-  std::string scheme = lower(url.substr(0, colon));
+  std::string scheme = url.substr(0, colon);
   std::string rest = url.substr(colon + 1);
-  if (scheme == "http" || scheme == "https")
+  if (lower(scheme) == "http" || lower(scheme) == "https")
     return rest.size() > 2 && rest.compare(0, 2, "//") == 0 && rest[2] != '/';
-  if (scheme == "file") return !rest.empty() && rest[0] == '/';
+  // Local files only, spelt as the opener recognises them: file:///path, lower case and no host
+  // (file://otherhost/… reaches out to the network; FILE:/// goes to whatever handles that scheme).
+  if (scheme == "file") return rest.size() > 3 && rest.compare(0, 3, "///") == 0 && rest[3] != '/';
   return false;
 }
 

@@ -1,12 +1,15 @@
 #include "engine/driver/Driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Options.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -108,7 +111,8 @@ Driver::Driver() {
   Register("advance", [](const nlohmann::json& c) {
     if (!c.contains("seconds") || !c["seconds"].is_number()) return Error("advance needs \"seconds\"");
     double s = c["seconds"].get<double>();
-    if (s < 0) return Error("advance needs seconds >= 0");
+    if (!(s >= 0 && s <= kMaxAdvanceSeconds))
+      return Error("advance needs seconds from 0 to " + ToLogText(kMaxAdvanceSeconds));
     Engine::Get().Advance(s);
     Json a;
     a["ok"] = true;
@@ -125,11 +129,45 @@ Driver::Driver() {
     return hitAnswer();
   });
   Register("tap_at", [](const nlohmann::json& c) {
-    if (!c.contains("x") || !c.contains("y") || !c["x"].is_number() || !c["y"].is_number())
-      return Error("tap_at needs \"x\" and \"y\"");
-    Vec2 p = ScreenTopLeftToCanvas({c["x"].get<float>(), c["y"].get<float>()});
+    Vec2 at;
+    if (!c.contains("x") || !c.contains("y") || !JsonReadValue(c["x"], at.x) || !JsonReadValue(c["y"], at.y))
+      return Error("tap_at needs \"x\" and \"y\" (numbers)");
+    Vec2 p = ScreenTopLeftToCanvas(at);
     Input::Get().Tap(Engine::Get().root(), p);
     return hitAnswer();
+  });
+  // A press at from, moved in a straight line to to over S seconds of frames, then released there.
+  Register("drag", [](const nlohmann::json& c) {
+    auto point = [&c](const char* key, Vec2& out) {
+      auto it = c.find(key);
+      if (it == c.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() ||
+          !(*it)[1].is_number())
+        return false;
+      out = ScreenTopLeftToCanvas({(*it)[0].get<float>(), (*it)[1].get<float>()});
+      return true;
+    };
+    Vec2 from, to;
+    if (!point("from", from) || !point("to", to)) return Error("drag needs \"from\" and \"to\" as [x, y]");
+    double seconds = 0;
+    if (c.contains("seconds")) {
+      if (!c["seconds"].is_number()) return Error("drag: \"seconds\" must be a number");
+      seconds = c["seconds"].get<double>();
+      if (seconds < 0) return Error("drag needs seconds >= 0");
+    }
+    Node* root = Engine::Get().root();
+    Input& input = Input::Get();
+    input.PointerDown(root, from);
+    const int frames = static_cast<int>(std::ceil(seconds / Engine::kFixedDt - 1e-6));
+    for (int i = 1; i <= frames; ++i) {
+      input.PointerMove(root, Lerp(from, to, static_cast<float>(i) / static_cast<float>(frames)));
+      Engine::Get().Advance(seconds / frames);
+    }
+    if (frames == 0) input.PointerMove(root, to);
+    input.PointerUp(root, to);
+    Json a = hitAnswer();
+    a["dragged"] = input.dragged();
+    a["time"] = Engine::Get().time();
+    return a;
   });
   Register("find", [](const nlohmann::json& c) {
     if (!c.contains("name") || !c["name"].is_string()) return Error("find needs \"name\"");
@@ -177,8 +215,8 @@ Driver::Driver() {
     }
     int depth = -1;
     if (c.contains("depth")) {
-      if (!c["depth"].is_number_integer()) return Error("tree: \"depth\" must be an integer");
-      depth = c["depth"].get<int>();
+      if (!c["depth"].is_number_integer() || !JsonReadValue(c["depth"], depth) || depth < -1)
+        return Error("tree: \"depth\" must be an integer from -1 (everything)");
     }
     Json a;
     a["ok"] = true;
@@ -209,15 +247,20 @@ Driver::Driver() {
     std::string key = c["key"].get<std::string>();
     auto& v = c["value"];
     auto& store = SettingsStore::Get();
-    if (v.is_number_integer())
-      store.SetInt(key, v.get<int>());
-    else if (v.is_number())
-      store.SetFloat(key, v.get<float>());
-    else if (v.is_string())
+    int i = 0;
+    float f = 0;
+    if (v.is_number_integer()) {
+      if (!JsonReadValue(v, i)) return Error("set_pref: the integer does not fit 32 bits");
+      store.SetInt(key, i);
+    } else if (v.is_number()) {
+      if (!JsonReadValue(v, f)) return Error("set_pref: the number does not fit a float");
+      store.SetFloat(key, f);
+    } else if (v.is_string()) {
       store.SetString(key, v.get<std::string>());
-    else
+    } else {
       return Error("set_pref: value must be an integer, a number or a string");
-    store.Flush();
+    }
+    if (!store.Flush()) return Error("set_pref: the value is set but saving it failed; it is tried again");
     Json a;
     a["ok"] = true;
     return a;
@@ -239,6 +282,9 @@ Driver::Driver() {
 std::string Driver::HandleLine(const std::string& line) {
   Json answer;
   try {
+    // Every line gets its answer, so a blank one must not leave the other side waiting.
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+      return Error("an empty line is no command").dump();
     auto cmd = nlohmann::json::parse(line);
     if (!cmd.is_object() || !cmd.contains("cmd") || !cmd["cmd"].is_string()) {
       answer = Error("a command is an object with a \"cmd\" string");
@@ -258,12 +304,13 @@ std::string Driver::HandleLine(const std::string& line) {
 int Driver::Run(std::istream& in, std::ostream& out) {
   std::string line;
   while (!quit_ && !Engine::Get().quitRequested() && std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     out << HandleLine(line) << '\n' << std::flush;
   }
-  // Quitting, or the other side going away, always saves first.
+  // Quitting, or the other side going away, always saves first; a save that fails is the exit code.
   Engine::Get().NotifyPause(true);
-  return 0;
+  if (SettingsStore::Get().Flush()) return 0;
+  Log::Error("driver: the final save failed; the last changes are not on disk");
+  return 1;
 }
 
 }  // namespace eng

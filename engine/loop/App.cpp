@@ -1,6 +1,7 @@
 #include "engine/loop/App.h"
 
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -30,6 +31,14 @@ bool App::Init(const Options& o, const std::string& argv0) {
   opts() = o;
   if (o.quiet || o.drive) Log::SetStderrLevel(LogLevel::Warning);
   if (!o.profileDir.empty()) Paths::SetProfileDir(o.profileDir);
+  // A file that may grow no more (a quota, ulimit -f) must fail the write, not kill the game unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // One game per profile, settled before this copy touches anything of it, its log included.
+  const std::string settings = (Paths::DataHome() / "settings.sqlite").string();
+  if (!SettingsStore::Get().Lock(settings)) {
+    std::cerr << argv0 << ": the profile is in use by another copy of the game (" << settings << ")\n";
+    return false;
+  }
   Log::OpenFile(Paths::StateHome() / "tilemerge.log");
   std::string err;
   auto data = Paths::FindDataDir(o.dataDir, Paths::ExecutableDir(), &err);
@@ -38,7 +47,7 @@ bool App::Init(const Options& o, const std::string& argv0) {
     return false;
   }
   Resources::Get().SetDataDir(*data);
-  SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
+  SettingsStore::Get().Open(settings);
   if (o.seed)
     Random::Shared().Seed(*o.seed);
   else
@@ -47,15 +56,28 @@ bool App::Init(const Options& o, const std::string& argv0) {
   return true;
 }
 
+namespace {
+// The pause notice saves; an exit code of 0 says it reached the disk.
+int SaveAndExit(int rc) {
+  Engine::Get().NotifyPause(true);
+  if (SettingsStore::Get().Flush()) return rc;
+  Log::Error("the final save failed; the last changes are not on disk");
+  std::cerr << "tilemerge: the final save failed; the last changes are not on disk\n";
+  return rc ? rc : 1;
+}
+}  // namespace
+
 int App::Run(const Options& o) {
   Engine& e = Engine::Get();
   if (o.drive) return Driver::Get().Run(std::cin, std::cout);
   if (o.headless || o.advance || !o.screenshot.empty()) {
     e.Advance(o.advance.value_or(0));
     int rc = 0;
-    if (!o.screenshot.empty() && !HeadlessScreenshot(e.root(), o.screenshot)) rc = 1;
-    e.NotifyPause(true);
-    return rc;
+    if (!o.screenshot.empty() && !HeadlessScreenshot(e.root(), o.screenshot)) {
+      std::cerr << "tilemerge: cannot write the screenshot " << o.screenshot << '\n';
+      rc = 1;
+    }
+    return SaveAndExit(rc);
   }
   if (!factory()) {
     std::cerr << "tilemerge: this build has no window; use --headless or --drive\n";
@@ -85,8 +107,7 @@ int App::Run(const Options& o) {
       if (spent < frame) std::this_thread::sleep_for(frame - spent);
     }
   }
-  e.NotifyPause(true);
-  return 0;
+  return SaveAndExit(0);
 }
 
 }  // namespace eng

@@ -1,8 +1,28 @@
 #include "engine/loop/Options.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <type_traits>
 
 namespace eng {
+namespace {
+
+// The whole text as a number of T: no sign on unsigned, no spaces, nothing after it, in range.
+template <class T>
+bool whole(const std::string& text, T& out) {
+  if (text.empty() || text[0] == '+' || (std::is_unsigned_v<T> && text[0] == '-')) return false;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+std::string required(const char* option) {
+  return std::string("option '") + option + "' requires a non-empty argument";
+}
+
+}  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
   Options o;
@@ -22,12 +42,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     auto need = [&](std::string& out) -> bool {
       if (hasInline) {
         out = value;
-        return true;
+      } else {
+        if (i + 1 >= args.size()) return false;
+        out = args[++i];
       }
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
+      // An empty profile or data folder would quietly fall back to the real one.
+      return !out.empty();
     };
+    static const char* const kFlags[] = {"--help",       "--version", "--drive",   "--headless",
+                                         "--fullscreen", "--online",  "--offline", "--quiet"};
+    if (hasInline && std::find(std::begin(kFlags), std::end(kFlags), a) != std::end(kFlags))
+      return fail("option '" + a + "' doesn't allow an argument");
     std::string v;
     if (a == "--help" || a == "-h")
       o.help = true;
@@ -50,31 +75,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--clear-data")
       o.clearData = true;
     else if (a == "--data") {
-      if (!need(o.dataDir)) return fail("option '--data' requires an argument");
+      if (!need(o.dataDir)) return fail(required("--data"));
     } else if (a == "--profile") {
-      if (!need(o.profileDir)) return fail("option '--profile' requires an argument");
+      if (!need(o.profileDir)) return fail(required("--profile"));
     } else if (a == "--lang") {
-      if (!need(o.lang)) return fail("option '--lang' requires an argument");
+      if (!need(o.lang)) return fail(required("--lang"));
     } else if (a == "--screenshot") {
-      if (!need(o.screenshot)) return fail("option '--screenshot' requires an argument");
+      if (!need(o.screenshot)) return fail(required("--screenshot"));
     } else if (a == "--advance") {
-      if (!need(v)) return fail("option '--advance' requires an argument");
-      char* end = nullptr;
-      double s = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end || s < 0) return fail("invalid --advance value '" + v + "'");
+      if (!need(v)) return fail(required("--advance"));
+      double s = -1;
+      if (!whole(v, s) || !std::isfinite(s) || s < 0 || s > kMaxAdvanceSeconds)
+        return fail("invalid --advance value '" + v + "' (seconds from 0 to " +
+                    std::to_string(static_cast<int>(kMaxAdvanceSeconds)) + ")");
       o.advance = s;
     } else if (a == "--seed") {
-      if (!need(v)) return fail("option '--seed' requires an argument");
-      char* end = nullptr;
-      unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-      if (end == v.c_str() || *end) return fail("invalid --seed value '" + v + "'");
+      if (!need(v)) return fail(required("--seed"));
+      unsigned long long s = 0;
+      if (!whole(v, s)) return fail("invalid --seed value '" + v + "' (a whole number from 0 to 2^64-1)");
       o.seed = s;
     } else if (a == "--window") {
-      if (!need(v)) return fail("option '--window' requires an argument");
+      if (!need(v)) return fail(required("--window"));
+      auto x = v.find_first_of("xX");
       int w = 0, h = 0;
-      char x = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 100 || h < 100)
-        return fail("invalid --window value '" + v + "' (expected WxH, e.g. 540x960)");
+      if (x == std::string::npos || !whole(v.substr(0, x), w) || !whole(v.substr(x + 1), h) || w < 100 ||
+          h < 100 || w > 16384 || h > 16384)
+        return fail("invalid --window value '" + v + "' (expected WxH from 100 to 16384, e.g. 540x960)");
       o.windowW = w;
       o.windowH = h;
     } else {

@@ -5,7 +5,11 @@
 
 namespace eng {
 
-// Command-line options of the game, GNU style.
+// The longest stretch one --advance or driver "advance" may ask for: an hour of frames.
+inline constexpr double kMaxAdvanceSeconds = 3600;
+
+// Command-line options of the game, GNU style. Strict: a value that is empty or does not parse whole,
+// a number out of range and a value given to a flag (--headless=0) are errors.
 struct Options {
   bool help = false, version = false;
   bool drive = false, headless = false, fullscreen = false;

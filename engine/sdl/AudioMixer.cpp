@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -26,17 +27,35 @@ constexpr Uint64 kSleepAfterMs = 2000;
 
 bool openDevice() { return Mix_OpenAudioDevice(kRate, kFormat, kOutChannels, 1024, nullptr, 0) == 0; }
 
+// ALSA prints every failed probe of a missing sound card straight to stderr, a dozen lines each; SDL's
+// own error says it in one. The library is the one SDL loads, so its handler is ours.
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static const bool done = [] {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+      set(&DropAlsaMessage);
+    return true;  // kept loaded, so the handler stays
+  }();
+  (void)done;
+}
+
 class MixerBackend : public AudioBackend {
  public:
+  // Null without a sound device; why is a debug line, and the silent backend says the rest.
   static std::unique_ptr<MixerBackend> Open() {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warn(std::string("sound: no audio (") + SDL_GetError() + "); playing silently");
+      Log::Debug(std::string("sound: no audio (") + SDL_GetError() + ")");
       return nullptr;
     }
     Mix_Init(MIX_INIT_OGG);
     if (!openDevice()) {
-      Log::Warn(std::string("sound: cannot open the audio device (") + Mix_GetError() +
-                "); playing silently");
+      Log::Debug(std::string("sound: cannot open the audio device (") + Mix_GetError() + ")");
       Mix_Quit();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return nullptr;

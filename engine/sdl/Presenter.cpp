@@ -1,14 +1,48 @@
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <cstring>
 
 #include "engine/core/Input.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
+// Last: it brings Xlib and its macros (None, Bool, ...), which no header above may see.
+#include <SDL2/SDL_syswm.h>
 
 namespace eng::sdl {
+namespace {
+
+// The window's size as the X server has it, which is what shows; SDL keeps the size it last asked
+// for. False off X11 or when it cannot be asked (then SDL's size is taken as true).
+bool X11WindowSize(SDL_Window* window, int* w, int* h) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  using GetGeometry =
+      int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+  // SDL has loaded the library already; this only finds it.
+  static GetGeometry getGeometry = [] {
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    return lib ? reinterpret_cast<GetGeometry>(dlsym(lib, "XGetGeometry")) : nullptr;
+  }();
+  if (!getGeometry) return false;
+  Window root;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!getGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &width, &height, &border,
+                   &depth))
+    return false;
+  *w = static_cast<int>(width);
+  *h = static_cast<int>(height);
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -97,10 +131,90 @@ bool WindowPresenter::Open(const Options& o) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
   painter_ = std::make_unique<Painter>(renderer_);
+  FitToDisplay();
+  Resized();
+  Clipboard::SetWriter([](const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    Log::Warn(std::string("window: cannot copy to the clipboard: ") + SDL_GetError());
+    return false;
+  });
   return true;
 }
 
+SDL_Point FitWindowSize(int w, int h, int availW, int availH) {
+  if (w <= availW && h <= availH) return {w, h};
+  // The largest 9:16 box inside the available area.
+  int fitH = std::min(availH, availW * 16 / 9);
+  fitH = std::max(160, fitH);
+  return {std::max(90, fitH * 9 / 16), fitH};
+}
+
+void WindowPresenter::FitToDisplay() {
+  // A virtual display (tests, automation) is no screen anyone looks at.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen")) return;
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+  int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  // The frame counts too; a window manager that has not told it yet gets the size without it.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_Point fit = FitWindowSize(w, h, usable.w - left - right, usable.h - top - bottom);
+  if (fit.x == w && fit.y == h) return;
+  SDL_SetWindowSize(window_, fit.x, fit.y);
+  SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - fit.x) / 2,
+                        usable.y + top + (usable.h - top - bottom - fit.y) / 2);
+  Log::Infof("window: {0}x{1} fits the display's {2}x{3}", fit.x, fit.y, usable.w, usable.h);
+}
+
+void WindowPresenter::Resized() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  dirty_ = true;
+  if (painter_) painter_->Invalidate();  // the window's pixels may be gone
+  if (w == drawW_ && h == drawH_) return;
+  drawW_ = w;
+  drawH_ = h;
+  Log::Infof("window: drawing at {0}x{1} pixels", w, h);
+}
+
+void WindowPresenter::ToggleFullscreen() {
+  if (coverFull_) {
+    // Back from the display-sized window to the one the player had.
+    coverFull_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    Resized();
+    return;
+  }
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Rect before{};
+  SDL_GetWindowPosition(window_, &before.x, &before.y);
+  SDL_GetWindowSize(window_, &before.w, &before.h);
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect bounds{};
+  int realW = 0, realH = 0;
+  if (!full && SDL_GetDisplayBounds(display, &bounds) == 0 && X11WindowSize(window_, &realW, &realH) &&
+      (realW != bounds.w || realH != bounds.h)) {
+    // Fullscreen is the window manager's to grant; with none, SDL believes it while the window keeps
+    // its size. The window then covers the display by itself.
+    SDL_SetWindowFullscreen(window_, 0);
+    windowed_ = before;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    coverFull_ = true;
+  }
+  Resized();
+}
+
 WindowPresenter::~WindowPresenter() {
+  if (window_) Clipboard::SetWriter(nullptr);
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -145,11 +259,12 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
+          dirty_ = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          dirty_ = true;
-          painter_->Invalidate();  // the window's pixels may be gone
+          Resized();
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -159,8 +274,7 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          dirty_ = true;
-          painter_->Invalidate();
+          Resized();
           Pause(engine, false);
           break;
         default:
@@ -186,6 +300,22 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       Pointer(engine, e.type == SDL_MOUSEBUTTONDOWN, WindowToCanvas(e.button.x, e.button.y));
       break;
+    case SDL_MOUSEMOTION:
+      // Only a held button drags; a hovering mouse means nothing to the game.
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+      Input::Get().PointerMove(engine.root(), WindowToCanvas(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+      Input::Get().Wheel(engine.root(), WindowToCanvas(e.wheel.mouseX, e.wheel.mouseY),
+                         {e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+      break;
+    }
+    case SDL_FINGERMOTION:
+      if (!hasFinger_ || e.tfinger.fingerId != finger_) break;
+      Input::Get().PointerMove(engine.root(), NormalizedToCanvas(e.tfinger.x, e.tfinger.y));
+      break;
     case SDL_FINGERDOWN:
       // One finger is the pointer; others are ignored until it lifts.
       if (hasFinger_) break;
@@ -200,7 +330,11 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
       Pointer(engine, false, NormalizedToCanvas(e.tfinger.x, e.tfinger.y));
       break;
     case SDL_KEYDOWN:
-      Key(e.key);
+      Key(engine, e.key);
+      break;
+    case SDL_TEXTINPUT:
+      Input::Get().TextInput(e.text.text);
+      dirty_ = true;
       break;
     default:
       break;
@@ -229,33 +363,38 @@ void WindowPresenter::Pointer(Engine& engine, bool down, Vec2 p) {
   dirty_ = true;
 }
 
-void WindowPresenter::Key(const SDL_KeyboardEvent& k) {
+void WindowPresenter::Key(Engine& engine, const SDL_KeyboardEvent& k) {
+  Input& in = Input::Get();
+  Node* root = engine.root();
   switch (k.keysym.scancode) {
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_AC_BACK:
-      if (!k.repeat) Input::Get().KeyDown(eng::Key::Back);
+      if (!k.repeat) in.KeyDown(eng::Key::Back, root);
       break;
     case SDL_SCANCODE_DOWN:
-      Input::Get().KeyDown(eng::Key::Down);
+      in.KeyDown(eng::Key::Down, root);
       break;
     case SDL_SCANCODE_UP:
-      Input::Get().KeyDown(eng::Key::Up);
+      in.KeyDown(eng::Key::Up, root);
       break;
     case SDL_SCANCODE_LEFT:
-      Input::Get().KeyDown(eng::Key::Left);
+      in.KeyDown(eng::Key::Left, root);
       break;
     case SDL_SCANCODE_RIGHT:
-      Input::Get().KeyDown(eng::Key::Right);
+      in.KeyDown(eng::Key::Right, root);
+      break;
+    case SDL_SCANCODE_BACKSPACE:
+      in.KeyDown(eng::Key::Backspace, root);
+      break;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      in.KeyDown(eng::Key::Return, root);
       break;
     case SDL_SCANCODE_F11:
-      if (!k.repeat) {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        dirty_ = true;
-      }
+      if (!k.repeat) ToggleFullscreen();
       break;
     default:
-      Input::Get().KeyDown(eng::Key::Other);
+      in.KeyDown(eng::Key::Other, root);
       break;
   }
   dirty_ = true;

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/driver/Driver.h"
@@ -87,8 +90,23 @@ bool Screenshot(Node* root, const std::string& file) {
   std::error_code ec;
   auto parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (IMG_SavePNG(s.get(), file.c_str()) != 0) {
-    Log::Error("screenshot: cannot write " + file + ": " + IMG_GetError());
+  // Our own FILE, so a full disk shows at the flush and close that SDL would leave unchecked.
+  std::FILE* fp = std::fopen(file.c_str(), "wb");
+  if (!fp) {
+    Log::Error("screenshot: cannot write " + file + ": " + std::strerror(errno));
+    return false;
+  }
+  SDL_RWops* rw = SDL_RWFromFP(fp, SDL_FALSE);
+  bool ok = rw && IMG_SavePNG_RW(s.get(), rw, 1) == 0;
+  std::string why = ok ? "" : IMG_GetError();
+  ok = std::fflush(fp) == 0 && !std::ferror(fp) && ok;
+  if (why.empty() && !ok) why = std::strerror(errno);
+  ok = std::fclose(fp) == 0 && ok;
+  if (why.empty() && !ok) why = std::strerror(errno);
+  if (!ok) {
+    Log::Error("screenshot: cannot write " + file + ": " + why);
+    // A cut-off PNG must not pass for a picture.
+    if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
     return false;
   }
   return true;

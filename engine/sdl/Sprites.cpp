@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <charconv>
+#include <fstream>
+#include <utility>
 
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -36,14 +40,36 @@ std::size_t SpriteCatalog::size() {
 
 namespace {
 
-void readBorder(const nlohmann::json& j, float out[4]) {
+// The file and entry of the field being read, for its log line.
+struct EntryPlace {
+  const std::string& file;
+  const std::string& name;
+  void Bad(const char* field, const char* want) const {
+    Log::Warn("sprites: " + file + ": \"" + name + "\"." + field + " is not " + want + "; using the default");
+  }
+};
+
+template <class T>
+T field(const nlohmann::json& e, const char* key, T def, const EntryPlace& at, const char* want) {
+  auto it = e.find(key);
+  if (it == e.end() || it->is_null()) return def;
+  T out = def;
+  if (JsonReadValue(*it, out)) return out;
+  at.Bad(key, want);
+  return def;
+}
+
+void readBorder(const nlohmann::json& j, float out[4], const EntryPlace& at) {
   auto it = j.find("border");
   if (it == j.end()) return;
-  if (it->is_number()) {
-    for (int i = 0; i < 4; ++i) out[i] = it->get<float>();
-  } else if (it->is_array() && it->size() == 4) {
-    for (int i = 0; i < 4; ++i)
-      if ((*it)[i].is_number()) out[i] = (*it)[i].get<float>();
+  float one = 0;
+  std::vector<float> four;
+  if (JsonReadValue(*it, one)) {
+    for (int i = 0; i < 4; ++i) out[i] = one;
+  } else if (it->is_array() && it->size() == 4 && JsonReadValue(*it, four) && four.size() == 4) {
+    for (int i = 0; i < 4; ++i) out[i] = four[i];
+  } else {
+    at.Bad("border", "a number or [left, right, top, bottom]");
   }
   for (int i = 0; i < 4; ++i) out[i] = std::max(0.f, out[i]);
 }
@@ -80,25 +106,44 @@ void SpriteCatalog::loadFile(const std::string& key) {
     Log::Error("sprites: " + key + " is not an object of sprites");
     return;
   }
+  // Read whole into its own map first: a file is taken entry by entry, never left half read.
+  std::map<std::string, SpriteDef> read;
   for (auto& [name, e] : j->items()) {
     if (!e.is_object()) {
-      Log::Warn("sprites: entry \"" + name + "\" is not an object");
+      Log::Warn("sprites: " + key + ": entry \"" + name + "\" is not an object; skipped");
       continue;
     }
+    EntryPlace at{key, name};
     SpriteDef d;
-    if (e.contains("glyph") && e["glyph"].is_string()) {
+    if (auto g = e.find("glyph");
+        g != e.end() && g->is_string() && !g->get_ref<const std::string&>().empty()) {
       d.kind = SpriteDef::Kind::Glyph;
-      d.glyph = e["glyph"].get<std::string>();
-      d.font = e.value("font", std::string("sans"));
-      d.texture = e.value("bg", std::string());
-      d.color = ParseColor(e.value("color", nlohmann::json()), Color::Black());
-      d.scale = e.value("scale", 0.8f);
+      d.glyph = g->get<std::string>();
+      d.font = field<std::string>(e, "font", "sans", at, "a font name");
+      d.texture = field<std::string>(e, "bg", "", at, "a texture key");
+      if (auto c = e.find("color"); c != e.end() && !c->is_null()) {
+        // A colour that does not parse answers each default it is given.
+        Color dark = ParseColor(*c, Color::Black()), light = ParseColor(*c, Color::White());
+        if (dark == light)
+          d.color = dark;
+        else
+          at.Bad("color", "#RRGGBB(AA) or [r, g, b(, a)]");
+      }
+      d.scale = field(e, "scale", 0.8f, at, "a number");
+      if (!(d.scale > 0.f && d.scale <= 4.f)) {
+        at.Bad("scale", "a number above 0 and up to 4");
+        d.scale = 0.8f;
+      }
     } else {
-      d.texture = e.value("texture", name);
+      if (e.contains("glyph")) at.Bad("glyph", "a text");
+      d.texture = field<std::string>(e, "texture", name, at, "a texture key");
     }
-    readBorder(e, d.border);
+    readBorder(e, d.border, at);
+    read[name] = d;
+  }
+  for (auto& [name, d] : read) {
     if (defs_.count(name)) Log::Warn("sprites: \"" + name + "\" in " + key + " replaces an earlier entry");
-    defs_[name] = d;
+    defs_[name] = std::move(d);
   }
 }
 
@@ -114,6 +159,48 @@ const float* SpriteCatalog::BorderOf(const std::string& textureKey) {
 }
 
 namespace {
+
+// The largest side an SVG may declare: rasterising one just to learn its size costs w × h × 4 bytes.
+constexpr double kMaxSvgSide = 8192;
+
+// The width and height the SVG's root element declares (width/height, else the viewBox), or none.
+std::optional<std::pair<double, double>> svgDeclaredSize(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  auto root = head.find("<svg");
+  if (root == std::string::npos) return std::nullopt;
+  auto end = head.find('>', root);
+  std::string tag = head.substr(root, end == std::string::npos ? std::string::npos : end - root);
+  auto attr = [&](const char* name) -> std::string {
+    std::string key = std::string(" ") + name + "=";
+    auto at = tag.find(key);
+    if (at == std::string::npos || at + key.size() >= tag.size()) return "";
+    char quote = tag[at + key.size()];
+    auto close = tag.find(quote, at + key.size() + 1);
+    if (close == std::string::npos) return "";
+    return tag.substr(at + key.size() + 1, close - at - key.size() - 1);
+  };
+  auto number = [](const std::string& text, std::size_t& pos) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == ',')) ++pos;
+    double v = -1;
+    auto r = std::from_chars(text.data() + pos, text.data() + text.size(), v);
+    if (r.ec != std::errc()) return -1.0;
+    pos = static_cast<std::size_t>(r.ptr - text.data());
+    return v;
+  };
+  std::size_t p = 0, q = 0;
+  std::string w = attr("width"), h = attr("height");
+  double dw = w.empty() ? -1 : number(w, p), dh = h.empty() ? -1 : number(h, q);
+  if (dw >= 0 && dh >= 0) return std::make_pair(dw, dh);
+  std::string box = attr("viewBox");
+  std::size_t b = 0;
+  double x = number(box, b), y = number(box, b), bw = number(box, b), bh = number(box, b);
+  if (x == -1 || y == -1 || bw < 0 || bh < 0) return std::nullopt;
+  return std::make_pair(dw >= 0 ? dw : bw, dh >= 0 ? dh : bh);
+}
+
 // IMG_LoadSizedSVG_RW leaves the stream open. w == 0: the drawing's own size.
 SDL_Surface* loadSvg(const std::filesystem::path& path, int w) {
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -236,15 +323,22 @@ const ImageStore::Info* ImageStore::Find(const std::string& key) {
       std::string ext = path->extension().string();
       for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       i.svg = ext == ".svg";
-      // The natural size from the file's header; decoded only when the header does not say.
-      if (i.svg ? svgFileSize(*path, &i.w, &i.h) : pngFileSize(*path, &i.w, &i.h)) {
+      // The natural size from the file's header; decoded only when the header does not say. A drawing
+      // that declares a huge size is refused before anything rasterises it.
+      auto declared = i.svg ? svgDeclaredSize(*path) : std::nullopt;
+      bool huge = declared && (declared->first > kMaxSvgSide || declared->second > kMaxSvgSide);
+      if (huge)
+        Log::Warnf("sprite image {0} declares {1} x {2} px, more than {3}; not drawn", path->string(),
+                   declared->first, declared->second, kMaxSvgSide);
+      SDL_Surface* s = nullptr;
+      if (!huge && (i.svg ? svgFileSize(*path, &i.w, &i.h) : pngFileSize(*path, &i.w, &i.h))) {
         info = i;
-      } else if (SDL_Surface* s = i.svg ? loadSvg(*path, 0) : IMG_Load(path->c_str())) {
+      } else if (!huge && (s = i.svg ? loadSvg(*path, 0) : IMG_Load(path->c_str()))) {
         i.w = s->w;
         i.h = s->h;
         SDL_FreeSurface(s);
         info = i;
-      } else {
+      } else if (!huge) {
         Log::Warn("sprite image " + path->string() + " cannot be read: " + IMG_GetError());
       }
     }
@@ -257,7 +351,7 @@ SurfacePtr ImageStore::Load(const std::string& key, int w) {
   const Info* i = Find(key);
   if (!i) return nullptr;
   SDL_Surface* s = nullptr;
-  s = i->svg ? loadSvg(i->path, std::max(1, w)) : IMG_Load(i->path.c_str());
+  s = i->svg ? loadSvg(i->path, std::clamp(w, 1, static_cast<int>(kMaxSvgSide))) : IMG_Load(i->path.c_str());
   if (!s) {
     // The header read fine, the drawing did not: said once, then drawn as nothing.
     static std::set<std::string> warned;

@@ -13,8 +13,16 @@ namespace eng::sdl {
 // The window's renderer: SDL's choice, or its software renderer where that would draw on the CPU anyway.
 SDL_Renderer* CreateRenderer(SDL_Window* window);
 
+// The largest window of the game's 9:16 shape inside availW × availH, or the requested size when it
+// fits as it is. Never below the window's minimum of 90 × 160.
+SDL_Point FitWindowSize(int w, int h, int availW, int availH);
+
 // The game window: letterboxed drawing of the scene when something changed, and OS events into the
-// engine (one pointer for mouse and touch, back and arrow keys, pause when hidden).
+// engine (one pointer for mouse and touch, back, arrow and editing keys, typed text, pause when
+// hidden). The first window fits the usable area of its display; F11 toggles fullscreen. The
+// drawable size is read again on every window change, so a fullscreen switch that no window manager
+// answers with a resize event still draws at the size the window really has. While open, the
+// window is the clipboard's writer.
 class WindowPresenter : public Presenter {
  public:
   WindowPresenter() = default;
@@ -36,7 +44,12 @@ class WindowPresenter : public Presenter {
   void Handle(Engine& engine, const SDL_Event& e);
   Vec2 NormalizedToCanvas(float x, float y) const;
   void Pointer(Engine& engine, bool down, Vec2 p);
-  void Key(const SDL_KeyboardEvent& k);
+  void Key(Engine& engine, const SDL_KeyboardEvent& k);
+  void ToggleFullscreen();
+  // Reads the drawable size again and logs it when it changed.
+  void Resized();
+  // Shrinks the window (decorations included) until it fits its display's usable area.
+  void FitToDisplay();
   void Pause(Engine& engine, bool paused);
 
   SDL_Window* window_ = nullptr;
@@ -47,6 +60,11 @@ class WindowPresenter : public Presenter {
   SDL_FingerID finger_ = 0;
   std::uint64_t lastCounter_ = ~0ull, lastTaps_ = ~0ull;
   int lastW_ = 0, lastH_ = 0;
+  int drawW_ = 0, drawH_ = 0;
+  // Fullscreen made by covering the display, when no window manager granted it; and the window to
+  // go back to.
+  bool coverFull_ = false;
+  SDL_Rect windowed_{};
   long framesDrawn_ = 0;
 };
 

@@ -1,11 +1,18 @@
 #include "engine/store/SettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <system_error>
 
 #include "engine/util/Log.h"
@@ -69,6 +76,59 @@ int ExecSingle(sqlite3* db, const char* sql, std::string* answer) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// The value of a row as the store reads it; none when the type and the value do not agree.
+std::optional<std::variant<int, float, std::string>> RowValue(sqlite3_stmt* st, int typeCol, int valueCol) {
+  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, typeCol));
+  std::string type = t ? t : "";
+  int vt = sqlite3_column_type(st, valueCol);
+  sqlite3_int64 n = sqlite3_column_int64(st, valueCol);
+  if (type == "int" && vt == SQLITE_INTEGER && n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
+  if (type == "float" && vt == SQLITE_INTEGER && n >= 0 && n <= UINT32_MAX)
+    return std::bit_cast<float>(static_cast<std::uint32_t>(n));
+  if (type == "string" && vt == SQLITE_TEXT) {
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, valueCol));
+    return std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, valueCol)));
+  }
+  return std::nullopt;
+}
+
+std::string ColumnText(sqlite3_stmt* st, int col) {
+  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+bool Identity(const std::string& file, std::uint64_t* dev, std::uint64_t* ino) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  *dev = static_cast<std::uint64_t>(st.st_dev);
+  *ino = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+// A file cut short (a full disk, a copy broken off) reads as malformed as a whole; padded with
+// zeros to the size its header gives, every page that survived can be read again.
+void PadToHeaderSize(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[100] = {};
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return;
+  std::uint64_t page = (std::uint64_t{h[16]} << 8) | h[17];
+  if (page == 1) page = 65536;
+  std::uint64_t pages = (std::uint64_t{h[28]} << 24) | (std::uint64_t{h[29]} << 16) | (h[30] << 8) | h[31];
+  std::error_code ec;
+  std::uint64_t size = fs::file_size(file, ec);
+  if (ec || page < 512 || (page & (page - 1)) != 0) return;
+  std::uint64_t want = std::max((size + page - 1) / page * page, pages * page);
+  // A header that claims far more than the file holds is itself damage: padding stays small.
+  if (want > size && want <= std::max<std::uint64_t>(size * 4, std::uint64_t{16} << 20))
+    fs::resize_file(file, want, ec);
+}
+
+// Frames between retries after n failed commits in a row: 1, 2, 4 … 64 (about a second).
+std::uint64_t RetryDelay(int n) { return std::uint64_t{1} << std::min(n - 1, 6); }
+
+// Frames between checks that the file is still there while nothing is written.
+constexpr std::uint64_t kCheckEvery = 60;
+
 bool StepDone(sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
@@ -95,11 +155,56 @@ std::string SettingsStore::File() const {
   return file_;
 }
 
+SettingsStore::OpenError SettingsStore::lastOpenError() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return openError_;
+}
+
 bool SettingsStore::OpenDefault() { return Open(Paths::SettingsFile().string()); }
+
+bool SettingsStore::Lock(const std::string& file) {
+  std::lock_guard<std::mutex> lock(mu_);
+  return LockLocked(file);
+}
+
+bool SettingsStore::LockLocked(const std::string& file) {
+  if (lockFd_ >= 0 && lockedFile_ == file) return true;
+  Unlock();
+  std::error_code ec;
+  fs::path path(file);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  int fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // No lock file (a read-only folder): the open that follows reports what is wrong.
+    return true;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    openError_ = OpenError::InUse;
+    Log::Error("settings: " + file + " is in use by another copy of the game");
+    return false;
+  }
+  lockFd_ = fd;
+  lockedFile_ = file;
+  return true;
+}
+
+void SettingsStore::Unlock() {
+  if (lockFd_ >= 0) ::close(lockFd_);  // closing drops the lock
+  lockFd_ = -1;
+  lockedFile_.clear();
+}
 
 bool SettingsStore::Open(const std::string& file, bool syncFull) {
   std::lock_guard<std::mutex> lock(mu_);
   CloseLocked();
+  openError_ = OpenError::None;
+  openFailed_ = true;  // until the file is open
+  if (!LockLocked(file)) return false;
+  auto unavailable = [&] {
+    openError_ = OpenError::Unavailable;
+    return false;
+  };
 
   std::error_code ec;
   fs::path path(file);
@@ -107,7 +212,7 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
   if (ec) {
     Log::Error("settings: cannot create the folder of " + file + ": " + ec.message() +
                "; settings are kept in memory only");
-    return false;
+    return unavailable();
   }
 
   int code = SQLITE_OK;
@@ -115,24 +220,11 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
   if (OpenAt(file, syncFull, &code, &error)) return true;
   if (!IsBadFile(code)) {
     Log::Error("settings: cannot open " + file + " (" + error + "); settings are kept in memory only");
-    return false;
+    return unavailable();
   }
-
-  Log::Error("settings: " + file + " is not a valid settings store (" + error + "); moving it to " + file +
-             ".corrupt and starting afresh");
-  fs::rename(file, file + ".corrupt", ec);
-  if (ec) {
-    Log::Error("settings: cannot move " + file + " aside: " + ec.message() +
-               "; settings are kept in memory only");
-    return false;
-  }
-  // The journal belongs to the bad file; it must not be replayed into the fresh one.
-  std::error_code ignore;
-  fs::rename(file + "-wal", file + ".corrupt-wal", ignore);
-  fs::remove(file + "-shm", ignore);
-  if (OpenAt(file, syncFull, &code, &error)) return true;
-  Log::Error("settings: cannot create " + file + " (" + error + "); settings are kept in memory only");
-  return false;
+  Log::Error("settings: " + file + " is damaged (" + error +
+             "); salvaging what can be read into a fresh file");
+  return Salvage(file, syncFull) || unavailable();
 }
 
 bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, std::string* error) {
@@ -149,7 +241,7 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
 
-  // Check before anything writes, so a bad file is moved aside exactly as it was found.
+  // Check before anything writes, so a bad file is kept exactly as it was found.
   std::string check;
   if ((rc = ExecSingle(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, "integrity check");
   if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
@@ -187,6 +279,10 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   std::string loadError;
   if ((rc = LoadAll(&loadError)) != SQLITE_OK) return fail(rc, "read: " + loadError);
   file_ = file;
+  syncFull_ = syncFull;
+  Identity(file, &dev_, &ino_);
+  openFailed_ = false;
+  checkFrame_ = frame_ + kCheckEvery;
   return true;
 }
 
@@ -198,27 +294,109 @@ int SettingsStore::LoadAll(std::string* error) {
     return rc;
   }
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    auto text = [&](int col) {
-      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-      return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
-    };
-    std::string key = text(0), type = text(1);
-    int vt = sqlite3_column_type(st, 2);
-    sqlite3_int64 n = sqlite3_column_int64(st, 2);
-    if (type == "int" && vt == SQLITE_INTEGER && n >= INT32_MIN && n <= INT32_MAX) {
-      values_[key] = static_cast<int>(n);
-    } else if (type == "float" && vt == SQLITE_INTEGER && n >= 0 && n <= UINT32_MAX) {
-      values_[key] = std::bit_cast<float>(static_cast<std::uint32_t>(n));
-    } else if (type == "string" && vt == SQLITE_TEXT) {
-      values_[key] = text(2);
-    } else {
-      Log::Warn("settings: skipping unreadable entry \"" + key + "\" of type \"" + type + "\"");
-    }
+    std::string key = ColumnText(st, 0);
+    if (auto v = RowValue(st, 1, 2))
+      values_[key] = std::move(*v);
+    else
+      Log::Warn("settings: skipping unreadable entry \"" + key + "\" of type \"" + ColumnText(st, 1) + "\"");
   }
   if (rc != SQLITE_DONE) *error = sqlite3_errmsg(db_);
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) values_.clear();
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Reads the rows of a damaged file in rowid order; where a page cannot be read, the scan jumps ahead in
+// growing steps until it lands past it. Then the keys the index still knows tell what was lost.
+bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
+  std::map<std::string, Value> rows;
+  std::set<std::string> known;
+  // Read from a copy: opening the damaged file could replay its journal into it, and it is kept as found.
+  const std::string copy = file + ".salvage";
+  std::error_code ignore;
+  fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ignore);
+  fs::remove(copy + "-wal", ignore);
+  fs::remove(copy + "-shm", ignore);
+  if (fs::exists(file + "-wal", ignore)) fs::copy_file(file + "-wal", copy + "-wal", ignore);
+  PadToHeaderSize(copy);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* scan = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 ORDER BY rowid",
+                           -1, &scan, nullptr) == SQLITE_OK) {
+      // A damaged tree may answer out of order or in circles: the scan only moves forward, and the
+      // rows and jumps it spends are bounded.
+      constexpr std::size_t kMaxRows = 1 << 20;
+      constexpr int kMaxJumps = 10000;
+      sqlite3_int64 next = INT64_MIN, step = 1;
+      std::size_t seen = 0;
+      bool done = false;
+      for (int jumps = 0; !done && jumps < kMaxJumps && seen < kMaxRows; ++jumps) {
+        sqlite3_bind_int64(scan, 1, next);
+        int rc = SQLITE_DONE;
+        bool moved = false;
+        while (seen < kMaxRows && (rc = sqlite3_step(scan)) == SQLITE_ROW) {
+          ++seen;
+          sqlite3_int64 id = sqlite3_column_int64(scan, 0);
+          if (id < next) continue;
+          if (auto v = RowValue(scan, 2, 3)) rows[ColumnText(scan, 1)] = std::move(*v);
+          moved = true;
+          if (id == INT64_MAX) {
+            done = true;
+            break;
+          }
+          next = id + 1;
+        }
+        sqlite3_reset(scan);
+        if (rc == SQLITE_DONE) break;
+        step = moved ? 1 : step * 2;
+        if (next > INT64_MAX - step || step > (sqlite3_int64{1} << 40)) break;
+        next += step;
+      }
+    }
+    sqlite3_finalize(scan);
+    sqlite3_stmt* keys = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key FROM settings ORDER BY key", -1, &keys, nullptr) == SQLITE_OK)
+      while (sqlite3_step(keys) == SQLITE_ROW) known.insert(ColumnText(keys, 0));
+    sqlite3_finalize(keys);
+  }
+  sqlite3_close(db);
+  for (const char* part : {"", "-wal", "-shm"}) fs::remove(copy + part, ignore);
+
+  std::error_code ec;
+  fs::rename(file, file + ".corrupt", ec);
+  if (ec) {
+    Log::Error("settings: cannot move " + file + " aside: " + ec.message() +
+               "; settings are kept in memory only");
+    return false;
+  }
+  // The journal belongs to the damaged file; it must not be replayed into the fresh one.
+  fs::rename(file + "-wal", file + ".corrupt-wal", ignore);
+  fs::remove(file + "-shm", ignore);
+  int code = SQLITE_OK;
+  std::string error;
+  if (!OpenAt(file, syncFull, &code, &error)) {
+    Log::Error("settings: cannot create " + file + " (" + error + "); settings are kept in memory only");
+    return false;
+  }
+  std::string lost;
+  std::size_t lostCount = 0;
+  for (const auto& key : known)
+    if (!rows.count(key) && lostCount++ < 50) lost += (lostCount > 1 ? ", \"" : "\"") + key + "\"";
+  if (lostCount > 50) lost += " and " + std::to_string(lostCount - 50) + " more";
+  for (auto& [key, value] : rows) {
+    values_[key] = value;
+    pending_[key] = std::move(value);
+  }
+  std::string note;
+  if (!FlushLocked()) note = "; not yet written";
+  Log::Error("settings: salvaged " + std::to_string(rows.size()) + " entries of the damaged " + file +
+             " (kept as " + file + ".corrupt)" + note +
+             (lostCount      ? "; lost " + std::to_string(lostCount) + ": " + lost
+              : rows.empty() ? "; nothing could be read"
+                             : "; no known entry lost"));
+  return true;
 }
 
 void SettingsStore::CloseDb() {
@@ -228,8 +406,6 @@ void SettingsStore::CloseDb() {
   }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
-  inTxn_ = false;
-  resync_ = false;
   file_.clear();
 }
 
@@ -239,40 +415,20 @@ void SettingsStore::Close() {
 }
 
 void SettingsStore::CloseLocked() {
-  if (db_) {
-    FlushLocked();
-    if (inTxn_) ExecSingle(db_, "ROLLBACK", nullptr);
-  }
+  if (db_) FlushLocked();
   CloseDb();
+  Unlock();
   values_.clear();
+  pending_.clear();
+  clearAll_ = false;
+  openFailed_ = unsaved_ = false;
+  failures_ = 0;
 }
 
 void SettingsStore::WarnMemoryOnce() const {
   if (db_ || warnedMemory_) return;
   warnedMemory_ = true;
   Log::Warn("settings: the store was used before it was opened; values are kept in memory only");
-}
-
-void SettingsStore::Failed(const char* what) {
-  Log::Error(std::string("settings: ") + what + " failed: " + sqlite3_errmsg(db_) +
-             "; the next frame writes every value again");
-  resync_ = true;
-  // Some errors roll the transaction back on their own.
-  if (sqlite3_get_autocommit(db_)) inTxn_ = false;
-}
-
-bool SettingsStore::Begin() {
-  if (inTxn_) return true;
-  if (!StepDone(begin_)) return false;
-  inTxn_ = true;
-  return true;
-}
-
-bool SettingsStore::Commit() {
-  if (!inTxn_) return true;
-  if (!StepDone(commit_)) return false;
-  inTxn_ = false;
-  return true;
 }
 
 bool SettingsStore::WriteRow(const std::string& key, const Value& value) {
@@ -293,44 +449,148 @@ bool SettingsStore::WriteRow(const std::string& key, const Value& value) {
   return StepDone(upsert_);
 }
 
-bool SettingsStore::RewriteAll() {
-  if (inTxn_ || !sqlite3_get_autocommit(db_)) ExecSingle(db_, "ROLLBACK", nullptr);
-  inTxn_ = false;
-  if (!Begin() || !StepDone(deleteAll_)) return false;
-  for (const auto& [key, value] : values_)
-    if (!WriteRow(key, value)) return false;
-  return Commit();
+// One transaction with exactly the changes; on failure it is rolled back and the changes stay.
+bool SettingsStore::CommitPending(std::string* error, int* code) {
+  auto fail = [&](const char* what) {
+    *error = std::string(what) + ": " + sqlite3_errmsg(db_);
+    *code = sqlite3_extended_errcode(db_);
+    if (!sqlite3_get_autocommit(db_)) ExecSingle(db_, "ROLLBACK", nullptr);
+    return false;
+  };
+  if (!sqlite3_get_autocommit(db_)) ExecSingle(db_, "ROLLBACK", nullptr);
+  if (!StepDone(begin_)) return fail("begin");
+  if (clearAll_ && !StepDone(deleteAll_)) return fail("delete all");
+  for (const auto& [key, value] : pending_) {
+    if (value) {
+      if (!WriteRow(key, *value)) return fail("write");
+    } else {
+      sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (!StepDone(delete_)) return fail("delete");
+    }
+  }
+  if (!StepDone(commit_)) return fail("commit");
+  return true;
 }
 
-void SettingsStore::FlushLocked() {
-  if (!db_) return;
-  if (resync_) {
-    if (RewriteAll()) {
-      resync_ = false;
-      Log::Info("settings: every value written again after an earlier failure");
-    } else {
-      Failed("rewrite");
-    }
+void SettingsStore::CommitFailed(const std::string& error) {
+  ++failures_;
+  retryFrame_ = frame_ + RetryDelay(failures_);
+  // Once with the cause, then ever more rarely: a full disk must not flood the log.
+  if (failures_ == 1)
+    Log::Error("settings: saving to " + file_ + " failed (" + error + "); " +
+               std::to_string(pending_.size()) + " changes are kept and tried again");
+  else if ((failures_ & (failures_ - 1)) == 0)
+    Log::Error("settings: saving still fails after " + std::to_string(failures_) + " tries (" + error + ")");
+}
+
+bool SettingsStore::FileReplaced() {
+  std::uint64_t dev = 0, ino = 0;
+  return !Identity(file_, &dev, &ino) || dev != dev_ || ino != ino_;
+}
+
+// A fresh file gets every value in memory: the old one went away under the game, or turned out
+// damaged in a way the check at opening does not see (moveAside keeps it as file + ".corrupt").
+void SettingsStore::Recreate(bool moveAside) {
+  std::string file = file_;
+  auto keep = std::move(values_);
+  CloseDb();
+  std::error_code ignore;
+  if (moveAside) {
+    fs::rename(file, file + ".corrupt", ignore);
+    fs::rename(file + "-wal", file + ".corrupt-wal", ignore);
+  }
+  fs::remove(file + "-wal", ignore);
+  fs::remove(file + "-shm", ignore);
+  int code = SQLITE_OK;
+  std::string error;
+  if (!OpenAt(file, syncFull_, &code, &error)) {
+    Log::Error("settings: cannot create " + file + " again (" + error +
+               "); settings are kept in memory only");
+    openFailed_ = unsaved_ = true;
+    values_ = std::move(keep);
+    pending_.clear();
     return;
   }
-  if (!Commit()) Failed("commit");
+  for (auto& [key, value] : values_)
+    if (!keep.count(key)) pending_[key] = std::nullopt;
+  values_ = std::move(keep);
+  for (auto& [key, value] : values_) pending_[key] = value;
 }
 
-void SettingsStore::Flush() {
+bool SettingsStore::FlushLocked() {
+  if (!db_) return !openFailed_ || !unsaved_;
+  if (FileReplaced()) {
+    Log::Error("settings: " + file_ +
+               " was deleted or replaced while the game ran; writing every value again");
+    Recreate(false);
+    if (!db_) return false;
+  }
+  checkFrame_ = frame_ + kCheckEvery;
+  if (pending_.empty() && !clearAll_) return true;
+  std::string error;
+  int code = SQLITE_OK;
+  bool ok = CommitPending(&error, &code);
+  if (!ok && IsBadFile(code) && (code & 0xff) != SQLITE_ERROR) {
+    // Retrying could never succeed, and every later change would be lost with it.
+    Log::Error("settings: " + file_ + " is damaged (" + error + "); kept as " + file_ +
+               ".corrupt, every value goes into a fresh file");
+    Recreate(true);
+    if (!db_) return false;
+    ok = CommitPending(&error, &code);
+  }
+  if (!ok) {
+    CommitFailed(error);
+    return false;
+  }
+  if (failures_ > 0)
+    Log::Info("settings: saved again after " + std::to_string(failures_) + " failed tries; nothing was lost");
+  failures_ = 0;
+  pending_.clear();
+  clearAll_ = false;
+  return true;
+}
+
+bool SettingsStore::Flush() {
   std::lock_guard<std::mutex> lock(mu_);
+  return FlushLocked();
+}
+
+void SettingsStore::EndFrame() {
+  std::lock_guard<std::mutex> lock(mu_);
+  ++frame_;
+  if (!db_) return;
+  if (failures_ > 0 && frame_ < retryFrame_) return;
+  if (pending_.empty() && !clearAll_ && frame_ < checkFrame_) return;
   FlushLocked();
+}
+
+std::size_t SettingsStore::pendingCount() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return pending_.size() + (clearAll_ ? 1 : 0);
+}
+
+int SettingsStore::failedCommits() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return failures_;
+}
+
+int SettingsStore::synchronous() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!db_) return -1;
+  std::string level;
+  if (ExecSingle(db_, "PRAGMA synchronous", &level) != SQLITE_OK) return -1;
+  return std::atoi(level.c_str());
 }
 
 void SettingsStore::Put(const std::string& key, Value value) {
   std::lock_guard<std::mutex> lock(mu_);
   WarnMemoryOnce();
   auto it = values_.find(key);
-  // Screens often store the same record every frame; an unchanged value costs no SQL.
+  // Screens often store the same record every frame; an unchanged value costs nothing.
   if (it != values_.end() && SameValue(it->second, value)) return;
-  Value& slot = values_[key];
-  slot = std::move(value);
-  if (!db_ || resync_) return;
-  if (!Begin() || !WriteRow(key, slot)) Failed("write");
+  if (db_) pending_[key] = value;
+  if (openFailed_) unsaved_ = true;
+  values_[key] = std::move(value);
 }
 
 void SettingsStore::SetInt(const std::string& key, int value) { Put(key, value); }
@@ -367,20 +627,19 @@ bool SettingsStore::HasKey(const std::string& key) const {
 void SettingsStore::DeleteKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(mu_);
   WarnMemoryOnce();
-  if (values_.erase(key) == 0 || !db_ || resync_) return;
-  if (!Begin()) return Failed("delete");
-  sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (!StepDone(delete_)) Failed("delete");
+  if (values_.erase(key) == 0) return;
+  if (db_) pending_[key] = std::nullopt;
+  if (openFailed_) unsaved_ = true;
 }
 
 void SettingsStore::DeleteAll() {
   std::lock_guard<std::mutex> lock(mu_);
   WarnMemoryOnce();
   values_.clear();
-  if (!db_ || resync_) return;
-  if (!Begin() || !StepDone(deleteAll_)) Failed("delete all");
+  pending_.clear();
+  if (db_) clearAll_ = true;
+  if (openFailed_) unsaved_ = true;
 }
-
 std::vector<SettingsStore::Entry> SettingsStore::All() const {
   std::lock_guard<std::mutex> lock(mu_);
   std::vector<Entry> out;

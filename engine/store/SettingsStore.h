@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -13,21 +15,40 @@ namespace eng {
 
 // The per-app key-value settings store (int, float and string values under string keys).
 //
-// Reads come from an in-memory copy and never touch the disk. Writes update that copy and go into a
-// SQLite transaction that EndFrame() (the frame loop calls it once per frame) or Flush() commits, so a
-// frame's writes land together and are durable once the frame has ended: the database runs in WAL
-// mode with synchronous=FULL, which also keeps committed frames across a power loss. SQL is only ever
-// run through prepared statements with bound values.
+//   auto& s = SettingsStore::Get();
+//   if (!s.Lock(file)) exit(3);   // another copy of the game plays this profile
+//   s.Open(file);
+//   s.SetInt("level", 3);          // memory now, the file at the end of the frame
+//   if (!s.Flush()) ...            // false: not on disk (yet); it is kept and tried again
+//
+// Reads come from an in-memory copy and never touch the disk. Writes update that copy and are kept
+// as changes; EndFrame() (the frame loop calls it once per frame) or Flush() commits the changes, and
+// only those, in one SQLite transaction, so a frame's writes land together and are durable once the
+// frame has ended: the database runs in WAL mode with synchronous=FULL, which also keeps committed
+// frames across a power loss. SQL is only ever run through prepared statements with bound values.
+//
+// Failures: a commit that fails (a full disk, I/O errors) is rolled back, its changes are kept, and
+// Flush() answers false. It is logged once with its cause, then again after 2, 4, 8… failures in a
+// row; EndFrame() retries after 1, 2, 4… frames up to about a second apart, Flush() at once. Nothing
+// written is lost while the game runs. A database file deleted or replaced while the game runs is
+// noticed at the next commit (or within a second) and written again from memory; one that turns out
+// damaged only when written (an index the check at opening does not read) is kept as file + ".corrupt"
+// and replaced by a fresh file with every value in memory.
+//
+// One game per profile: Open() (or Lock() before it) holds an exclusive lock on file + ".lock". A
+// second store on the same file, in this process or another, is refused without touching anything;
+// lastOpenError() then says InUse.
 //
 // Reading a key stored with another type answers the default. Floats are stored as their bit
 // pattern, so every float (NaN payloads, -0) reads back bit for bit.
 //
 // Until Open() the store lives in memory only (tests, headless tools) and warns once. Open() replaces
-// the in-memory values with the file's. A file that is not a valid store (not a database, corrupt,
-// foreign schema) is logged, moved aside to file + ".corrupt" and replaced by a fresh one. A file that
-// cannot be opened for other reasons (locked, no permission, a folder) is left alone and the store
-// runs in memory only; Open() then answers false. Close() commits and returns to an empty
-// memory-only store.
+// the in-memory values with the file's. A file that is not a valid store (corrupt pages, not a
+// database, foreign schema) is salvaged: every row that can still be read goes into a fresh file, the
+// damaged one is kept beside it as file + ".corrupt", and the keys that were lost are logged. A file
+// that cannot be opened for other reasons (locked, no permission, a folder) is left alone and the
+// store runs in memory only; Open() then answers false and so does every Flush() with unsaved
+// writes. Close() commits and returns to an empty memory-only store.
 class SettingsStore {
  public:
   struct Entry {
@@ -36,6 +57,7 @@ class SettingsStore {
     std::string value;  // decimal int, shortest round-trip float text, or the string
     bool operator==(const Entry&) const = default;
   };
+  enum class OpenError { None, InUse, Unavailable };
 
   static SettingsStore& Get();
   SettingsStore() = default;
@@ -43,6 +65,8 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
+  // Takes the profile's lock for file without opening it; false when another store holds it.
+  bool Lock(const std::string& file);
   // syncFull=false uses synchronous=NORMAL: still durable when the process is killed, not on power loss.
   bool Open(const std::string& file, bool syncFull = true);
   // Opens Paths::SettingsFile().
@@ -50,6 +74,7 @@ class SettingsStore {
   void Close();
   bool IsOpen() const;
   std::string File() const;
+  OpenError lastOpenError() const;
 
   int GetInt(const std::string& key, int def = 0) const;
   void SetInt(const std::string& key, int value);
@@ -61,10 +86,17 @@ class SettingsStore {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Commits the writes so far, now.
-  void Flush();
-  // End of a frame: commits what the frame wrote.
-  void EndFrame() { Flush(); }
+  // Commits the changes so far, now. True when every write is on disk (or the store is memory-only
+  // by choice, never opened).
+  bool Flush();
+  // End of a frame: commits what the frame wrote, or waits out the back-off after failures.
+  void EndFrame();
+  // Writes not yet committed.
+  std::size_t pendingCount() const;
+  // Commits that failed in a row; 0 after a success.
+  int failedCommits() const;
+  // The connection's synchronous level (0 off, 1 normal, 2 full, 3 extra); -1 when not open.
+  int synchronous() const;
 
   // Every entry, sorted by key.
   std::vector<Entry> All() const;
@@ -76,27 +108,41 @@ class SettingsStore {
   void Put(const std::string& key, Value value);
   bool OpenAt(const std::string& file, bool syncFull, int* errorCode, std::string* error);
   int LoadAll(std::string* error);
+  bool Salvage(const std::string& file, bool syncFull);
+  bool LockLocked(const std::string& file);
+  void Unlock();
   void CloseDb();
-  bool Begin();
-  bool Commit();
   bool WriteRow(const std::string& key, const Value& value);
-  bool RewriteAll();
-  void FlushLocked();
+  bool CommitPending(std::string* error, int* code);
+  bool FlushLocked();
   void CloseLocked();
-  void Failed(const char* what);
+  void CommitFailed(const std::string& error);
+  bool FileReplaced();
+  void Recreate(bool moveAside);
 
   mutable std::mutex mu_;
   std::unordered_map<std::string, Value> values_;
+  // Changes since the last commit; none deletes the key.
+  std::map<std::string, std::optional<Value>> pending_;
+  bool clearAll_ = false;
   std::string file_;
+  bool syncFull_ = true;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
-  bool inTxn_ = false;
-  // A write or commit failed: the next Flush rewrites the whole table from memory.
-  bool resync_ = false;
+  // The file as it was opened, to notice it being deleted or replaced.
+  std::uint64_t dev_ = 0, ino_ = 0;
+  int lockFd_ = -1;
+  std::string lockedFile_;
+  OpenError openError_ = OpenError::None;
+  // Open() was asked and failed: writes live in memory only and Flush() says so.
+  bool openFailed_ = false;
+  bool unsaved_ = false;
+  int failures_ = 0;
+  std::uint64_t frame_ = 0, retryFrame_ = 0, checkFrame_ = 0;
   mutable bool warnedMemory_ = false;
 };
 

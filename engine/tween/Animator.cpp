@@ -1,7 +1,8 @@
 #include "engine/tween/Animator.h"
 
-#include <stdexcept>
+#include <optional>
 
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -18,22 +19,26 @@ const std::map<std::string, Kind>& kindNames() {
   return names;
 }
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw std::invalid_argument("Animator " + where + ": " + what);
+// The longest time a step may take or start at; longer values are taken for mistakes.
+constexpr float kMaxSeconds = 86400.f;
+
+void warn(const std::string& where, const std::string& what) {
+  Log::Warn("Animator " + (where.empty() ? std::string() : where + ": ") + what);
 }
 
-// A value of a step as floats, checked against the shapes its kind accepts.
-std::vector<float> readValue(const json& v, Kind kind, const std::string& where) {
+// A value of a step as floats, checked against the shapes its kind accepts; none when it does not fit.
+std::optional<std::vector<float>> readValue(const json& v, Kind kind) {
   std::vector<float> out;
-  if (v.is_number()) {
-    out.push_back(v.get<float>());
-  } else if (v.is_array()) {
+  if (v.is_array()) {
     for (auto& x : v) {
-      if (!x.is_number()) fail(where, "values must be numbers");
-      out.push_back(x.get<float>());
+      float f = 0;
+      if (!JsonReadValue(x, f)) return std::nullopt;
+      out.push_back(f);
     }
   } else {
-    fail(where, "a value must be a number or an array of numbers");
+    float f = 0;
+    if (!JsonReadValue(v, f)) return std::nullopt;
+    out.push_back(f);
   }
   std::size_t n = out.size();
   bool ok = false;
@@ -57,8 +62,69 @@ std::vector<float> readValue(const json& v, Kind kind, const std::string& where)
       ok = true;
       break;
   }
-  if (!ok) fail(where, "value of the wrong shape for this tween");
+  if (!ok) return std::nullopt;
   return out;
+}
+
+// A time field of a step: seconds from 0 to kMaxSeconds.
+void readSeconds(const json& j, const char* key, float& out, const std::string& where) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  float f = 0;
+  // Below a millisecond counts as none: an endless loop of a near-zero clip would spin through
+  // billions of cycles.
+  if (JsonReadValue(*it, f) && f >= 0 && f <= kMaxSeconds)
+    out = f < 1e-3f ? 0.f : f;
+  else
+    warn(where, std::string("bad \"") + key + "\" " + it->dump() + "; using the default");
+}
+
+// One step, or none (logged) when it cannot be played.
+std::optional<Animator::Step> readStep(const json& j, const std::string& where) {
+  if (!j.is_object()) {
+    warn(where, "a step must be an object; skipped");
+    return std::nullopt;
+  }
+  Animator::Step s;
+  auto kindIt = j.find("tween");
+  if (kindIt == j.end() || !kindIt->is_string()) {
+    warn(where, "missing \"tween\"; skipped");
+    return std::nullopt;
+  }
+  auto k = kindNames().find(kindIt->get<std::string>());
+  if (k == kindNames().end()) {
+    warn(where, "unknown tween \"" + kindIt->get<std::string>() + "\"; skipped");
+    return std::nullopt;
+  }
+  s.kind = k->second;
+  if (s.kind != Kind::Wait) {
+    auto to = j.contains("to") ? readValue(j["to"], s.kind) : std::nullopt;
+    if (!to) {
+      warn(where, "missing \"to\" or one of the wrong shape for this tween; skipped");
+      return std::nullopt;
+    }
+    s.to = std::move(*to);
+    if (j.contains("from")) {
+      if (auto from = readValue(j["from"], s.kind))
+        s.from = std::move(*from);
+      else
+        warn(where, "\"from\" of the wrong shape; starting from the current value");
+    }
+  }
+  readSeconds(j, "duration", s.duration, where);
+  readSeconds(j, "at", s.at, where);
+  if (j.contains("ease")) {
+    auto e = j["ease"].is_string() ? Ease::Parse(j["ease"].get<std::string>()) : std::nullopt;
+    if (e)
+      s.ease = *e;
+    else
+      warn(where, "unknown ease " + j["ease"].dump() + "; using Linear");
+  }
+  if (j.contains("relative") && !JsonReadValue(j["relative"], s.relative))
+    warn(where, "\"relative\" must be a bool");
+  if (j.contains("target") && !JsonReadValue(j["target"], s.target))
+    warn(where, "\"target\" must be a child path; using the node itself");
+  return s;
 }
 
 Vec2 vec2(const std::vector<float>& v) { return v.size() == 1 ? Vec2{v[0], v[0]} : Vec2{v[0], v[1]}; }
@@ -108,73 +174,52 @@ TweenHandle makeStep(Node* n, const Animator::Step& s) {
 }  // namespace
 
 Animator::Clip Animator::ParseClip(const json& steps, const std::string& name) {
-  if (!steps.is_array()) fail("trigger \"" + name + "\"", "a clip must be an array of steps");
   Clip clip;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const json& j = steps[i];
-    std::string where = "trigger \"" + name + "\" step " + std::to_string(i);
-    if (!j.is_object()) fail(where, "a step must be an object");
-    Step s;
-    auto kindIt = j.find("tween");
-    if (kindIt == j.end() || !kindIt->is_string()) fail(where, "missing \"tween\"");
-    auto k = kindNames().find(kindIt->get<std::string>());
-    if (k == kindNames().end()) fail(where, "unknown tween \"" + kindIt->get<std::string>() + "\"");
-    s.kind = k->second;
-    if (s.kind != Kind::Wait) {
-      if (!j.contains("to")) fail(where, "missing \"to\"");
-      s.to = readValue(j["to"], s.kind, where);
-      if (j.contains("from")) s.from = readValue(j["from"], s.kind, where);
-    }
-    if (j.contains("duration")) {
-      if (!j["duration"].is_number() || j["duration"].get<float>() < 0) fail(where, "bad \"duration\"");
-      s.duration = j["duration"].get<float>();
-    }
-    if (j.contains("at")) {
-      if (!j["at"].is_number() || j["at"].get<float>() < 0) fail(where, "bad \"at\"");
-      s.at = j["at"].get<float>();
-    }
-    if (j.contains("ease")) {
-      auto e = j["ease"].is_string() ? Ease::Parse(j["ease"].get<std::string>()) : std::nullopt;
-      if (!e) fail(where, "unknown ease " + j["ease"].dump());
-      s.ease = *e;
-    }
-    if (j.contains("relative")) {
-      if (!j["relative"].is_boolean()) fail(where, "\"relative\" must be a bool");
-      s.relative = j["relative"].get<bool>();
-    }
-    if (j.contains("target")) {
-      if (!j["target"].is_string()) fail(where, "\"target\" must be a child path");
-      s.target = j["target"].get<std::string>();
-    }
-    clip.steps.push_back(std::move(s));
+  if (!steps.is_array()) {
+    warn("trigger \"" + name + "\"", "a clip must be an array of steps; the clip is empty");
+    return clip;
   }
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    if (auto s = readStep(steps[i], "trigger \"" + name + "\" step " + std::to_string(i)))
+      clip.steps.push_back(std::move(*s));
   return clip;
 }
 
 std::unique_ptr<Component> Animator::FromJson(const json& j) {
-  if (!j.is_object()) fail("", "the component must be an object");
   auto a = std::make_unique<Animator>();
-  if (j.contains("triggers")) {
-    if (!j["triggers"].is_object()) fail("", "\"triggers\" must map names to clips");
-    for (auto& [name, steps] : j["triggers"].items()) a->clips_[name] = ParseClip(steps, name);
+  if (!j.is_object()) {
+    warn("", "the component must be an object; it has no triggers");
+    return a;
   }
-  if (j.contains("loop")) {
-    if (!j["loop"].is_object()) fail("", "\"loop\" must map trigger names to counts");
-    for (auto& [name, n] : j["loop"].items()) {
-      if (!a->HasTrigger(name)) fail("loop \"" + name + "\"", "no such trigger");
-      if (!n.is_number_integer()) fail("loop \"" + name + "\"", "the count must be an integer");
-      a->clips_[name].loops = n.get<int>();
+  auto section = [&](const char* key, const char* what) -> const json* {
+    auto it = j.find(key);
+    if (it == j.end()) return nullptr;
+    if (it->is_object()) return &*it;
+    warn("", std::string("\"") + key + "\" must map " + what + "; ignored");
+    return nullptr;
+  };
+  if (const json* triggers = section("triggers", "names to clips"))
+    for (auto& [name, steps] : triggers->items()) a->clips_[name] = ParseClip(steps, name);
+  if (const json* loops = section("loop", "trigger names to counts"))
+    for (auto& [name, n] : loops->items()) {
+      int count = 1;
+      if (!a->HasTrigger(name))
+        warn("loop \"" + name + "\"", "no such trigger");
+      else if (!n.is_number_integer() || !JsonReadValue(n, count) || count < -1)
+        warn("loop \"" + name + "\"", "the count must be an integer from -1; using 1");
+      else
+        a->clips_[name].loops = count;
     }
-  }
-  if (j.contains("loopType")) {
-    if (!j["loopType"].is_object()) fail("", "\"loopType\" must map trigger names to types");
-    for (auto& [name, t] : j["loopType"].items()) {
-      if (!a->HasTrigger(name)) fail("loopType \"" + name + "\"", "no such trigger");
+  if (const json* types = section("loopType", "trigger names to types"))
+    for (auto& [name, t] : types->items()) {
       std::string s = t.is_string() ? t.get<std::string>() : "";
-      if (s != "Restart" && s != "Yoyo") fail("loopType \"" + name + "\"", "must be \"Restart\" or \"Yoyo\"");
-      a->clips_[name].loopType = s == "Yoyo" ? LoopType::Yoyo : LoopType::Restart;
+      if (!a->HasTrigger(name))
+        warn("loopType \"" + name + "\"", "no such trigger");
+      else if (s != "Restart" && s != "Yoyo")
+        warn("loopType \"" + name + "\"", "must be \"Restart\" or \"Yoyo\"; using Restart");
+      else
+        a->clips_[name].loopType = s == "Yoyo" ? LoopType::Yoyo : LoopType::Restart;
     }
-  }
   return a;
 }
 

@@ -60,7 +60,8 @@ class Animator : public Component {
     LoopType loopType = LoopType::Restart;
   };
 
-  // Throws std::invalid_argument naming the trigger and step when the JSON does not fit the format above.
+  // Never throws: a step that does not fit the format above is logged (naming its trigger and index)
+  // and skipped, a bad field is logged and keeps its default, a count for a missing trigger is ignored.
   static std::unique_ptr<Component> FromJson(const nlohmann::json& j);
   static Clip ParseClip(const nlohmann::json& steps, const std::string& name = "");
 

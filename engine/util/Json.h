@@ -1,18 +1,23 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace eng {
 
 // JSON helpers for the game's records.
 //
 // Reading: keys match without regard to letter case ("type" and "Type" are one key; ASCII folding,
-// an exact match wins over a folded one). A missing key or a value of the wrong kind leaves the field
-// as it was. Writing: records go out as nlohmann::ordered_json, keys in the order the record declares
-// them.
+// an exact match wins over a folded one). A missing key, a value of the wrong kind or a number that
+// does not fit the field (1e10 into an int, 1e300 into a float) leaves the field as it was; a list
+// keeps the elements that fit. Nothing here throws. Writing: records go out as nlohmann::ordered_json, keys
+// in the order the record declares them.
 //
 // A record declares both with one line at namespace scope, in the record's own namespace:
 //   struct UserSetting { bool soundEffectsOn = true; bool musicOn = true; };
@@ -48,18 +53,103 @@ const J* FindCI(const J& obj, std::string_view key) {
   return nullptr;
 }
 
-// Reads key into field when present and convertible; true when it did.
+// Reads one JSON value into out when it fits; true when it did, out untouched otherwise. Numbers
+// must fit the field: a float read into an int is cut towards zero only when the result is in range
+// (an out-of-range conversion is undefined), a double into a float only when finite there. Vectors
+// keep the elements that fit and skip the rest; other types go through nlohmann's conversion.
+template <class J, class T, std::enable_if_t<json_detail::kIsJson<J>, int> = 0>
+bool JsonReadValue(const J& v, T& out);
+
+namespace json_detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+template <class T, class J>
+bool ReadNumber(const J& v, T& out) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!v.is_boolean()) return false;
+    out = v.template get<bool>();
+    return true;
+  } else if constexpr (std::is_integral_v<T>) {
+    using L = std::numeric_limits<T>;
+    if (v.is_number_unsigned()) {
+      auto u = v.template get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(L::max())) return false;
+      out = static_cast<T>(u);
+      return true;
+    }
+    if (v.is_number_integer()) {
+      auto i = v.template get<std::int64_t>();
+      if constexpr (std::is_signed_v<T>) {
+        if (i < static_cast<std::int64_t>(L::min()) || i > static_cast<std::int64_t>(L::max())) return false;
+      } else {
+        if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max())) return false;
+      }
+      out = static_cast<T>(i);
+      return true;
+    }
+    if (v.is_number_float()) {
+      double d = v.template get<double>();
+      // Both bounds are powers of two, so they are exact as doubles; max + 1 is the first value out.
+      const double lo = static_cast<double>(L::min()),
+                   hiExclusive = static_cast<double>(L::max() / 2 + 1) * 2.0;
+      if (!(d > lo - 1.0 && d < hiExclusive)) return false;
+      out = static_cast<T>(d);
+      return true;
+    }
+    return false;
+  } else {
+    if (!v.is_number()) return false;
+    double d = v.template get<double>();
+    if (!std::isfinite(d)) return false;
+    if constexpr (sizeof(T) < sizeof(double)) {
+      if (d > static_cast<double>(std::numeric_limits<T>::max()) ||
+          d < -static_cast<double>(std::numeric_limits<T>::max()))
+        return false;
+    }
+    out = static_cast<T>(d);
+    return true;
+  }
+}
+}  // namespace json_detail
+
+template <class J, class T, std::enable_if_t<json_detail::kIsJson<J>, int>>
+bool JsonReadValue(const J& v, T& out) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    return json_detail::ReadNumber(v, out);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!v.is_string()) return false;
+    out = v.template get<std::string>();
+    return true;
+  } else if constexpr (json_detail::IsVector<T>::value) {
+    if (!v.is_array()) return false;
+    T tmp;
+    tmp.reserve(v.size());
+    for (const auto& e : v) {
+      typename T::value_type x{};
+      if (JsonReadValue(e, x)) tmp.push_back(std::move(x));
+    }
+    out = std::move(tmp);
+    return true;
+  } else {
+    try {
+      T tmp = v.template get<T>();
+      out = std::move(tmp);
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+}
+
+// Reads key into field when present and it fits (JsonReadValue); true when it did.
 template <class J, class T, std::enable_if_t<json_detail::kIsJson<J>, int> = 0>
 bool JsonReadCI(const J& obj, std::string_view key, T& field) {
   const J* v = FindCI(obj, key);
   if (!v || v->is_null()) return false;
-  try {
-    T tmp = v->template get<T>();
-    field = std::move(tmp);
-    return true;
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
+  return JsonReadValue(*v, field);
 }
 
 template <class T, class J, std::enable_if_t<json_detail::kIsJson<J>, int> = 0>

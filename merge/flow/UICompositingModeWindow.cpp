@@ -405,6 +405,15 @@ void UICompositingModeWindow::ShowSetting() {
   UIManager::OpenUI<UISettingPageWindow>(UIManager::Find(typeid(UICompositingModeWindow)), true);
 }
 
+bool UICompositingModeWindow::OnBackKey() {
+  if (!View || !View->btn_backHome || !View->btn_backHome->node()->activeSelf()) return false;
+  if (View->go_Congratulations && View->go_Congratulations->activeSelf())
+    BtnOkButton();
+  else
+    BackHome();
+  return true;
+}
+
 void UICompositingModeWindow::ReplayLevel() {
   Replay();
   Reopen();

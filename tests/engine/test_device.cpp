@@ -144,6 +144,12 @@ TEST(WebOpener, AllowsOnlyWebAndFileAddressesWithoutControlCharacters) {
       {std::string("https://example.org/\0x", 22), false},
       {"https://example.org/\x1b[31m", false},
       {"https://example.org/\x7f", false},
+      {"file://remotehost/share/x.html", false},
+      {"file://localhost/etc/x", false},
+      {"FILE:///usr/share/doc/x.html", false},
+      {"File:///usr/share/doc/x.html", false},
+      {"file:/usr/share/doc/x.html", false},
+      {"file:////server/x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(WebOpener::IsAllowed(c.url), c.allowed) << c.url;
 }

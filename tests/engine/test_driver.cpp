@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/Template.h"
+#include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
+#include "engine/loop/Options.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/util/DateTime.h"
 
 using namespace eng;
 using nlohmann::json;
@@ -115,4 +120,103 @@ TEST(DriverProcess, RoundTripThroughAPipe) {
   EXPECT_NEAR(answers[3]["time"].get<double>(), 1.0, 1e-4);
   EXPECT_EQ(answers[4]["prefs"]["k"], (json{{"type", "int"}, {"value", 3}}));
   EXPECT_EQ(answers[5], (json{{"ok", true}}));
+}
+
+// Numbers from the other side are checked before they reach an int or a float, and the clock only
+// moves by bounded steps.
+TEST_F(DriverScene, OutOfRangeNumbersAndBlankLinesAreAnsweredAsErrors) {
+  struct Case {
+    const char* line;
+    bool ok;
+  } cases[] = {
+      {R"({"cmd":"node","path":"Canvas/Screen/btn_A#-2147483648"})", false},
+      {R"({"cmd":"node","path":"Canvas/Screen/btn_A#-1"})", false},
+      {R"({"cmd":"node","path":"Canvas/Screen/btn_A#0"})", true},
+      {R"({"cmd":"tree","depth":2147483648})", false},
+      {R"({"cmd":"tree","depth":-2})", false},
+      {R"({"cmd":"tree","depth":0})", true},
+      {R"({"cmd":"advance","seconds":1e300})", false},
+      {R"({"cmd":"advance","seconds":3600.5})", false},
+      {R"({"cmd":"tap_at","x":1e300,"y":5})", false},
+      {R"({"cmd":"set_pref","key":"k","value":2147483648})", false},
+      {R"({"cmd":"set_pref","key":"k","value":-1e300})", false},
+      {R"({"cmd":"set_pref","key":"k","value":2147483647})", true},
+      {R"({"cmd":"set","what":"time","value":9223372036854775000})", false},
+      {R"({"cmd":"set","what":"time","value":-9223372036854775000})", false},
+      {"", false},
+      {"   \t", false},
+  };
+  Device::RegisterDriverCommands();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string answer = Driver::Get().HandleLine(c.line);
+    json a = json::parse(answer);
+    EXPECT_EQ(a["ok"], c.ok) << answer;
+    if (!c.ok) {
+      EXPECT_TRUE(a["error"].is_string());
+    }
+  }
+  EXPECT_EQ(SettingsStore::Get().GetInt("k"), 2147483647);
+  SettingsStore::Get().DeleteKey("k");
+  DateTime::ClearOverride();
+}
+
+// Every line in is one line out, blank ones too.
+TEST_F(DriverScene, EveryLineIsAnswered) {
+  std::istringstream in("\n  \n{\"cmd\":\"tree\",\"depth\":0}\n{\"cmd\":\"quit\"}\n");
+  std::ostringstream out;
+  Driver::Get().Run(in, out);
+  std::istringstream lines(out.str());
+  std::vector<json> answers;
+  for (std::string l; std::getline(lines, l);) answers.push_back(json::parse(l));
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[0]["ok"], false);
+  EXPECT_EQ(answers[1]["ok"], false);
+  EXPECT_EQ(answers[2]["ok"], true);
+}
+
+TEST(Options, StrictParsingRefusesEmptyValuesFlagValuesAndOutOfRangeNumbers) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // part of the message; nullptr: accepted
+  } cases[] = {
+      {{"--profile="}, "'--profile' requires a non-empty argument"},
+      {{"--data="}, "'--data' requires a non-empty argument"},
+      {{"--profile", ""}, "'--profile' requires a non-empty argument"},
+      {{"--screenshot="}, "'--screenshot' requires"},
+      {{"--headless=0"}, "'--headless' doesn't allow an argument"},
+      {{"--drive=yes"}, "'--drive' doesn't allow an argument"},
+      {{"--window", "100x100x100"}, "invalid --window"},
+      {{"--window", "540x960 "}, "invalid --window"},
+      {{"--window", "99999999999x960"}, "invalid --window"},
+      {{"--window", "x960"}, "invalid --window"},
+      {{"--seed", "18446744073709551616"}, "invalid --seed"},
+      {{"--seed", "-1"}, "invalid --seed"},
+      {{"--seed", " 5"}, "invalid --seed"},
+      {{"--advance", "inf"}, "invalid --advance"},
+      {{"--advance", "nan"}, "invalid --advance"},
+      {{"--advance", "1e999"}, "invalid --advance"},
+      {{"--advance", "3601"}, "invalid --advance"},
+      {{"--advance", "-0.5"}, "invalid --advance"},
+      {{"--advance=8", "--window=540x960", "--seed=18446744073709551615", "--headless"}, nullptr},
+      {{"--profile", "/tmp/p", "--data=/tmp/d", "--lang", "en"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (auto& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    std::string error;
+    auto o = ParseOptions(c.args, &error);
+    if (c.error) {
+      EXPECT_FALSE(o);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    } else {
+      EXPECT_TRUE(o) << error;
+    }
+  }
+  auto o = ParseOptions({"--advance=8", "--window=540x960", "--seed=18446744073709551615"}, nullptr);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(*o->advance, 8.0);
+  EXPECT_EQ(o->windowW, 540);
+  EXPECT_EQ(*o->seed, 18446744073709551615ull);
 }

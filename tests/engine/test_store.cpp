@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/loop/Engine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
@@ -223,7 +226,8 @@ void WriteTruncated(const std::string& file) {
   {
     SettingsStore s;
     s.Open(file);
-    for (int i = 0; i < 300; ++i) s.SetString("k" + std::to_string(i), std::string(1000, 'v'));
+    for (int i = 0; i < 300; ++i)
+      s.SetString(std::string("k").append(std::to_string(i)), std::string(1000, 'v'));
     s.Close();  // checkpoints everything into the main file
   }
   fs::resize_file(file, fs::file_size(file) / 2);
@@ -247,7 +251,13 @@ TEST_F(StoreTest, BadFilesAreMovedAsideAndReplaced) {
     SettingsStore s;
     EXPECT_TRUE(s.Open(file));
     EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "ERROR: settings:"));
-    EXPECT_TRUE(s.All().empty());
+    // What the first half of a truncated file holds is read back; the others hold nothing readable.
+    if (std::string(c.name) == "truncated") {
+      EXPECT_GT(s.All().size(), 100u);
+      for (auto& e : s.All()) EXPECT_EQ(e.value, std::string(1000, 'v')) << e.key;
+    } else {
+      EXPECT_TRUE(s.All().empty());
+    }
     EXPECT_TRUE(ReadFile(file + ".corrupt") == before);  // moved untouched
     s.SetInt("fresh", 1);
     s.EndFrame();
@@ -267,4 +277,253 @@ TEST_F(StoreTest, UnopenableFileIsLeftAloneAndTheStoreRunsInMemory) {
   EXPECT_FALSE(s.IsOpen());
   s.SetInt("x", 1);
   EXPECT_EQ(s.GetInt("x"), 1);
+}
+
+namespace {
+
+// What another connection reads from the file: the store's durability as the disk sees it.
+std::map<std::string, std::string> OnDisk(const std::string& file) {
+  std::map<std::string, std::string> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+            reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+void Exec(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_busy_timeout(db, 2000);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// Writes that make a file grow fail while this lives, as on a full disk (EFBIG instead of ENOSPC).
+struct DiskFull {
+  rlimit old{};
+  explicit DiskFull(const std::string& file) {
+    std::error_code ec;
+    std::uintmax_t size = std::max(fs::file_size(file, ec), fs::file_size(file + "-wal", ec));
+    getrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit full{static_cast<rlim_t>(size), old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &full);
+  }
+  ~DiskFull() { setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+int CountLines(const std::vector<std::string>& lines, const std::string& part) {
+  int n = 0;
+  for (auto& l : lines) n += l.find(part) != std::string::npos;
+  return n;
+}
+
+// The page numbers of the table's leaf pages (type 13) in a closed database file.
+std::vector<std::size_t> TableLeafPages(const std::string& file) {
+  std::string bytes = ReadFile(file);
+  std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+  std::vector<std::size_t> out;
+  for (std::size_t p = 1; (p + 1) * page <= bytes.size(); ++p)
+    if (bytes[p * page] == 13) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+// The frame loop commits at the end of every frame: another reader sees the frame's writes at once.
+TEST_F(StoreTest, TheFrameLoopCommitsEveryFrameWithFullSync) {
+  auto& s = SettingsStore::Get();
+  ASSERT_TRUE(s.Open(file));
+  EXPECT_EQ(s.synchronous(), 2);  // FULL: committed frames survive a power loss
+  s.SetInt("frame.1", 1);
+  EXPECT_TRUE(OnDisk(file).empty());
+  eng::Engine::Get().Step(eng::Engine::kFixedDt);
+  EXPECT_EQ(OnDisk(file), (std::map<std::string, std::string>{{"frame.1", "1"}}));
+  s.SetString("frame.2", "two");
+  eng::Engine::Get().Step(eng::Engine::kFixedDt);
+  EXPECT_EQ(OnDisk(file).at("frame.2"), "two");
+  EXPECT_EQ(s.pendingCount(), 0u);
+  s.Close();
+
+  // The journal is the write-ahead log, and NORMAL is used only when asked for.
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  SettingsStore normal;
+  ASSERT_TRUE(normal.Open(file, false));
+  EXPECT_EQ(normal.synchronous(), 1);
+}
+
+// A commit that fails answers false, keeps its changes, is logged once with its cause and then ever
+// more rarely, is retried with a growing pause, and lands once the disk has room again.
+TEST_F(StoreTest, AFailedCommitIsAnsweredLoggedSparinglyAndRetriedWithNothingLost) {
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  s.SetInt("before", 1);
+  ASSERT_TRUE(s.Flush());
+  eng::Log::TakeLines();
+  {
+    DiskFull full(file);
+    s.SetString("big", std::string(4 << 20, 'b'));
+    s.SetInt("level", 7);
+    s.DeleteKey("before");
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(s.pendingCount(), 3u);
+    for (int i = 0; i < 300; ++i) s.EndFrame();
+    // 300 frames: retries 1, 2, 4 … 64 frames apart, not 300 of them.
+    EXPECT_GT(s.failedCommits(), 5);
+    EXPECT_LT(s.failedCommits(), 15);
+    auto lines = eng::Log::TakeLines();
+    EXPECT_EQ(CountLines(lines, "saving to " + file + " failed ("), 1);
+    EXPECT_LE(CountLines(lines, "saving still fails"), 4);
+    EXPECT_EQ(s.GetInt("level"), 7);  // memory has it all along
+  }
+  for (int i = 0; i < 70; ++i) s.EndFrame();
+  EXPECT_EQ(s.failedCommits(), 0);
+  EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "nothing was lost"));
+  auto disk = OnDisk(file);
+  EXPECT_EQ(disk.at("level"), "7");
+  EXPECT_EQ(disk.at("big").size(), std::size_t{4 << 20});
+  EXPECT_EQ(disk.count("before"), 0u);
+}
+
+// The store writes its changes, never the whole table: a row it did not write survives its commits,
+// failed ones included.
+TEST_F(StoreTest, CommitsWriteOnlyWhatChanged) {
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  s.SetInt("mine", 1);
+  ASSERT_TRUE(s.Flush());
+  Exec(file, "INSERT INTO settings (key, type, value) VALUES ('theirs', 'int', 5)");
+  {
+    DiskFull full(file);
+    s.SetString("mine", std::string(4 << 20, 'm'));
+    EXPECT_FALSE(s.Flush());
+  }
+  EXPECT_TRUE(s.Flush());
+  s.SetInt("mine", 2);
+  EXPECT_TRUE(s.Flush());
+  auto disk = OnDisk(file);
+  EXPECT_EQ(disk.at("theirs"), "5");
+  EXPECT_EQ(disk.at("mine"), "2");
+}
+
+// One game per profile: a second store on the file is refused and changes nothing.
+TEST_F(StoreTest, ASecondCopyOnTheSameProfileIsRefusedAndChangesNothing) {
+  SettingsStore first;
+  ASSERT_TRUE(first.Open(file));
+  first.SetInt("progress", 12);
+  ASSERT_TRUE(first.Flush());
+  std::string before = ReadFile(file);
+
+  SettingsStore second;
+  EXPECT_FALSE(second.Lock(file));
+  EXPECT_FALSE(second.Open(file));
+  EXPECT_EQ(second.lastOpenError(), SettingsStore::OpenError::InUse);
+  EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "is in use by another copy of the game"));
+  second.SetInt("progress", 0);
+  EXPECT_FALSE(second.Flush());  // kept in memory only, and it says so
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_EQ(OnDisk(file).at("progress"), "12");
+
+  first.Close();
+  SettingsStore third;
+  EXPECT_TRUE(third.Open(file));
+  EXPECT_EQ(third.GetInt("progress"), 12);
+}
+
+// A database deleted under the running game is noticed and written again from memory, whether or
+// not the game writes meanwhile.
+TEST_F(StoreTest, ADatabaseDeletedWhileRunningIsWrittenAgain) {
+  for (bool writes : {true, false}) {
+    SCOPED_TRACE(writes);
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(file));
+    s.SetInt("level", 4);
+    s.SetString("wallet", "{\"cash\":3}");
+    ASSERT_TRUE(s.Flush());
+    for (const char* part : {"", "-wal", "-shm"}) fs::remove(file + part);
+    if (writes) s.SetInt("later", 1);
+    for (int i = 0; i < 61; ++i) s.EndFrame();
+    EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "was deleted or replaced"));
+    auto disk = OnDisk(file);
+    EXPECT_EQ(disk.at("level"), "4");
+    EXPECT_EQ(disk.at("wallet"), "{\"cash\":3}");
+    EXPECT_EQ(disk.count("later"), writes ? 1u : 0u);
+    s.Close();
+    fs::remove_all(dir / "profile");
+  }
+}
+
+// One damaged page costs the rows on it, not the whole store: the rest is salvaged into a fresh
+// file, the damaged one kept beside it, the lost keys logged.
+TEST_F(StoreTest, ADamagedPageIsSalvagedRowByRow) {
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(file));
+    s.SetString("game_user_classic_tripleTile", R"({"classicLevel":3})");
+    for (int i = 0; i < 400; ++i) s.SetString("row" + std::to_string(1000 + i), std::string(300, 'r'));
+    s.Close();
+  }
+  auto leaves = TableLeafPages(file);
+  ASSERT_GE(leaves.size(), 6u);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(leaves[leaves.size() / 2] * 4096));
+    std::string junk(4096, '\xA5');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  std::string damaged = ReadFile(file);
+  eng::Log::TakeLines();
+
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  auto lines = eng::Log::TakeLines();
+  EXPECT_EQ(s.GetString("game_user_classic_tripleTile"), R"({"classicLevel":3})");
+  std::size_t kept = s.All().size();
+  EXPECT_GT(kept, 300u);
+  EXPECT_LT(kept, 401u);
+  EXPECT_TRUE(AnyLineHas(lines, "salvaged " + std::to_string(kept) + " entries"));
+  EXPECT_TRUE(AnyLineHas(lines, "lost " + std::to_string(401 - kept) + ": \"row"));
+  EXPECT_EQ(ReadFile(file + ".corrupt"), damaged);
+  // The fresh file holds what was salvaged.
+  s.Close();
+  EXPECT_EQ(OnDisk(file).size(), kept);
+}
+
+// Found by fuzzing: a file that passes the check at opening and reads whole, but whose index is
+// damaged so that every write fails. Retrying would lose every change for good; the store moves it
+// aside and writes everything it holds into a fresh file.
+TEST_F(StoreTest, AFileDamagedOnlyForWritingIsReplacedWithEverythingInMemory) {
+  fs::create_directories(dir / "profile");
+  fs::copy_file(fs::path(TM_TEST_FIXTURES) / "store" / "damaged_on_write.sqlite", file);
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file, false));
+  auto before = s.All();
+  ASSERT_FALSE(before.empty());
+  s.SetString("progress", "level 9");
+  EXPECT_TRUE(s.Flush());
+  EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "every value goes into a fresh file"));
+  EXPECT_TRUE(fs::exists(file + ".corrupt"));
+  s.SetInt("later", 1);
+  EXPECT_TRUE(s.Flush());
+  auto all = s.All();
+  s.Close();
+  SettingsStore again;
+  ASSERT_TRUE(again.Open(file, false));
+  EXPECT_EQ(again.All(), all);
+  EXPECT_EQ(again.GetString("progress"), "level 9");
+  EXPECT_EQ(again.All().size(), before.size() + 2);
 }

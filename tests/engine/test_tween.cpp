@@ -10,6 +10,7 @@
 #include "engine/tween/Animator.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "engine/util/Log.h"
 #include "engine/util/Random.h"
 
 using namespace eng;
@@ -714,22 +715,59 @@ TEST_F(AnimatorTest, DestroyingTheNodeEndsItsClip) {
   EXPECT_EQ(TweenManager::Get().ActiveCount(), 0u);
 }
 
-TEST(AnimatorJson, MalformedClipsAreRejected) {
-  const char* bad[] = {
-      R"({"triggers": {"A": {"tween": "scale"}}})",
-      R"({"triggers": {"A": [{"tween": "spin", "to": 1}]}})",
-      R"({"triggers": {"A": [{"tween": "scale"}]}})",
-      R"({"triggers": {"A": [{"tween": "fade", "to": [1, 2]}]}})",
-      R"({"triggers": {"A": [{"tween": "color", "to": [1, 2]}]}})",
-      R"({"triggers": {"A": [{"tween": "move", "to": 3}]}})",
-      R"({"triggers": {"A": [{"tween": "scale", "to": 1, "ease": "OutBackk"}]}})",
-      R"({"triggers": {"A": [{"tween": "scale", "to": 1, "duration": -1}]}})",
-      R"({"triggers": {"A": []}, "loop": {"B": 2}})",
-      R"({"triggers": {"A": []}, "loopType": {"A": "PingPong"}})",
-      R"([1])",
+// Nothing in a clip throws: a step that cannot play is skipped, a bad field keeps its default, and
+// each is logged.
+TEST(AnimatorJson, MalformedClipsAreLoggedAndSkipped) {
+  struct Case {
+    const char* json;
+    std::size_t clips;  // triggers kept
+    std::size_t steps;  // steps of "A" when kept
+    const char* logged;
+  } cases[] = {
+      {R"({"triggers": {"A": {"tween": "scale"}}})", 1, 0, "array of steps"},
+      {R"({"triggers": {"A": [{"tween": "spin", "to": 1}, {"tween": "wait"}]}})", 1, 1, "unknown tween"},
+      {R"({"triggers": {"A": [{"tween": "scale"}]}})", 1, 0, "\"to\""},
+      {R"({"triggers": {"A": [{"tween": "fade", "to": [1, 2]}]}})", 1, 0, "wrong shape"},
+      {R"({"triggers": {"A": [{"tween": "color", "to": [1, 2]}]}})", 1, 0, "wrong shape"},
+      {R"({"triggers": {"A": [{"tween": "move", "to": 3}]}})", 1, 0, "wrong shape"},
+      {R"({"triggers": {"A": [{"tween": "move", "to": [1, "x"]}]}})", 1, 0, "wrong shape"},
+      {R"({"triggers": {"A": [{"tween": "scale", "to": 1e300}]}})", 1, 0, "wrong shape"},
+      {R"({"triggers": {"A": [{"tween": "scale", "to": 1, "ease": "OutBackk"}]}})", 1, 1, "unknown ease"},
+      {R"({"triggers": {"A": [{"tween": "scale", "to": 1, "duration": -1}]}})", 1, 1, "\"duration\""},
+      {R"({"triggers": {"A": [{"tween": "scale", "to": 1, "duration": "1"}]}})", 1, 1, "\"duration\""},
+      {R"({"triggers": {"A": [{"tween": "scale", "to": 1, "at": 1e300}]}})", 1, 1, "\"at\""},
+      {R"({"triggers": {"A": [{"tween": "scale", "to": 1, "relative": 1, "target": 2}]}})", 1, 1, "bool"},
+      {R"({"triggers": {"A": [7]}})", 1, 0, "must be an object"},
+      {R"({"triggers": {"A": []}, "loop": {"B": 2}})", 1, 0, "no such trigger"},
+      {R"({"triggers": {"A": []}, "loop": {"A": 1e12}})", 1, 0, "the count"},
+      {R"({"triggers": {"A": []}, "loopType": {"A": "PingPong"}})", 1, 0, "Restart"},
+      {R"({"triggers": [1]})", 0, 0, "\"triggers\""},
+      {R"([1])", 0, 0, "must be an object"},
   };
-  for (const char* j : bad)
-    EXPECT_THROW(Animator::FromJson(nlohmann::json::parse(j)), std::invalid_argument) << j;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Log::TakeLines();
+    std::unique_ptr<Component> comp;
+    ASSERT_NO_THROW(comp = Animator::FromJson(nlohmann::json::parse(c.json)));
+    auto& a = static_cast<Animator&>(*comp);
+    EXPECT_EQ(a.clips().size(), c.clips);
+    if (c.clips) {
+      EXPECT_EQ(a.clips().at("A").steps.size(), c.steps);
+      EXPECT_EQ(a.clips().at("A").loops, 1);
+      EXPECT_EQ(a.clips().at("A").loopType, LoopType::Restart);
+    }
+    bool logged = false;
+    for (auto& l : Log::TakeLines()) logged |= l.find(c.logged) != std::string::npos;
+    EXPECT_TRUE(logged);
+  }
+  // The fields that were bad kept their defaults.
+  auto d = Animator::FromJson(nlohmann::json::parse(
+      R"({"triggers": {"A": [{"tween": "scale", "to": 1, "ease": 3, "duration": -1, "relative": 1}]}})"));
+  const auto& step = static_cast<Animator&>(*d).clips().at("A").steps.at(0);
+  EXPECT_EQ(step.ease, EaseType::Linear);
+  EXPECT_EQ(step.duration, 0.f);
+  EXPECT_FALSE(step.relative);
+  EXPECT_EQ(step.target, "");
   auto ok = Animator::FromJson(nlohmann::json::parse(
       R"({"triggers": {"A": [{"tween": "scale", "to": [1, 2], "from": 0, "relative": true, "at": 0.5}]},
           "loopType": {"A": "Yoyo"}})"));

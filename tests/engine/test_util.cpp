@@ -452,3 +452,52 @@ TEST(Json, ParseOrNullNeverThrows) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(eng::ParseOrderedOrNull(R"({"b":1,"a":2})").dump(), R"({"b":1,"a":2})");
 }
+
+// Out-of-range numbers are undefined to convert: every one must leave the field as it was.
+TEST(Json, NumbersThatDoNotFitTheFieldKeepTheDefault) {
+  struct Case {
+    const char* value;
+    bool intFits;
+    int asInt;
+    bool floatFits;
+  } cases[] = {
+      {"3", true, 3, true},
+      {"-2147483648", true, INT32_MIN, true},
+      {"2147483647", true, INT32_MAX, true},
+      {"2147483648", false, 0, true},
+      {"-2147483649", false, 0, true},
+      {"18446744073709551615", false, 0, true},
+      {"2.9", true, 2, true},
+      {"-2.9", true, -2, true},
+      {"2147483647.5", true, INT32_MAX, true},
+      {"2147483648.0", false, 0, true},
+      {"-2147483648.9", true, INT32_MIN, true},
+      {"-2147483649.0", false, 0, true},
+      {"1e300", false, 0, false},
+      {"-1e300", false, 0, false},
+      {"3.5e38", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    auto j = nlohmann::json::parse(std::string(R"({"v": )") + c.value + "}");
+    int i = -7;
+    EXPECT_EQ(eng::JsonReadCI(j, "v", i), c.intFits) << c.value;
+    EXPECT_EQ(i, c.intFits ? c.asInt : -7) << c.value;
+    float f = -7.f;
+    EXPECT_EQ(eng::JsonReadCI(j, "v", f), c.floatFits) << c.value;
+    if (!c.floatFits) {
+      EXPECT_EQ(f, -7.f) << c.value;
+    }
+    std::int64_t wide = -7;
+    double d = 0;
+    EXPECT_TRUE(eng::JsonReadCI(j, "v", d)) << c.value;
+    EXPECT_EQ(eng::JsonReadCI(j, "v", wide), std::abs(d) < 9.2e18) << c.value;
+  }
+  // A list keeps what fits.
+  auto j = nlohmann::json::parse(R"({"v": [1, 1e20, "x", 2.5, -3]})");
+  std::vector<int> v;
+  EXPECT_TRUE(eng::JsonReadCI(j, "v", v));
+  EXPECT_EQ(v, (std::vector<int>{1, 2, -3}));
+  std::vector<std::string> names{"kept"};
+  EXPECT_FALSE(eng::JsonReadCI(j, "missing", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"kept"}));
+}

@@ -4,9 +4,21 @@
 #include "ui/UINavigation.h"
 #include "ui/home/InGameScene.h"
 #include "ui/home/UIHomePageWindow.h"
+#include "ui/pages/GameModeWindow.h"
 
 using gametest::Journal;
 using Lines = std::vector<std::string>;
+
+// A mode window of the probe kind, as the settings page and the back key see one.
+class UIModeProbeWindow : public gametest::ProbeBase, public GameModeWindow {
+  TM_UI_WINDOW(UIModeProbeWindow)
+ public:
+  static UIViewAttribute ViewAttribute() {
+    return UIViewAttribute::Of<gametest::UIProbeView>(UILayer::Normal);
+  }
+  GameMode Mode() const override { return GameMode::Classic; }
+  void ReplayLevel() override {}
+};
 
 namespace {
 
@@ -112,6 +124,24 @@ TEST_F(NavigationTest, RemoveKeepsTheOrderAndTheEdgesLeaveTheStackSound) {
   EXPECT_EQ(nav->Windows(), std::vector<std::shared_ptr<UIBaseWindow>>{home});
   EXPECT_EQ(home->WindowStatus, UIWindowStatus::Shown);
   EXPECT_TRUE(UIManager::Find(typeid(UIHomePageWindow)));
+}
+
+TEST_F(NavigationTest, AModeWindowGoesHomeOnlyFromTheTopOfTheStack) {
+  auto mode = UIManager::OpenUI<UIModeProbeWindow>();
+  nav->Push(mode, true);
+  EXPECT_EQ(GameModeWindow::Current(), mode.get());
+  // Something else on top (a page pushed over the mode): going home from the mode leaves it be.
+  auto over = UIManager::OpenUI<UIProbeWindow>();
+  nav->Push(over, true);
+  EXPECT_EQ(GameModeWindow::Current(), nullptr);
+  mode->BackHome();
+  EXPECT_EQ(nav->Count(), 3);
+  nav->Pop();
+  mode->BackHome();
+  EXPECT_EQ(nav->Windows(), std::vector<std::shared_ptr<UIBaseWindow>>{home});
+  EXPECT_EQ(home->WindowStatus, UIWindowStatus::Shown);
+  EXPECT_EQ(mode->WindowStatus, UIWindowStatus::Closed);
+  EXPECT_EQ(GameModeWindow::Current(), nullptr) << "the home page is no mode";
 }
 
 }  // namespace

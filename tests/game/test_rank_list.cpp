@@ -4,31 +4,22 @@
 #include <set>
 
 #include "GameTestSupport.h"
+#include "test_rank_support.h"
 #include "wallet/rank/RankList.h"
 
 namespace {
 
-constexpr std::int64_t kDec23Noon = 1798027200;  // 2026-12-23 12:00 UTC
-constexpr std::int64_t kDay = 86400;
+using ranktest::kDay;
+using ranktest::kDec23Noon;
 
 class RankListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gametest::ResetGame();
-    if (const char* tz = getenv("TZ")) savedTz = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
     eng::DateTime::SetOverride(kDec23Noon);
   }
-  void TearDown() override {
-    if (savedTz)
-      setenv("TZ", savedTz->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-    gametest::ResetGame();
-  }
-  std::optional<std::string> savedTz;
+  void TearDown() override { gametest::ResetGame(); }
+  ranktest::UtcZone utc;
   static void ExpectFalling(const std::vector<RankEntry>& rows, int day) {
     ASSERT_EQ(rows.size(), 30u);
     std::set<std::string> titles;
@@ -92,6 +83,28 @@ TEST_F(RankListTest, RankThirtyStaysBelowRankTwentyNineWhenThatDrewTheLowestBase
   EXPECT_EQ(rows[29].scoreText, "39");
   EXPECT_EQ(rows[0].displayName, "Shadow Challenger");
   EXPECT_EQ(rows[1].displayName, "Bold Adventurer") << "a drawn title leaves the list";
+}
+
+// Every base draws 49 but rank 29's (the 29th base draw), which draws as the case says; later draws
+// give 40. Only a 40 for rank 29 leaves rank 30 nothing to draw, and then it takes 39.
+TEST_F(RankListTest, RankThirtyIsSettledOnlyWhenRankTwentyNineDrewForty) {
+  struct Case {
+    int rank29Draw;
+    const char *rank29, *rank30;
+  };
+  for (const Case& c : {Case{40, "40", "39"}, Case{41, "41", "40"}, Case{45, "45", "40"}}) {
+    SCOPED_TRACE(c.rank29Draw);
+    int baseDraws = 0;
+    auto rows = RankList::GenerateRankList(1, nullptr, [&](int lo, int hi) {
+      if (lo != 40 || hi != 49) return lo;
+      ++baseDraws;
+      return baseDraws < 29 ? 49 : baseDraws == 29 ? c.rank29Draw : 40;
+    });
+    EXPECT_EQ(rows[0].scoreText, std::to_string(29 * 49));
+    EXPECT_EQ(rows[27].scoreText, "98");
+    EXPECT_EQ(rows[28].scoreText, c.rank29);
+    EXPECT_EQ(rows[29].scoreText, c.rank30);
+  }
 }
 
 TEST_F(RankListTest, ADamagedStoredListIsMadeAgain) {

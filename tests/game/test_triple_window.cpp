@@ -6,6 +6,7 @@
 #include "tiles/rules/TileSolver.h"
 #include "ui/home/UIHomePageWindow.h"
 #include "ui/pages/UISettingPageWindow.h"
+#include "ui/widgets/PopupAnimation.h"
 
 namespace triple {
 namespace {
@@ -338,6 +339,7 @@ TEST_F(TripleTest, TheSettingsPageReplaysOrLeavesTheMode) {
       << "nothing to replay from home";
   EXPECT_FALSE(settings->View->btn_BackHome->node()->parent()->activeSelf());
   settings->View->btn_closeUISettingPageWindow->onClick.Invoke();
+  Seconds(PopupAnimation::kCloseSeconds + 0.05);  // it shrinks out first
   EXPECT_FALSE(UIManager::Find(typeid(UISettingPageWindow)));
 
   Home()->View->btn_Classic->onClick.Invoke();

@@ -8,6 +8,7 @@
 #include "wallet/UIGoalsWindow.h"
 #include "wallet/UIRankWindow.h"
 #include "wallet/WalletBridge.h"
+#include "wallet/ticker/RecordsTicker.h"
 
 namespace triple {
 namespace {
@@ -384,6 +385,58 @@ TEST_F(WalletTest, TheRecordsPanelOpensAndClosesInHalfASecond) {
   Seconds(0.52);
   EXPECT_FLOAT_EQ(panel->size().y, 140.f);
   EXPECT_TRUE(w->View->btn_down->node()->activeSelf());
+}
+
+// The records ticker in the overlay's own panel: closed, the panel is the small button of the head and
+// its lines wait hidden; open, it widens over the screen and the lines in the bands show inside it.
+TEST_F(WalletTest, TheRecordsPanelScrollsItsLinesEveryTenSecondsInsideThePanel) {
+  auto w = OpenWallet();
+  gametest::Frame();  // the ticker starts
+  eng::Node* panel = w->View->spr_RecordBg->node();
+  eng::Node* lines = w->View->go_RecordRows;
+  auto* ticker = panel->get<RecordsTicker>();
+  ASSERT_TRUE(ticker);
+  ASSERT_EQ(ticker->extractRecords.size(), 30u);
+  EXPECT_EQ(ticker->extractRecords[10].messageText->text, RecordsTicker::Lines()[10]);
+  EXPECT_FALSE(lines->activeSelf()) << "closed, the lines are not shown";
+  auto shownInside = [&] {
+    std::vector<std::string> shown;
+    const eng::Rect p = panel->canvasBounds();
+    for (const RecordRow& r : ticker->extractRecords) {
+      if (!r.rectTransform->activeSelf()) continue;
+      const eng::Rect b = r.messageText->node()->canvasBounds();
+      EXPECT_TRUE(b.x >= p.x && b.xMax() <= p.xMax() && b.y >= p.y && b.yMax() <= p.yMax())
+          << r.messageText->text << " lies outside the panel";
+      shown.push_back(r.messageText->text);
+    }
+    return shown;
+  };
+  TapButton(w->View->btn_down);
+  Seconds(0.55);
+  EXPECT_TRUE(lines->activeSelf());
+  EXPECT_FLOAT_EQ(panel->size().x, UIWalletWindow::kRecordsExpandedWidth);
+  const auto lineList = RecordsTicker::Lines();
+  EXPECT_EQ(shownInside(), (std::vector<std::string>{lineList[0], lineList[1]}))
+      << "the bands before the first step";
+  Seconds(9.5 + 2);  // the first step at 10 s has landed
+  EXPECT_EQ(shownInside(), (std::vector<std::string>{lineList[0], lineList[1], lineList[2]}));
+  Seconds(10);
+  EXPECT_EQ(shownInside(), (std::vector<std::string>{lineList[1], lineList[2], lineList[3]}));
+  // A tap on the open panel closes it again.
+  TapNode(panel->find("spr_RecordIcon"));
+  Seconds(0.55);
+  EXPECT_FLOAT_EQ(panel->size().x, 330.f);
+  EXPECT_FLOAT_EQ(panel->size().y, 140.f);
+  EXPECT_FALSE(lines->activeSelf());
+  EXPECT_TRUE(w->View->btn_down->node()->activeSelf());
+  // A new wallet window starts the ticker over.
+  Bridge().CloseWallet();
+  auto again = OpenWallet();
+  gametest::Frame();
+  auto* fresh = again->View->spr_RecordBg->node()->get<RecordsTicker>();
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->countRepeating, 0);
+  EXPECT_EQ(fresh->extractRecords[0].messageText->text, lineList[0]);
 }
 
 TEST_F(WalletTest, TheHomePagesFirstShowingSlidesTheWalletInAfterOnePointFourSeconds) {

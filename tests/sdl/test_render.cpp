@@ -37,7 +37,13 @@ bool Near(Rgba a, Rgba b, int tol = 6) {
 }
 
 std::string Str(Rgba c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+  std::string s = "(";
+  for (int v : {c.r, c.g, c.b}) {
+    s += std::to_string(v);
+    s += ',';
+  }
+  s.back() = ')';
+  return s;
 }
 
 constexpr Rgba kBg{20, 40, 60, 255};  // "#14283C"

@@ -6,10 +6,13 @@
 #include "engine/util/Log.h"
 #include "tiles/TripleTileMode.h"
 #include "ui/UIFirstWindow.h"
+#include "ui/UIKeys.h"
 #include "ui/UILayerManager.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "ui/home/TapFeedback.h"
 #include "ui/home/UIHomePageWindow.h"
+#include "ui/pages/GameModeWindow.h"
 
 void StartInGameScene() {
   auto& engine = eng::Engine::Get();
@@ -24,6 +27,10 @@ void StartInGameScene() {
   // The framework opens the home tab's bottom page; the page lies above it, so the scene names it.
   UINavigation::Get().homePage = [] { return UIManager::OpenUI<UIHomePageWindow>(); };
   RegisterTripleTileDriverState();
+  RegisterDriverKeys();
+  // The back keys no pop-up takes go to the mode window on top; refused taps on tiles shake them.
+  GameModeWindow::ListenToBackKey(uiRoot);
+  ShakeCoveredTilesOnTap(uiRoot);
   UILayerManager::AttachTo(uiRoot);
   uiRoot->add<UIFirstWindow>();
   UIManager::AddTo(uiRoot);

@@ -16,12 +16,16 @@ class UIHomePageView : public UIView {
   }
 };
 
+// The home page's model holds nothing.
+struct HomePageModel {};
+
 // The bottom page of the home tab: starts the two game modes and opens the settings page.
 class UIHomePageWindow : public UIWindow<UIHomePageView> {
   TM_UI_WINDOW(UIHomePageWindow)
  public:
   static UIViewAttribute ViewAttribute() { return UIViewAttribute::Of<UIHomePageView>(UILayer::Normal); }
 
+  HomePageModel model;
   bool walletOpened = false;
 
   void OnOpen(const UIParams& uiParams) override;

@@ -1,5 +1,6 @@
 #include "ui/pages/GameModeWindow.h"
 
+#include "engine/core/Input.h"
 #include "ui/UINavigation.h"
 
 void GameModeWindow::BackHome() {
@@ -7,4 +8,17 @@ void GameModeWindow::BackHome() {
   if (!nav) return;
   // Only this window leaves; a stack whose top is something else stays as it is.
   if (dynamic_cast<GameModeWindow*>(nav->TopWindow().get()) == this) nav->Pop();
+}
+
+GameModeWindow* GameModeWindow::Current() {
+  auto* nav = UINavigation::Get().CurNavigationController();
+  return nav ? dynamic_cast<GameModeWindow*>(nav->TopWindow().get()) : nullptr;
+}
+
+void GameModeWindow::ListenToBackKey(eng::Owner owner) {
+  eng::Input::Get().onBack.Add(
+      [] {
+        if (GameModeWindow* w = Current()) w->OnBackKey();
+      },
+      std::move(owner));
 }

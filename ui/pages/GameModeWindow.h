@@ -1,7 +1,8 @@
 #pragma once
+#include "engine/core/Owner.h"
 #include "foundation/GameMode.h"
 
-// What the settings page asks of the mode window that opened it. The mode windows lie above the
+// What the settings page and the back key ask of a game mode's window. The mode windows lie above the
 // pages (they open the settings page), so the page reaches back through this interface alone.
 class GameModeWindow {
  public:
@@ -12,4 +13,17 @@ class GameModeWindow {
   // Leaves for the home page as the window's own back button does: pops it off the home stack. The
   // merge window saves its level first.
   virtual void BackHome();
+  // The back key with nothing over the window: closes the window's own pop-up if one shows, else goes
+  // home. False when the key does nothing here (while the window's back button is hidden).
+  virtual bool OnBackKey() {
+    BackHome();
+    return true;
+  }
+  // The settings page shows the vibration switch for the merge mode only.
+  bool HasVibrationRow() const { return Mode() == GameMode::Mystery; }
+
+  // The mode window on top of the home stack, if the top is one.
+  static GameModeWindow* Current();
+  // Sends the back keys that no pop-up took to the current mode window, while owner lives.
+  static void ListenToBackKey(eng::Owner owner);
 };

@@ -2,6 +2,9 @@
 #include <memory>
 
 #include "ui/UIBase.h"
+#include "ui/pages/SettingPageModel.h"
+
+class SlideSwitch;
 
 class UISettingPageView : public UIView {
  public:
@@ -9,23 +12,28 @@ class UISettingPageView : public UIView {
   eng::Button* btn_closeUISettingPageWindow = nullptr;
   eng::Text* tx_SettingTitle = nullptr;
   eng::Node* go_MainPanel = nullptr;
+  eng::Node* go_soundSwitchController = nullptr;
+  eng::Node* go_BGMSwitchController = nullptr;
+  eng::Node* go_VibrationSwitchController = nullptr;
   eng::Button* btn_replayGame = nullptr;
+  eng::Button* btn_MoreSetting = nullptr;
   eng::Button* btn_BackHome = nullptr;
+  eng::Node* go_MoreSettingPanel = nullptr;
+  eng::Button* btn_BackToMainPanel = nullptr;
+  eng::Button* btn_AboutUs = nullptr;
+  eng::Button* btn_ShareWithFriends = nullptr;
+  eng::Button* btn_PrivacyPolicy = nullptr;
+  eng::Button* btn_TermsOfService = nullptr;
 
   std::string PrefabPath() const override { return "Resources/UIPrefab/UISettingPageWindow"; }
-  std::vector<UIFieldAttribute> FieldAttributes() override {
-    return {UI_FIELD(go_Panel, "go_Panel"),
-            UI_FIELD(btn_closeUISettingPageWindow, "go_Panel/btn_closeUISettingPageWindow"),
-            UI_FIELD(tx_SettingTitle, "go_Panel/tx_SettingTitle"),
-            UI_FIELD(go_MainPanel, "go_Panel/go_MainPanel"),
-            UI_FIELD(btn_replayGame, "go_Panel/go_MainPanel/Replay/btn_replayGame"),
-            UI_FIELD(btn_BackHome, "go_Panel/go_MainPanel/Home/btn_BackHome")};
-  }
+  std::vector<UIFieldAttribute> FieldAttributes() override;
 };
 
-// The settings page over whichever page opened it (the open parameter). For now it holds what the
-// game modes need to be left or replayed: replay and back home, shown when a mode window opened it,
-// and its close button. The switches, the second panel and the pop-up animation come later.
+// The settings page, a pop-up over whichever page opened it (the open parameter): the sound, music and
+// vibration switches, replay and back home for a game mode, and a second panel with about us, share,
+// privacy and terms. Rows by opener: the home page shows neither replay, back home nor vibration; the
+// triple-tile window adds replay and back home; the merge window adds vibration too. It grows in when
+// shown and shrinks out before it closes; the back key closes it (or leaves the second panel).
 class UISettingPageWindow : public UIWindow<UISettingPageView> {
   TM_UI_WINDOW(UISettingPageWindow)
  public:
@@ -33,6 +41,25 @@ class UISettingPageWindow : public UIWindow<UISettingPageView> {
 
   // The window that opened the page.
   std::shared_ptr<UIBaseWindow> currentUIBaseWindow;
+  std::unique_ptr<SettingPageModel> model;
+  // The close button was pressed: the page is on its way out.
+  bool closing = false;
 
   void OnOpen(const UIParams& uiParams) override;
+  void OnShow() override;
+
+  SlideSwitch* SoundSwitch() const;
+  SlideSwitch* MusicSwitch() const;
+  SlideSwitch* VibrationSwitch() const;
+
+  // The close button: the page shrinks out, then closes on its first panel.
+  void CloseWithAnimation();
+  // The device's share sheet: the desktop copies the store page's address and says so.
+  static void ShareWithFriends();
+
+ private:
+  void ShowRows();
+  void BindButtons();
+  void BindSwitches();
+  void ShowMorePanel(bool more);
 };

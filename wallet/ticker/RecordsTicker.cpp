@@ -52,6 +52,15 @@ void RecordsTicker::Start() {
       if (r.messageText) r.messageText->text = line;
       extractRecords.push_back(r);
     }
+  // The rows stand where the stacking puts them from the start, even under a parent not shown yet,
+  // and only those in the bands show, as after every step.
+  if (recordFather)
+    if (auto* layout = recordFather->get<eng::VerticalLayoutGroup>()) {
+      layout->Apply();
+      layout->enabled = false;
+    }
+  for (RecordRow& r : extractRecords)
+    r.rectTransform->setActive(Visible(r.rectTransform->rt.anchoredPosition.y));
   // 3.
   eng::NodeSchedules::Get().Schedule(node(), kStepSeconds, kStepSeconds, [this] { MoveExtractRecord(); });
 }

@@ -5,8 +5,9 @@
 //
 // Placed on the panel's node, it finds its row template "recordPrefab" (any child node of that name,
 // kept inactive) and its row parent "recordFather" below it when it starts; a row is the template
-// with a label "messageText" and an icon "payIcon". It lives as long as the wallet window: a new
-// window starts it over with the lines in order.
+// with a label "messageText" and an icon "payIcon". The parent's stacking places the rows once, at the
+// start; from then on the steps move them, and only the rows in the bands show. It lives as long as
+// the wallet window: a new window starts it over with the lines in order.
 #include <string>
 #include <vector>
 
