@@ -276,6 +276,8 @@ void ContainerPieces::SlideTopOverImage() {
                       if (ParentMask) ParentMask->enabled = false;
                       cover_ = Cover::Still;
                       SetStatusEnum(ContainerStatusEnum::Normal);
+                      // An opened container is one more to deal to.
+                      if (chessboard && chessboard->window) chessboard->window->CheckContainerPieceStatus();
                     });
 }
 

@@ -5,6 +5,7 @@
 #include "app/AdService.h"
 #include "audio_text/SoundManager.h"
 #include "engine/driver/Driver.h"
+#include "merge/flow/UICompositingModeWindow.h"
 #include "test_triple_support.h"
 #include "ui/EvaluateController.h"
 #include "ui/home/TapFeedback.h"
@@ -309,14 +310,11 @@ TEST_F(PagesTest, TheSecondPanelsButtonsOpenTheirPagesAndShareCopiesTheStoreAddr
 
 // --- The home page. ---
 
-TEST_F(PagesTest, MysterySaysComingSoonUntilTheMergeModeIsInTheGame) {
+TEST_F(PagesTest, MysteryOpensTheMergeMode) {
   TapButton(Home()->View->btn_Mystery);
-  auto* context = GameContext::Instance();
-  ASSERT_TRUE(context);
-  EXPECT_TRUE(context->toastShowing);
-  EXPECT_EQ(context->toastText->text, "Coming soon");
-  EXPECT_EQ(Nav()->Count(), 1);
-  EXPECT_FALSE(context->gameLoading->spinning);
+  EXPECT_EQ(Nav()->Count(), 2);
+  EXPECT_EQ(Nav()->TopWindow(), UIManager::Find(typeid(UICompositingModeWindow)));
+  EXPECT_FALSE(GameContext::Instance()->gameLoading->spinning);
 }
 
 // --- The back key. ---

@@ -114,4 +114,39 @@ TEST(PieceGeneration, TheSameSeedDealsTheSame) {
   EXPECT_NE(deal(42), deal(43));
 }
 
+// The piece counts each fill can get, per stage, over many seeds. The normal stage is level 10 to 15
+// at target 12 with the easy bound lowered to 10, so neither easy mode nor a matching fill applies
+// (the bottom value is the target's); the final stage starts at 17.
+struct CountCase {
+  const char* name;
+  DealTargets targets;
+  int pieces;            // in the container before the deal
+  bool alone;            // the only container planned
+  std::set<int> counts;  // every count it may receive
+};
+
+TEST(PieceGeneration, EachFillGetsTheCountsOfItsStage) {
+  const DealTargets normal{10, 15, 12, 10, 2}, final{17, 22, 17, 17, 2};
+  const CountCase cases[] = {
+      {"normal, 8 pieces", normal, 8, false, {1}},   {"normal, 10 pieces", normal, 10, true, {1}},
+      {"normal, 6 alone", normal, 6, true, {1, 2}},  {"normal, 7 with others", normal, 7, false, {1}},
+      {"normal, 5", normal, 5, true, {2, 3, 4}},     {"normal, 4", normal, 4, true, {3, 4, 5}},
+      {"normal, empty", normal, 0, true, {3, 4, 5}}, {"final, 8", final, 8, true, {1}},
+      {"final, 6 alone", final, 6, true, {2, 3}},    {"final, 6 with others", final, 6, false, {3}},
+      {"final, 5", final, 5, true, {3, 4}},          {"final, 4", final, 4, true, {4, 5}},
+      {"final, 3", final, 3, true, {5, 6}},          {"final, 1", final, 1, true, {5, 6, 8}},
+      {"final, empty", final, 0, true, {5, 6, 9}},
+  };
+  for (const CountCase& k : cases) {
+    std::set<int> seen;
+    for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+      PieceGeneration gen(k.targets, Seeded(seed));
+      std::vector<DealContainer> board{{0, k.pieces, k.pieces ? k.targets.currentTarget : -1}};
+      if (!k.alone) board.push_back({1, 9, k.targets.currentTarget});
+      seen.insert(gen.Deal(board)[0].PieceCount());
+    }
+    EXPECT_EQ(seen, k.counts) << k.name;
+  }
+}
+
 }  // namespace

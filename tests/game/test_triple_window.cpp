@@ -329,13 +329,6 @@ TEST_F(TripleTest, ClassicPushesTheWindowWhichHidesTheLoadingOverlay) {
   EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
 }
 
-TEST_F(TripleTest, MysteryOpensNothingYetAndSaysSo) {
-  Home()->View->btn_Mystery->onClick.Invoke();
-  EXPECT_TRUE(gametest::Logged("INFO: home: the Mystery mode is not available yet"));
-  EXPECT_EQ(UINavigation::Get().CurNavigationController()->Count(), 1);
-  EXPECT_FALSE(GameContext::GetOrCreate()->gameLoading->spinning);
-}
-
 TEST_F(TripleTest, TheSettingsPageReplaysOrLeavesTheMode) {
   WriteLayout(1, FlatLayout({A, B}));
   UserData::SetClassicLevel(1);

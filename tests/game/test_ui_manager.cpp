@@ -349,6 +349,10 @@ TEST_F(UIManagerTest, InGameStartsOnTheHomeTabWithTheHomePageShown) {
   eng::Vec2 mystery = home->View->btn_Mystery->node()->canvasPosition();
   EXPECT_EQ(eng::Input::Get().Tap(root, mystery), home->View->btn_Mystery->node());
   EXPECT_TRUE(gametest::Logged("INFO: home: Mystery tapped"));
+  // The merge mode went on the stack over the home page; back home.
+  EXPECT_EQ(nav->Count(), 2);
+  nav->Pop();
+  EXPECT_EQ(home->WindowStatus, UIWindowStatus::Shown);
 
   // A tip opened first still lies over a page opened after it.
   auto tip = UIManager::OpenUI<UITipProbeWindow>();

@@ -5,6 +5,7 @@
 #include "audio_text/SoundManager.h"
 #include "engine/device/Device.h"
 #include "engine/util/Log.h"
+#include "merge/flow/UICompositingModeWindow.h"
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
@@ -39,17 +40,14 @@ void UIHomePageWindow::StartMode(GameMode mode) {
     if (context) context->ShowToast(LanguageManager::GetText("Request failed check the network"));
     return;
   }
-  if (mode != GameMode::Classic) {
-    // The merge mode is still being made: the button says so instead of doing nothing.
-    eng::Log::Infof("home: the {0} mode is not available yet", name);
-    PlayClick();
-    if (context) context->ShowToast(LanguageManager::GetText(kComingSoon));
-    return;
-  }
   if (context && context->gameLoading) context->gameLoading->ShowLoading();
   PlayClick();
   auto* nav = UINavigation::Get().CurNavigationController();
-  std::shared_ptr<UIBaseWindow> window = UIManager::OpenUI<UITripleTileWindow>({}, true);
+  std::shared_ptr<UIBaseWindow> window;
+  if (mode == GameMode::Mystery)
+    window = UIManager::OpenUI<UICompositingModeWindow>({}, true);
+  else
+    window = UIManager::OpenUI<UITripleTileWindow>({}, true);
   if (!nav || !window) {
     eng::Log::Errorf("home: the {0} mode did not open", name);
     if (context && context->gameLoading) context->gameLoading->HiddenLoading();

@@ -19,13 +19,11 @@ class UIHomePageView : public UIView {
 // The home page's model holds nothing.
 struct HomePageModel {};
 
-// The bottom page of the home tab: starts the two game modes and opens the settings page. Until the
-// merge mode exists its button shows a "Coming soon" toast.
+// The bottom page of the home tab: starts the two game modes and opens the settings page.
 class UIHomePageWindow : public UIWindow<UIHomePageView> {
   TM_UI_WINDOW(UIHomePageWindow)
  public:
   static UIViewAttribute ViewAttribute() { return UIViewAttribute::Of<UIHomePageView>(UILayer::Normal); }
-  static constexpr const char* kComingSoon = "Coming soon";
 
   HomePageModel model;
   bool walletOpened = false;

@@ -1,0 +1,111 @@
+// The merge level's records: saving, replaying, and the won level with the next one.
+#include <memory>
+
+#include "app/GameContext.h"
+#include "audio_text/SoundManager.h"
+#include "engine/tween/Tween.h"
+#include "engine/util/Log.h"
+#include "foundation/UserData.h"
+#include "merge/flow/UICompositingModeWindow.h"
+#include "ui/UIManager.h"
+#include "ui/UINavigation.h"
+
+namespace {
+
+void Store(const GameClassicData& record) {
+  UserData::SetGameClassicData(std::make_shared<GameClassicData>(record));
+}
+
+}  // namespace
+
+// --- H. Saving ---
+
+void UICompositingModeWindow::SaveProgressGameOfClassic() {
+  Chessboard* board = Board();
+  if (!model || !board) return;
+  if (model->beginnerGuideIndex >= 0) {
+    eng::Log::Info("merge: the tutorial is not saved; it starts again next time");
+    return;
+  }
+  if (isgameover) {
+    // Won, and the panel has not stored the next level yet: store it now, or the win is lost.
+    if (!passLevelDone_) {
+      RunPendingScores();
+      Store(NextLevelRecord());
+      eng::Log::Infof("merge: level {0} to {1} won; the next level is stored", model->startTarget,
+                      model->endTarget);
+    }
+    return;
+  }
+  // Mid-combination the board writes itself as it stood before it began; the model does the same.
+  if (!compositingRunning_) RunPendingScores();
+  const GameClassicData stored = StoredRecord();
+  GameClassicData r;
+  r.StartTarget = model->startTarget;
+  r.EndTarget = model->endTarget;
+  r.CurrentTarget = compositingRunning_ ? currentTargetBeforeCompositing_ : model->currentTarget;
+  r.Score = compositingRunning_ ? scoreBeforeCompositing_ : model->score;
+  r.BatterCount = 0;
+  r.IsFirstGame = false;
+  r.ReservedFlagA = stored.ReservedFlagA;
+  r.ReservedFlagB = stored.ReservedFlagB;
+  board->WriteBoard(r);
+  Store(r);
+}
+
+// --- I. Replay ---
+
+void UICompositingModeWindow::Replay() {
+  if (!model) return;
+  const GameClassicData stored = StoredRecord();
+  GameClassicData r;
+  r.StartTarget = model->startTarget;
+  r.EndTarget = model->endTarget;
+  r.CurrentTarget = model->startTarget;
+  r.Score = 0;
+  r.BatterCount = 0;
+  r.IsFirstGame = false;
+  r.ReservedFlagA = stored.ReservedFlagA;
+  r.ReservedFlagB = stored.ReservedFlagB;
+  Store(r);
+}
+
+// --- L. The won level ---
+
+GameClassicData UICompositingModeWindow::NextLevelRecord() const {
+  const GameClassicData stored = StoredRecord();
+  GameClassicData r;
+  r.StartTarget = model->startTarget + CompositingModeModel::kLevelSpan;
+  r.EndTarget = model->endTarget + CompositingModeModel::kLevelSpan;
+  r.CurrentTarget = r.StartTarget;
+  r.Score = model->score;
+  r.BatterCount = model->batterCount;
+  r.IsFirstGame = false;
+  r.ReservedFlagA = stored.ReservedFlagA;
+  r.ReservedFlagB = stored.ReservedFlagB;
+  return r;
+}
+
+void UICompositingModeWindow::PassLevel() {
+  if (!model || passLevelDone_) return;
+  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(GameAudio::ClassicLevelUp, false);
+  if (View->tx_passCurrentLevel) View->tx_passCurrentLevel->text = std::to_string(model->endTarget);
+  isgameover = true;
+  RunPendingScores();
+  if (eng::Node* panel = View->go_Congratulations) {
+    panel->setActive(true);
+    if (eng::Node* body = panel->find("go_CongratulationsPanel")) {
+      body->rt.scale = {0.5f, 0.5f};
+      eng::tween::Scale(body, 1.f, 0.3f).SetEase(eng::EaseType::OutBack);
+      std::vector<eng::ParticleEffect*> confetti;
+      body->getInChildren(confetti);
+      for (auto* c : confetti) c->Play();
+    }
+  }
+  Store(NextLevelRecord());
+  passLevelDone_ = true;
+  if (!UserData::HasRated())
+    if (auto* context = GameContext::GetOrCreate()) context->ShowRatingDialog();
+}
+
+void UICompositingModeWindow::BtnOkButton() { Reopen(); }
