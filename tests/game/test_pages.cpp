@@ -162,6 +162,22 @@ TEST_F(PagesTest, TheSwitchesShowTheStoredStateAndEachTapStoresItsOwnAtOnce) {
   }
 }
 
+TEST_F(PagesTest, TheSecondPanelsMotionSwitchCalmsTheGameAtOnceAndIsStored) {
+  auto page = OpenSettings(StartMergeProbe());
+  TapButton(page->View->btn_MoreSetting);
+  Seconds(0.05);
+  SlideSwitch* motion = page->MotionSwitch();
+  ASSERT_TRUE(motion);
+  EXPECT_TRUE(motion->node()->activeInHierarchy());
+  EXPECT_FALSE(motion->IsOn());
+  TapNode(motion->node());
+  EXPECT_TRUE(UserData::ReduceMotionOn());
+  EXPECT_TRUE(eng::Motion::Reduced());
+  TapNode(motion->node());
+  EXPECT_FALSE(UserData::ReduceMotionOn());
+  EXPECT_FALSE(eng::Motion::Reduced());
+}
+
 TEST_F(PagesTest, MusicOffStopsTheMusicAtOnceAndOnStartsItAgain) {
   EXPECT_EQ(Looping(), Lines{"BGM"});
   auto page = OpenSettings(Home());

@@ -54,6 +54,7 @@ std::vector<UIFieldAttribute> UISettingPageView::FieldAttributes() {
           UI_FIELD(btn_MoreSetting, main + "More Settings/btn_MoreSetting"),
           UI_FIELD(btn_BackHome, main + "Home/btn_BackHome"),
           UI_FIELD(go_MoreSettingPanel, panel + "go_MoreSettingPanel"),
+          UI_FIELD(go_MotionSwitchController, more + "Motion/go_MotionSwitchController"),
           UI_FIELD(btn_BackToMainPanel, panel + "Head/btn_BackToMainPanel"),
           UI_FIELD(btn_AboutUs, more + "AboutUs/btn_AboutUs"),
           UI_FIELD(btn_ShareWithFriends, more + "Share/btn_ShareWithFriends"),
@@ -185,7 +186,8 @@ void UISettingPageWindow::BindSwitches() {
   };
   const Row rows[] = {{SoundSwitch(), UserData::SoundEffectsOn(), &UserData::SetSoundEffectsOn},
                       {MusicSwitch(), UserData::MusicOn(), &UserData::SetMusicOn},
-                      {VibrationSwitch(), UserData::VibrationOn(), &UserData::SetVibrationOn}};
+                      {VibrationSwitch(), UserData::VibrationOn(), &UserData::SetVibrationOn},
+                      {MotionSwitch(), UserData::ReduceMotionOn(), &UserData::SetReduceMotionOn}};
   for (const Row& r : rows) {
     if (!r.sw) continue;
     r.sw->clickSlideSwitch = [store = r.store](bool on) {
@@ -204,4 +206,7 @@ SlideSwitch* UISettingPageWindow::MusicSwitch() const {
 }
 SlideSwitch* UISettingPageWindow::VibrationSwitch() const {
   return View ? SwitchOf(View->go_VibrationSwitchController) : nullptr;
+}
+SlideSwitch* UISettingPageWindow::MotionSwitch() const {
+  return View ? SwitchOf(View->go_MotionSwitchController) : nullptr;
 }

@@ -15,6 +15,7 @@ class UISettingPageView : public UIView {
   eng::Node* go_soundSwitchController = nullptr;
   eng::Node* go_BGMSwitchController = nullptr;
   eng::Node* go_VibrationSwitchController = nullptr;
+  eng::Node* go_MotionSwitchController = nullptr;
   eng::Button* btn_replayGame = nullptr;
   eng::Button* btn_MoreSetting = nullptr;
   eng::Button* btn_BackHome = nullptr;
@@ -51,6 +52,7 @@ class UISettingPageWindow : public UIWindow<UISettingPageView> {
   SlideSwitch* SoundSwitch() const;
   SlideSwitch* MusicSwitch() const;
   SlideSwitch* VibrationSwitch() const;
+  SlideSwitch* MotionSwitch() const;
 
   // The close button: the page shrinks out, then closes on its first panel.
   void CloseWithAnimation();
