@@ -59,6 +59,14 @@ bool IsBadFile(int code) {
   }
 }
 
+// Read-only though file and folder may be written: a damaged header says so, not the system.
+bool ReadOnlyByContent(int code, const std::string& file) {
+  if ((code & 0xff) != SQLITE_READONLY) return false;
+  fs::path path(file);
+  std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  return ::access(file.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+}
+
 int ExecSingle(sqlite3* db, const char* sql, std::string* answer) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -218,7 +226,7 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
   int code = SQLITE_OK;
   std::string error;
   if (OpenAt(file, syncFull, &code, &error)) return true;
-  if (!IsBadFile(code)) {
+  if (!IsBadFile(code) && !ReadOnlyByContent(code, file)) {
     Log::Error("settings: cannot open " + file + " (" + error + "); settings are kept in memory only");
     return unavailable();
   }
@@ -530,7 +538,7 @@ bool SettingsStore::FlushLocked() {
   std::string error;
   int code = SQLITE_OK;
   bool ok = CommitPending(&error, &code);
-  if (!ok && IsBadFile(code) && (code & 0xff) != SQLITE_ERROR) {
+  if (!ok && ((IsBadFile(code) && (code & 0xff) != SQLITE_ERROR) || ReadOnlyByContent(code, file_))) {
     // Retrying could never succeed, and every later change would be lost with it.
     Log::Error("settings: " + file_ + " is damaged (" + error + "); kept as " + file_ +
                ".corrupt, every value goes into a fresh file");

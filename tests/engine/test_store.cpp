@@ -527,3 +527,28 @@ TEST_F(StoreTest, AFileDamagedOnlyForWritingIsReplacedWithEverythingInMemory) {
   EXPECT_EQ(again.GetString("progress"), "level 9");
   EXPECT_EQ(again.All().size(), before.size() + 2);
 }
+
+// Found by fuzzing: a header whose write-version byte is unknown makes SQLite open the file read-only,
+// and no change would ever be saved again. The folder and file may be written, so it is damage: the
+// rows are salvaged into a fresh file.
+TEST_F(StoreTest, AHeaderThatMakesTheFileReadOnlyIsSalvaged) {
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(file));
+    s.SetString("game_user_classic_tripleTile", R"({"classicLevel":2})");
+    s.Close();
+  }
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(18);
+    f.put('\x21');
+  }
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  EXPECT_EQ(s.GetString("game_user_classic_tripleTile"), R"({"classicLevel":2})");
+  s.SetInt("later", 1);
+  EXPECT_TRUE(s.Flush());
+  s.Close();
+  EXPECT_TRUE(fs::exists(file + ".corrupt"));
+  EXPECT_EQ(OnDisk(file).at("later"), "1");
+}
