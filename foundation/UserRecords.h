@@ -13,13 +13,15 @@ struct UserSetting {
   bool reservedFlag = false;
   bool privacyAccepted = false;
   bool hasRated = false;
+  // Stored the other way round, so that a record written before the switch existed reads it as on.
+  bool deadEndHintOff = false;
 
   // firstOpenTimestamp is the moment the default record is made.
   static UserSetting Defaults();
   bool operator==(const UserSetting&) const = default;
 };
 TM_JSON_RECORD(UserSetting, soundEffectsOn, musicOn, vibrationOn, firstOpenTimestamp, reservedFlag,
-               privacyAccepted, hasRated)
+               privacyAccepted, hasRated, deadEndHintOff)
 
 struct UserCoreTripleTile {
   int classicLevel = 0;
