@@ -1,8 +1,21 @@
 #include "engine/loop/Options.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "engine/loop/Replay.h"
+
 namespace eng {
+namespace {
+
+// "540x960" (or "540X960"), each side at least 100.
+bool ParseWindowSize(const std::string& v, int* w, int* h) {
+  char x = 0, rest = 0;
+  return std::sscanf(v.c_str(), "%d%c%d%c", w, &x, h, &rest) == 3 && (x == 'x' || x == 'X') && *w >= 100 &&
+         *h >= 100;
+}
+
+}  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
   Options o;
@@ -70,17 +83,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (end == v.c_str() || *end) return fail("invalid --seed value '" + v + "'");
       o.seed = s;
     } else if (a == "--window") {
-      if (!need(v)) return fail("option '--window' requires an argument");
+      // The size is optional: "--window" alone asks for a window (a replay plays headless without).
+      o.windowed = true;
       int w = 0, h = 0;
-      char x = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 100 || h < 100)
-        return fail("invalid --window value '" + v + "' (expected WxH, e.g. 540x960)");
+      if (hasInline) {
+        if (!ParseWindowSize(value, &w, &h))
+          return fail("invalid --window value '" + value + "' (expected WxH, e.g. 540x960)");
+      } else if (i + 1 < args.size() && ParseWindowSize(args[i + 1], &w, &h)) {
+        ++i;
+      } else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0 &&
+                 args[i + 1].find_first_of("xX") != std::string::npos) {
+        return fail("invalid --window value '" + args[i + 1] + "' (expected WxH, e.g. 540x960)");
+      } else {
+        continue;
+      }
       o.windowW = w;
       o.windowH = h;
+    } else if (a == "--record") {
+      if (!need(o.record)) return fail("option '--record' requires an argument");
+    } else if (a == "--replay") {
+      if (!need(o.replay)) return fail("option '--replay' requires an argument");
     } else {
       return fail("unrecognized option '" + args[i] + "'");
     }
   }
+  // A replay brings the options it was recorded with.
+  if (!o.replay.empty()) ApplyReplayOptions(o.replay, o);
   return o;
 }
 
@@ -93,7 +121,7 @@ std::string HelpText(const std::string& program) {
          "  --profile DIR       keep saves, settings, logs and caches under DIR\n"
          "  --lang CODE         play in language CODE (for example en, zh-CN, ar)\n"
          "  --seed N            seed the random source (same seed and taps, same game)\n"
-         "  --window WxH        window size in pixels (default 540x960)\n"
+         "  --window [WxH]      play in a window, of WxH pixels (default 540x960)\n"
          "      --fullscreen    start in fullscreen (F11 toggles)\n"
          "      --online        treat the network as reachable\n"
          "      --offline       treat the network as unreachable\n"
@@ -102,6 +130,9 @@ std::string HelpText(const std::string& program) {
          "      --screenshot F  with --headless: write the screen to the PNG file F at the end\n"
          "      --drive         automation: JSON commands on stdin, answers on stdout\n"
          "      --no-ads        show no ads; every ad's reward is granted at once\n"
+         "      --record FILE   write the session (seed, options, every input) to FILE at the end\n"
+         "      --replay FILE   play a recorded session back headless on the virtual clock\n"
+         "                      (with --window in a window, with --drive then take commands)\n"
          "      --clear-data    delete every stored setting and the level at launch\n"
          "  -q, --quiet         log only warnings and errors to stderr\n"
          "  -h, --help          display this help and exit\n"
