@@ -131,6 +131,14 @@ void UserData::SetPrivacyAccepted(bool value) {
 
 std::int64_t UserData::FirstOpenTimestamp() { return UserSetting()->firstOpenTimestamp; }
 
+bool UserData::DeadEndHintOn() { return !UserSetting()->deadEndHintOff; }
+void UserData::SetDeadEndHintOn(bool value) {
+  auto r = UserSetting();
+  if (r->deadEndHintOff == !value) return;
+  r->deadEndHintOff = !value;
+  saveSetting();
+}
+
 void UserData::SetSoundHooks(SoundSwitchHooks h) { hooks() = std::move(h); }
 
 void UserData::ResetForTests() {

@@ -41,6 +41,9 @@ class UserData {
   static bool PrivacyAccepted();
   static void SetPrivacyAccepted(bool value);
   static std::int64_t FirstOpenTimestamp();
+  // The triple-tile mode's dead-end hint; on unless the player turned it off.
+  static bool DeadEndHintOn();
+  static void SetDeadEndHintOn(bool value);
 
   static void SetSoundHooks(SoundSwitchHooks hooks);
 

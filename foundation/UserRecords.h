@@ -14,13 +14,15 @@ struct UserSetting {
   bool privacyAccepted = false;
   bool hasRated = false;
   bool reduceMotionOn = false;
+  // Stored the other way round, so that a record written before the switch existed reads it as on.
+  bool deadEndHintOff = false;
 
   // firstOpenTimestamp is the moment the default record is made.
   static UserSetting Defaults();
   bool operator==(const UserSetting&) const = default;
 };
 TM_JSON_RECORD(UserSetting, soundEffectsOn, musicOn, vibrationOn, firstOpenTimestamp, reservedFlag,
-               privacyAccepted, hasRated, reduceMotionOn)
+               privacyAccepted, hasRated, reduceMotionOn, deadEndHintOff)
 
 struct UserCoreTripleTile {
   int classicLevel = 0;

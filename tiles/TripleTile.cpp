@@ -171,6 +171,7 @@ void TripleTile::OnTileClick() {
     seq.InsertCallback(kRowStep, [board, matches] {
       for (TripleTile* t : matches) std::erase(board->currentCollectionSlots, t);
       board->SetBusy(false);
+      if (board->window) board->window->OnTapSettled();
     });
     // The second match already sat in the row; the others gather where it stands when they go, which
     // a slide of the row since the tap may have changed: each flight reads both ends as it starts.
@@ -232,13 +233,15 @@ void TripleTile::Settle() {
   UITripleTileWindow* window = board->window;
   // A tile moved out of the row before it settled has nothing to undo.
   if (window && board->InRow(this)) window->SetPreviousTile(this);
-  if (game::TileRules::RowFailed(static_cast<int>(board->currentCollectionSlots.size()))) {
+  const bool failed = game::TileRules::RowFailed(static_cast<int>(board->currentCollectionSlots.size()));
+  if (failed) {
     int level = window ? window->GetLevelIndex() : 0;
     tiles::SendLevelEndEvents(level);
     eng::Log::Info("游戏失败~");
     if (window) window->OnLevelFailed();
   }
   board->SetBusy(false);
+  if (window && !failed) window->OnTapSettled();
 }
 
 void TripleTile::Eliminate(const std::vector<TripleTile*>& matches, TripleTile* second) {

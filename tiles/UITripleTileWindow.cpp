@@ -14,6 +14,7 @@
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "foundation/UserData.h"
+#include "tiles/DeadEndHint.h"
 #include "tiles/LevelStartBanner.h"
 #include "tiles/TileCheckerboard.h"
 #include "tiles/TileShared.h"
@@ -104,7 +105,8 @@ std::vector<UIFieldAttribute> UITripleTileView::FieldAttributes() {
           UI_FIELD(btn_ClosePrivacy, "go_PrivacyPolicy/go_PrivacyPanel/btn_ClosePrivacy"),
           UI_FIELD(btn_AcceptPrivacy, "go_PrivacyPolicy/go_PrivacyPanel/btn_AcceptPrivacy"),
           UI_FIELD(btn_Terms, "go_PrivacyPolicy/go_PrivacyPanel/btn_Terms"),
-          UI_FIELD(btn_Privacy, "go_PrivacyPolicy/go_PrivacyPanel/btn_Privacy")};
+          UI_FIELD(btn_Privacy, "go_PrivacyPolicy/go_PrivacyPanel/btn_Privacy"),
+          UI_FIELD(go_DeadEndHint, "go_DeadEndHint")};
 }
 
 void UITripleTileWindow::OnOpen(const UIParams&) {
@@ -146,6 +148,7 @@ void UITripleTileWindow::OnOpen(const UIParams&) {
   BuildCheckerboard();
 
   BindButtons();
+  BindDeadEndHint();
   center = eng::CanvasToWorld({0.f, 0.f});
 
   if (model->levelIndex == 0 && UserData::NeedTileTutorial())
@@ -221,6 +224,32 @@ void UITripleTileWindow::BindButtons() {
       tiles::PlaySound(GameAudio::ButtonClick);
       UIManager::OpenUI<UISettingPageWindow>(UIManager::Find(typeid(UITripleTileWindow)), true);
     });
+}
+
+void UITripleTileWindow::BindDeadEndHint() {
+  if (!View->go_DeadEndHint) return;
+  deadEndHint = View->go_DeadEndHint->getOrAdd<DeadEndHint>();
+  deadEndHint->Bind();
+  deadEndHint->boardState = [this]() -> std::optional<game::TileSolveState> {
+    if (!Board()) return std::nullopt;
+    return SolveStateOf(*Board());
+  };
+  // The props a tap would get into now: unused, and their condition met.
+  deadEndHint->usableProps = [this] {
+    std::vector<eng::Node*> props;
+    if (!model || !Board()) return props;
+    if (!model->moveOutUsed && Board()->currentCollectionSlots.size() >= 3 && View->btn_MoveUp)
+      props.push_back(View->btn_MoveUp->node());
+    if (!model->undoUsed && model->previousTripleTileOfPiece && View->btn_GoBack)
+      props.push_back(View->btn_GoBack->node());
+    if (!model->shuffleUsed && View->btn_Shuffle) props.push_back(View->btn_Shuffle->node());
+    return props;
+  };
+  deadEndHint->replayButton = View->btn_Settings ? View->btn_Settings->node() : nullptr;
+}
+
+void UITripleTileWindow::OnTapSettled() {
+  if (deadEndHint) deadEndHint->Check();
 }
 
 int UITripleTileWindow::GetLevelIndex() const { return model ? model->levelIndex : 0; }

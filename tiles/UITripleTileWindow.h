@@ -9,6 +9,7 @@
 #include "ui/pages/GameModeWindow.h"
 #include "wallet/WalletBridge.h"
 
+class DeadEndHint;
 class LevelStartBanner;
 class TileCheckerboard;
 class TripleTile;
@@ -45,6 +46,7 @@ class UITripleTileView : public UIView {
   eng::Button* btn_AcceptPrivacy = nullptr;
   eng::Button* btn_Terms = nullptr;
   eng::Button* btn_Privacy = nullptr;
+  eng::Node* go_DeadEndHint = nullptr;
 
   std::string PrefabPath() const override { return "Resources/UIPrefab/UITripleTileWindow"; }
   std::vector<UIFieldAttribute> FieldAttributes() override;
@@ -65,6 +67,7 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   int tutorialStep = 0;
   eng::Vec3 center;  // the world point under the middle of the screen
   LevelStartBanner* banner = nullptr;
+  DeadEndHint* deadEndHint = nullptr;
 
   void OnOpen(const UIParams& uiParams) override;
   void OnShow() override;
@@ -79,6 +82,9 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   void TutorialStep2();
   void TutorialStep3();
   void FinishTutorial();
+  // A tap has settled (its settle check, or its triple left the row): the board is asked whether it
+  // can still be cleared.
+  void OnTapSettled();
 
   // The three props, each paid by a rewarded ad and used once per level. A prop button opens the
   // shared pop-up (or refuses with a toast); its get button asks for the ad; the ad's answer, which
@@ -134,4 +140,5 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   void BindButtons();
   bool BuildCheckerboard();
   void StartTutorial();
+  void BindDeadEndHint();
 };

@@ -6,6 +6,9 @@
 //   Level4Still/WxH       the same board with nothing moving (what a window draws after a tap on
 //                         nothing).
 //   FullFrameCopy/WxH     one opaque full-frame texture copy: the floor the ratios are taken against.
+//   Level4DeadEndCheck    the dead-end check after each settled tap of level 4 played well: the time
+//                         from asking to the worker's answer (the benchmark's time), what the main
+//                         thread spends asking (main_us), and the states searched.
 //
 // allocs/frame counts the heap allocations made while drawing (the step is not counted).
 //
@@ -33,7 +36,10 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
+#include "foundation/UserData.h"
+#include "tiles/DeadEndHint.h"
 #include "tiles/UITripleTileWindow.h"
+#include "ui/UIManager.h"
 #include "ui/home/InGameScene.h"
 
 // Every heap allocation of the process, to count the ones a frame makes.
@@ -62,7 +68,8 @@ namespace {
 Driver::Json Drive(const std::string& line) { return Driver::Json::parse(Driver::Get().HandleLine(line)); }
 
 // The game as main() starts it, headless on the virtual clock, in a throwaway profile, with level 4
-// open and its start banner gone.
+// open and its start banner gone. The player has rated the game, so level 4 opens no rating dialog
+// over the board.
 void OpenLevel4() {
   static bool started = false;
   if (started) return;
@@ -81,7 +88,7 @@ void OpenLevel4() {
   Drive(
       R"({"cmd":"set_pref","key":"game_user_classic_tripleTile","value":"{\"classicLevel\":4,\"needTutorial\":false}"})");
   Drive(
-      R"({"cmd":"set_pref","key":"game_user_setting","value":"{\"privacyAccepted\":true,\"soundEffectsOn\":true,\"musicOn\":true}"})");
+      R"({"cmd":"set_pref","key":"game_user_setting","value":"{\"privacyAccepted\":true,\"hasRated\":true,\"soundEffectsOn\":true,\"musicOn\":true}"})");
   GameLauncher::Launch();
   Engine::Get().Advance(6);
   auto found = Drive(R"({"cmd":"find","name":"btn_Classic"})");
@@ -236,5 +243,56 @@ void Level4Still(benchmark::State& state) { Level4(state, false); }
 BENCHMARK(Level4Playing)->Args({540, 960})->Iterations(480)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Level4Still)->Args({540, 960})->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Level4Playing)->Args({1080, 1920})->Iterations(480)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// After each settled tap the window asks the worker about the board; here each question is asked
+// again by hand to time it: the main thread's part (the board's snapshot and the hand-over) and the
+// wait for the answer.
+void Level4DeadEndCheck(benchmark::State& state) {
+  OpenLevel4();
+  auto window = [] {
+    return std::static_pointer_cast<UITripleTileWindow>(UIManager::Find(typeid(UITripleTileWindow)));
+  };
+  UITripleTileWindow::Reopen();
+  Engine::Get().Advance(3);
+  double mainSeconds = 0, maxAnswer = 0;
+  long long asked = 0, restarts = 0;
+  std::uint64_t maxStates = 0, states = 0;
+  for (auto _ : state) {
+    // A won or stuck level starts again: always level 4.
+    if (!window() || window()->GetLevelIndex() != 4 || TapNextTile() < 0) {
+      UserData::SetClassicLevel(4);
+      UITripleTileWindow::Reopen();
+      Engine::Get().Advance(3);
+      ++restarts;
+      TapNextTile();
+    }
+    Engine::Get().Advance(0.1 + Engine::kFixedDt);
+    DeadEndHint* hint = window() ? window()->deadEndHint : nullptr;
+    if (!hint) {
+      state.SkipWithError("no dead-end hint in the window");
+      break;
+    }
+    hint->WaitForTests();
+    auto t0 = Clock::now();
+    hint->Check();
+    auto t1 = Clock::now();
+    hint->WaitForTests();
+    auto t2 = Clock::now();
+    const double answer = std::chrono::duration<double>(t2 - t0).count();
+    state.SetIterationTime(answer);
+    mainSeconds += std::chrono::duration<double>(t1 - t0).count();
+    maxAnswer = std::max(maxAnswer, answer);
+    maxStates = std::max(maxStates, hint->LastStates());
+    states += hint->LastStates();
+    ++asked;
+    Engine::Get().Advance(0.3);
+  }
+  state.counters["main_us"] = asked ? 1e6 * mainSeconds / asked : 0;
+  state.counters["max_ms"] = 1e3 * maxAnswer;
+  state.counters["states"] = asked ? double(states) / asked : 0;
+  state.counters["max_states"] = static_cast<double>(maxStates);
+  state.counters["restarts"] = static_cast<double>(restarts);
+}
+BENCHMARK(Level4DeadEndCheck)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -83,7 +83,14 @@ void Input::Release() {
   Node::markChanged();
 }
 
+bool Input::Admit(const InputRecord& r) {
+  if (gate && !gate(r)) return false;
+  onInput.Invoke(r);
+  return true;
+}
+
 void Input::PointerDown(Node* root, Vec2 p) {
+  if (!Admit({InputRecord::Kind::PointerDown, p})) return;
   Focus::Get().OnPointerPress();
   Release();
   Node* hit = Raycast(root, p);
@@ -97,6 +104,7 @@ void Input::PointerDown(Node* root, Vec2 p) {
 }
 
 Node* Input::PointerUp(Node* root, Vec2 p) {
+  if (!Admit({InputRecord::Kind::PointerUp, p})) return nullptr;
   Release();
   if (EndPress(p)) {
     pressed_ = NodeHandle();
@@ -209,6 +217,7 @@ Button* Input::BackKeyButton(Node* root) {
 }
 
 void Input::KeyDown(Key k, Node* root) {
+  if (!Admit({InputRecord::Kind::Key, {}, k, root != nullptr})) return;
   Node::markChanged();
   if (k == Key::Back) {
     if (Button* b = BackKeyButton(root)) {
@@ -225,6 +234,7 @@ void Input::KeyDown(Key k, Node* root) {
 
 void Input::TextInput(const std::string& utf8) {
   if (utf8.empty()) return;
+  if (!Admit({InputRecord::Kind::Text, {}, Key::Other, true, utf8})) return;
   Node::markChanged();
   onText.Invoke(utf8);
 }

@@ -19,6 +19,16 @@ enum class Key { Back, Down, Up, Left, Right, Backspace, Return, Other, Space, T
 
 struct DrawItem;
 
+// One input as it reaches Input, before it is routed: what a replay records and plays back.
+struct InputRecord {
+  enum class Kind { PointerDown, PointerUp, Key, Text };
+  Kind kind = Kind::PointerDown;
+  Vec2 point;  // the pointer kinds, canvas space
+  Key key = Key::Other;
+  bool routed = true;  // Key: a root was given, so back-key buttons could take it
+  std::string text;    // Text
+};
+
 // Tap routing: a tap goes to the topmost active, visible graphic that catches taps under the point, in
 // drawing order, clipped by masks and blocked by groups that do not take taps; from there it goes up to
 // the nearest Button or PointerHandler. A tap is a press and a release on the same target.
@@ -77,12 +87,20 @@ class Input {
   Event<const std::string&> onText;
   void TextInput(const std::string& utf8);
 
+  // The tap point of the replays: every pointer press and release, key and typed text is raised here
+  // before it is routed. A gate, when set, may refuse an input, which is then dropped unheard (a
+  // replay in a window keeps the player's own clicks out).
+  Event<const InputRecord&> onInput;
+  std::function<bool(const InputRecord&)> gate;
+
   // Counts taps that reached a handler; the presenter uses changes to redraw.
   std::uint64_t tapCount() const { return taps_; }
   // Path of the node the last release went to, taken before its handler ran (empty when none).
   const std::string& lastHitPath() const { return lastHitPath_; }
 
  private:
+  // The gate's and the listeners' turn; false when the input is dropped.
+  bool Admit(const InputRecord& r);
   void Press(Node* handler);
   void Release();
   NodeHandle pressed_;

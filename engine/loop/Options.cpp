@@ -6,6 +6,10 @@
 #include <iterator>
 #include <string>
 #include <type_traits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/loop/Replay.h"
 
 namespace eng {
 namespace {
@@ -20,6 +24,13 @@ bool whole(const std::string& text, T& out) {
 
 std::string required(const char* option) {
   return std::string("option '") + option + "' requires a non-empty argument";
+}
+
+// "540x960" (or "540X960"), each side from 100 to 16384.
+bool ParseWindowSize(const std::string& v, int* w, int* h) {
+  auto x = v.find_first_of("xX");
+  return x != std::string::npos && whole(v.substr(0, x), *w) && whole(v.substr(x + 1), *h) && *w >= 100 &&
+         *h >= 100 && *w <= 16384 && *h <= 16384;
 }
 
 }  // namespace
@@ -95,18 +106,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!whole(v, s)) return fail("invalid --seed value '" + v + "' (a whole number from 0 to 2^64-1)");
       o.seed = s;
     } else if (a == "--window") {
-      if (!need(v)) return fail(required("--window"));
-      auto x = v.find_first_of("xX");
+      // The size is optional: "--window" alone asks for a window (a replay plays headless without).
+      o.windowed = true;
       int w = 0, h = 0;
-      if (x == std::string::npos || !whole(v.substr(0, x), w) || !whole(v.substr(x + 1), h) || w < 100 ||
-          h < 100 || w > 16384 || h > 16384)
-        return fail("invalid --window value '" + v + "' (expected WxH from 100 to 16384, e.g. 540x960)");
+      if (hasInline) {
+        if (!ParseWindowSize(value, &w, &h))
+          return fail("invalid --window value '" + value + "' (expected WxH from 100 to 16384, e.g. 540x960)");
+      } else if (i + 1 < args.size() && ParseWindowSize(args[i + 1], &w, &h)) {
+        ++i;
+      } else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0 &&
+                 args[i + 1].find_first_of("xX") != std::string::npos) {
+        return fail("invalid --window value '" + args[i + 1] + "' (expected WxH from 100 to 16384, e.g. 540x960)");
+      } else {
+        continue;
+      }
       o.windowW = w;
       o.windowH = h;
+    } else if (a == "--record") {
+      if (!need(o.record)) return fail("option '--record' requires an argument");
+    } else if (a == "--replay") {
+      if (!need(o.replay)) return fail("option '--replay' requires an argument");
     } else {
       return fail("unrecognized option '" + args[i] + "'");
     }
   }
+  // A replay brings the options it was recorded with.
+  if (!o.replay.empty()) ApplyReplayOptions(o.replay, o);
   return o;
 }
 
@@ -119,7 +144,7 @@ std::string HelpText(const std::string& program) {
          "  --profile DIR       keep saves, settings, logs and caches under DIR\n"
          "  --lang CODE         play in language CODE (for example en, zh-CN, ar)\n"
          "  --seed N            seed the random source (same seed and taps, same game)\n"
-         "  --window WxH        window size in pixels (default 540x960)\n"
+         "  --window [WxH]      play in a window, of WxH pixels (default 540x960)\n"
          "      --fullscreen    start in fullscreen (F11 toggles)\n"
          "      --online        treat the network as reachable\n"
          "      --offline       treat the network as unreachable\n"
@@ -128,6 +153,9 @@ std::string HelpText(const std::string& program) {
          "      --screenshot F  with --headless: write the screen to the PNG file F at the end\n"
          "      --drive         automation: JSON commands on stdin, answers on stdout\n"
          "      --no-ads        show no ads; every ad's reward is granted at once\n"
+         "      --record FILE   write the session (seed, options, every input) to FILE at the end\n"
+         "      --replay FILE   play a recorded session back headless on the virtual clock\n"
+         "                      (with --window in a window, with --drive then take commands)\n"
          "      --clear-data    delete every stored setting and the level at launch\n"
          "  -q, --quiet         log only warnings and errors to stderr\n"
          "  -h, --help          display this help and exit\n"

@@ -18,6 +18,9 @@ struct Options {
   std::optional<double> advance;
   std::optional<unsigned long long> seed;
   int windowW = 540, windowH = 960;
+  bool windowed = false;  // --window: in a window even where the run would be headless (a replay)
+  std::string record;     // --record FILE: the session is written there at the end
+  std::string replay;     // --replay FILE: the session played back
   bool quiet = false;
   bool noAds = false;      // --no-ads: every ad request is granted at once
   bool clearData = false;  // --clear-data: start from empty stored settings, this run only

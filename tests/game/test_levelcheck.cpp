@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,9 +61,8 @@ std::vector<TileRecord> Stacks(const std::vector<std::string>& columns) {
   return out;
 }
 
-// Every tap accepted and the board cleared.
-::testing::AssertionResult Replays(const TileLayout& layout, const std::vector<int>& taps) {
-  TileBoardState s(layout);
+// Every tap accepted from the board as it is, and the board cleared.
+::testing::AssertionResult ReplaysFrom(TileBoardState s, const std::vector<int>& taps) {
   for (std::size_t i = 0; i < taps.size(); ++i)
     if (!s.Tap(taps[i]).accepted)
       return ::testing::AssertionFailure() << "tap " << i << " (tile " << taps[i] << ") refused";
@@ -70,10 +70,15 @@ std::vector<TileRecord> Stacks(const std::vector<std::string>& columns) {
   return ::testing::AssertionSuccess();
 }
 
-// Whether any order of taps wins, by trying them all over the reachable sets of tapped tiles.
-bool WinnableByExhaustion(const TileLayout& layout) {
+::testing::AssertionResult Replays(const TileLayout& layout, const std::vector<int>& taps) {
+  return ReplaysFrom(TileBoardState(layout), taps);
+}
+
+// Whether any order of taps wins from a board in play, by trying them all over the reachable sets of
+// tapped tiles.
+bool WinnableFrom(const TileLayout& layout, const TileBoardState& start) {
   std::set<std::vector<bool>> seen;
-  std::vector<TileBoardState> todo{TileBoardState(layout)};
+  std::vector<TileBoardState> todo{start};
   const int n = static_cast<int>(layout.tiles.size());
   while (!todo.empty()) {
     TileBoardState s = todo.back();
@@ -90,6 +95,32 @@ bool WinnableByExhaustion(const TileLayout& layout) {
     }
   }
   return false;
+}
+
+bool WinnableByExhaustion(const TileLayout& layout) { return WinnableFrom(layout, TileBoardState(layout)); }
+
+// Two or three columns of six to eight types: small enough to try every order, tight enough that the
+// row overflows in many of them.
+TileLayout RandomPile(std::mt19937& rng, int round) {
+  const int types = 6 + round % 3;
+  std::string tiles;
+  for (int t = 0; t < types; ++t) tiles += std::string(3, static_cast<char>('A' + t));
+  std::shuffle(tiles.begin(), tiles.end(), rng);
+  std::vector<std::string> cols(2 + round % 2);
+  for (std::size_t i = 0; i < tiles.size(); ++i) cols[rng() % cols.size()] += tiles[i];
+  return game::BuildLayout(Stacks(cols));
+}
+
+// The solver's answer for the board as it is, held against trying every order; counted by the truth.
+::testing::AssertionResult AgreesWithExhaustion(const TileLayout& layout, const TileBoardState& s,
+                                                const TileSolveResult& r, int& solvable, int& unsolvable) {
+  const bool truth = WinnableFrom(layout, s);
+  (truth ? solvable : unsolvable)++;
+  if (r.outcome == Outcome::GaveUp) return ::testing::AssertionFailure() << "gave up";
+  if (r.solved() != truth)
+    return ::testing::AssertionFailure() << "solved " << r.solved() << ", truth " << truth;
+  if (r.solved()) return ReplaysFrom(s, r.taps);
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -126,26 +157,13 @@ TEST(TileSolver, SmallLayouts) {
 }
 
 TEST(TileSolver, AgreesWithExhaustiveSearchOnRandomPiles) {
-  // Two or three columns of six to eight types: small enough to try every order, tight enough that
-  // the row overflows in many of them.
   std::mt19937 rng(2024);
   int solvable = 0, unsolvable = 0;
   for (int round = 0; round < 150; ++round) {
-    const int types = 6 + round % 3;
-    std::string tiles;
-    for (int t = 0; t < types; ++t) tiles += std::string(3, static_cast<char>('A' + t));
-    std::shuffle(tiles.begin(), tiles.end(), rng);
-    std::vector<std::string> cols(2 + round % 2);
-    for (std::size_t i = 0; i < tiles.size(); ++i) cols[rng() % cols.size()] += tiles[i];
-    const TileLayout layout = game::BuildLayout(Stacks(cols));
-    const TileSolveResult r = game::SolveTiles(layout);
-    const bool truth = WinnableByExhaustion(layout);
-    ASSERT_EQ(r.solved(), truth) << "round " << round;
-    ASSERT_NE(r.outcome, Outcome::GaveUp);
-    if (r.solved()) {
-      ASSERT_TRUE(Replays(layout, r.taps)) << "round " << round;
-    }
-    (truth ? solvable : unsolvable)++;
+    const TileLayout layout = RandomPile(rng, round);
+    const TileBoardState start(layout);
+    ASSERT_TRUE(AgreesWithExhaustion(layout, start, game::SolveTiles(layout), solvable, unsolvable))
+        << "round " << round;
   }
   // Both answers must have come up, or the piles tested nothing.
   EXPECT_GT(solvable, 30) << unsolvable;
@@ -159,6 +177,144 @@ TEST(TileSolver, GivesUpAtTheStateLimit) {
   const TileSolveResult r = game::SolveTiles(layout, few);
   EXPECT_EQ(r.outcome, Outcome::GaveUp);
   EXPECT_TRUE(r.taps.empty());
+}
+
+// --- From a board in play: the dead-end hint's question. ---
+
+TEST(TileSolverFromState, AgreesWithExhaustiveSearchPartWayThroughRandomPiles) {
+  std::mt19937 rng(77);
+  int solvable = 0, unsolvable = 0;
+  for (int round = 0; round < 200; ++round) {
+    const TileLayout layout = RandomPile(rng, round);
+    // Some random taps first, as a player would have made them, none failing or winning.
+    std::vector<int> made;
+    for (int k = round % 9; k > 0; --k) {
+      TileBoardState probe(layout);
+      for (int t : made) probe.Tap(t);
+      std::vector<int> open;
+      for (int t = 0; t < static_cast<int>(layout.tiles.size()); ++t)
+        if (probe.CanTap(t)) open.push_back(t);
+      if (open.empty()) break;
+      const int pick = open[rng() % open.size()];
+      probe.Tap(pick);
+      if (probe.Failed() || probe.Won()) break;
+      made.push_back(pick);
+    }
+    TileBoardState s(layout);
+    for (int t : made) s.Tap(t);
+    ASSERT_TRUE(
+        AgreesWithExhaustion(layout, s, game::SolveTilesFrom(game::StateOf(s, layout)), solvable, unsolvable))
+        << "round " << round;
+  }
+  EXPECT_GT(solvable, 30) << unsolvable;
+  EXPECT_GT(unsolvable, 30) << solvable;
+}
+
+TEST(TileSolverFromState, TheRowTheTemporarySlotsAndWhatIsGoneCount) {
+  using Place = game::TileSolveState::Place;
+  struct T {
+    char type;
+    Place place;
+    std::vector<int> coveredBy = {};
+  };
+  struct Case {
+    const char* what;
+    std::vector<T> tiles;
+    Outcome outcome;
+    std::vector<int> taps = {};  // when the answer is forced
+  };
+  const Place B = Place::Board, R = Place::Row, Tmp = Place::Temporary, G = Place::Gone;
+  const Case cases[] = {
+      {"nothing left", {{'A', G}, {'A', G}, {'A', G}}, Outcome::Solved},
+      {"a pair in the row and its third open", {{'A', R}, {'A', R}, {'A', B}}, Outcome::Solved, {2}},
+      {"its third under a board tile",
+       {{'A', R}, {'A', R}, {'A', B, {3}}, {'B', B}, {'B', B}, {'B', B}},
+       Outcome::Solved},
+      {"a cover that went to the row no longer covers",
+       {{'A', R}, {'A', R}, {'A', B, {3}}, {'B', R}, {'B', B, {2}}, {'B', B}},
+       Outcome::Solved},
+      {"a tile in the temporary slots is open", {{'A', R}, {'A', Tmp, {1}}, {'A', Tmp}}, Outcome::Solved},
+      {"seven singles in the row and only one slot",
+       {{'A', R}, {'B', R}, {'C', R}, {'D', R}, {'E', R}, {'F', R}, {'G', R},
+        {'A', B}, {'A', B}, {'B', B}, {'B', B}, {'C', B}, {'C', B}, {'D', B},
+        {'D', B}, {'E', B}, {'E', B}, {'F', B}, {'F', B}, {'G', B}, {'G', B}},
+       Outcome::Unsolvable},
+      {"six singles and their pairs parked",
+       {{'A', R},
+        {'B', R},
+        {'C', R},
+        {'D', R},
+        {'E', R},
+        {'F', R},
+        {'A', Tmp},
+        {'A', Tmp},
+        {'B', B},
+        {'B', B},
+        {'C', B},
+        {'C', B},
+        {'D', B},
+        {'D', B},
+        {'E', B},
+        {'E', B},
+        {'F', B},
+        {'F', B}},
+       Outcome::Solved},
+      {"a full row has failed",
+       {{'A', R}, {'B', R}, {'C', R}, {'D', R}, {'E', R}, {'F', R}, {'G', R}, {'H', R}},
+       Outcome::Unsolvable},
+      {"a type that cannot make its triple", {{'A', R}, {'A', B}}, Outcome::Unsolvable},
+      {"a triple still in the row is on its way out",
+       {{'A', R}, {'A', R}, {'A', R}, {'B', B}, {'B', B}, {'B', B}},
+       Outcome::Solved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game::TileSolveState state;
+    for (const T& t : c.tiles) state.tiles.push_back({std::string(1, t.type), t.place, t.coveredBy});
+    const TileSolveResult r = game::SolveTilesFrom(state);
+    EXPECT_EQ(r.outcome, c.outcome);
+    if (!c.taps.empty()) {
+      EXPECT_EQ(r.taps, c.taps);
+    }
+  }
+}
+
+TEST(TileSolverFromState, TheDeadEndFixtureEndsWhenTheSixthSingleFillsTheRow) {
+  auto board = game::ParseTileBoard(ReadText(fs::path(TM_TEST_FIXTURES) / "tiles" / "dead_end.json"));
+  ASSERT_TRUE(board);
+  const TileLayout layout = game::BuildLayout(board->checkerboardOfPieces);
+  ASSERT_EQ(layout.tiles.size(), 21u);
+  TileBoardState s(layout);
+  EXPECT_EQ(game::SolveTilesFrom(game::StartState(layout)).outcome, Outcome::Solved);
+  // Tiles 12 to 17 are the six open singles; five of them still leave room for the three on top.
+  for (int t = 12; t <= 16; ++t) {
+    ASSERT_TRUE(s.Tap(t).accepted);
+    EXPECT_EQ(game::SolveTilesFrom(game::StateOf(s, layout)).outcome, Outcome::Solved) << "after " << t;
+  }
+  ASSERT_TRUE(s.Tap(17).accepted);
+  EXPECT_FALSE(s.Failed());
+  EXPECT_EQ(game::SolveTilesFrom(game::StateOf(s, layout)).outcome, Outcome::Unsolvable);
+  EXPECT_FALSE(WinnableFrom(layout, s));
+}
+
+TEST(TileSolverFromState, ABudgetOrACancelGivesUpWithoutAnAnswer) {
+  // Unsolvable, and it takes thousands of states to know.
+  const game::TileSolveState state = game::StartState(
+      game::BuildLayout(Stacks({"BMEIDLAH", "NCLFIAJKM", "GGGBFI", "OCOCEJ", "JNHDLFHED", "ONAMKKB"})));
+  const TileSolveResult full = game::SolveTilesFrom(state);
+  ASSERT_EQ(full.outcome, Outcome::Unsolvable);
+  ASSERT_GT(full.states, 5000u);
+  game::TileSolveOptions budget;
+  budget.maxStates = 1000;
+  const TileSolveResult cut = game::SolveTilesFrom(state, budget);
+  EXPECT_EQ(cut.outcome, Outcome::GaveUp);
+  EXPECT_EQ(cut.states, 1001u);
+  std::atomic<bool> cancel{true};
+  game::TileSolveOptions cancelled;
+  cancelled.cancel = &cancel;
+  const TileSolveResult stopped = game::SolveTilesFrom(state, cancelled);
+  EXPECT_EQ(stopped.outcome, Outcome::GaveUp);
+  EXPECT_LE(stopped.states, 1024u);
 }
 
 TEST(TileLevelCheck, ReportsEachFault) {

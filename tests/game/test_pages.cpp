@@ -6,6 +6,8 @@
 #include "audio_text/SoundManager.h"
 #include "engine/driver/Driver.h"
 #include "merge/flow/UICompositingModeWindow.h"
+#include "engine/loop/Replay.h"
+#include "engine/util/Paths.h"
 #include "test_triple_support.h"
 #include "ui/EvaluateController.h"
 #include "ui/home/TapFeedback.h"
@@ -35,6 +37,7 @@ namespace {
 
 using triple::Seconds;
 using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 class PagesTest : public triple::TripleTest {
  protected:
@@ -103,14 +106,14 @@ TEST_F(PagesTest, TheRowsFollowTheOpener) {
   struct Case {
     const char* opener;
     std::function<std::shared_ptr<UIBaseWindow>()> open;
-    bool replayAndHome, vibration;
+    bool replayAndHome, vibration, deadEndHint;
   };
   const Case cases[] = {
-      {"home page", [] { return std::static_pointer_cast<UIBaseWindow>(Home()); }, false, false},
+      {"home page", [] { return std::static_pointer_cast<UIBaseWindow>(Home()); }, false, false, true},
       {"triple-tile window", [this] { return std::static_pointer_cast<UIBaseWindow>(StartClassic()); }, true,
-       false},
+       false, true},
       {"merge window", [this] { return std::static_pointer_cast<UIBaseWindow>(StartMergeProbe()); }, true,
-       true},
+       true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.opener);
@@ -125,6 +128,7 @@ TEST_F(PagesTest, TheRowsFollowTheOpener) {
     EXPECT_EQ(Shown(v->go_VibrationSwitchController), c.vibration);
     EXPECT_FALSE(v->go_VibrationSwitchController->parent()->parent()->activeSelf() != c.vibration)
         << "the vibration block is the switch's grandparent";
+    EXPECT_EQ(Shown(v->go_DeadEndHintSwitchController), c.deadEndHint) << "the triple-tile mode's hint";
     for (auto* always : {v->go_soundSwitchController, v->go_BGMSwitchController, v->btn_MoreSetting->node()})
       EXPECT_TRUE(Shown(always));
     EXPECT_TRUE(Shown(v->go_MainPanel));
@@ -176,6 +180,52 @@ TEST_F(PagesTest, TheSecondPanelsMotionSwitchCalmsTheGameAtOnceAndIsStored) {
   TapNode(motion->node());
   EXPECT_FALSE(UserData::ReduceMotionOn());
   EXPECT_FALSE(eng::Motion::Reduced());
+}
+
+TEST_F(PagesTest, TheDeadEndHintSwitchShowsAndStoresItsState) {
+  UserData::SetDeadEndHintOn(false);
+  auto page = OpenSettings(StartClassic());
+  SlideSwitch* sw = page->DeadEndHintSwitch();
+  ASSERT_TRUE(sw);
+  EXPECT_FALSE(sw->IsOn());
+  eng::Log::TakeLines();
+  TapNode(sw->node());
+  EXPECT_TRUE(sw->IsOn());
+  EXPECT_TRUE(UserData::DeadEndHintOn());
+  EXPECT_TRUE(gametest::Logged("INFO: sound: play ButtonClick"));
+  EXPECT_EQ(gametest::ErrorCount(), 0);
+}
+
+TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
+  const fs::path profile = fs::temp_directory_path() / ("tm-pages-replay-" + std::to_string(getpid()));
+  fs::remove_all(profile);
+  eng::Paths::SetProfileDir(profile);
+  auto page = OpenSettings(Home());
+  auto* v = page->View;
+  TapButton(v->btn_MoreSetting);
+  Seconds(0.05);
+  eng::Log::TakeLines();
+  TapButton(v->btn_SaveReplay);
+  EXPECT_TRUE(gametest::Logged("INFO: sound: play ButtonClick"));
+  std::vector<fs::path> saved;
+  for (auto& e : fs::directory_iterator(profile / "state" / "replays")) saved.push_back(e.path());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].extension(), ".json");
+  std::string error;
+  EXPECT_TRUE(eng::ReplayFile::Load(saved[0], &error)) << error;
+  auto* context = GameContext::Instance();
+  ASSERT_TRUE(context && context->toastShowing);
+  EXPECT_EQ(context->toastText->text, "Replay saved to " + saved[0].string());
+
+  // Where nothing can be written, the player is told so instead.
+  context->Update(GameContext::kToastSeconds + 1);
+  fs::remove_all(profile / "state");
+  gametest::WriteFile(profile / "state", "a file where the folder should be");
+  TapButton(v->btn_SaveReplay);
+  ASSERT_TRUE(context->toastShowing);
+  EXPECT_EQ(context->toastText->text, "The replay could not be saved");
+  eng::Paths::ClearProfileDir();
+  fs::remove_all(profile);
 }
 
 TEST_F(PagesTest, MusicOffStopsTheMusicAtOnceAndOnStartsItAgain) {

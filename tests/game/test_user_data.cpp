@@ -57,7 +57,7 @@ TEST_F(UserDataTest, FirstRunGivesTheDefaultsAndWritesNothingUntilAValueChanges)
   UserData::SetHasRated(true);
   EXPECT_EQ(Stored(kSetting),
             R"({"soundEffectsOn":true,"musicOn":true,"vibrationOn":false,"firstOpenTimestamp":1700000000,)"
-            R"("reservedFlag":false,"privacyAccepted":false,"hasRated":true,"reduceMotionOn":false})");
+            R"("reservedFlag":false,"privacyAccepted":false,"hasRated":true,"reduceMotionOn":false,"deadEndHintOff":false})");
 }
 
 TEST_F(UserDataTest, PrivacyAndTheMergeRecordAreWrittenEvenWhenUnchanged) {
@@ -100,6 +100,20 @@ TEST_F(UserDataTest, FirstOpenTimestampIsFreshEachRunUntilASettingIsSaved) {
   eng::DateTime::SetOverride(1700009999);
   EXPECT_EQ(UserData::FirstOpenTimestamp(), 1700000500);
   EXPECT_TRUE(UserData::VibrationOn());
+}
+
+TEST_F(UserDataTest, TheDeadEndHintIsOnUnlessTurnedOffAlsoForARecordFromBeforeTheSwitch) {
+  EXPECT_TRUE(UserData::DeadEndHintOn());
+  UserData::SetDeadEndHintOn(true);
+  EXPECT_EQ(Keys(), std::vector<std::string>{}) << "on is what it was: nothing written";
+  UserData::SetDeadEndHintOn(false);
+  EXPECT_NE(Stored(kSetting).find(R"("deadEndHintOff":true)"), std::string::npos) << Stored(kSetting);
+  EXPECT_FALSE(UserData::DeadEndHintOn());
+  // A record written by a build without the switch lacks its key: the switch reads on.
+  gametest::ResetGame();
+  SettingsStore::Get().SetString(kSetting, R"({"soundEffectsOn":false,"musicOn":true,"hasRated":true})");
+  EXPECT_TRUE(UserData::DeadEndHintOn());
+  EXPECT_FALSE(UserData::SoundEffectsOn());
 }
 
 TEST_F(UserDataTest, StoredRecordsReadBackCaseInsensitiveWithMissingKeysAtZero) {

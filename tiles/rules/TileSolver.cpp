@@ -48,10 +48,11 @@ class StateSet {
 
 class Search {
  public:
-  Search(const TileLayout& layout, const TileSolveOptions& options)
-      : n_(static_cast<int>(layout.tiles.size())),
+  Search(const TileSolveState& state, const TileSolveOptions& options)
+      : n_(static_cast<int>(state.tiles.size())),
         words_((n_ + 63) / 64),
         maxStates_(options.maxStates),
+        cancel_(options.cancel),
         covers_(n_),
         coverCount_(n_),
         type_(n_),
@@ -60,21 +61,49 @@ class Search {
         seen_(words_ == 0 ? 1 : words_) {
     std::map<std::string, int> ids;
     for (int i = 0; i < n_; ++i) {
-      auto [it, added] = ids.emplace(layout.tiles[i].type, static_cast<int>(ids.size()));
+      auto [it, added] = ids.emplace(state.tiles[i].type, static_cast<int>(ids.size()));
       type_[i] = it->second;
-      coverCount_[i] = static_cast<int>(layout.covering[i].size());
-      for (int b : layout.covering[i]) covers_[b].push_back(i);
     }
     typeTotal_.assign(ids.size(), 0);
-    for (int t : type_) ++typeTotal_[t];
     rowCount_.assign(ids.size(), 0);
     avail_.assign(ids.size(), 0);
+    using Place = TileSolveState::Place;
+    auto onBoard = [&](int b) { return b >= 0 && b < n_ && state.tiles[b].place == Place::Board; };
+    for (int i = 0; i < n_; ++i) {
+      const TileSolveState::Tile& t = state.tiles[i];
+      switch (t.place) {
+        case Place::Board:
+          for (int b : t.coveredBy)
+            if (onBoard(b) && b != i) {
+              covers_[b].push_back(i);
+              ++coverCount_[i];
+            }
+          [[fallthrough]];
+        case Place::Temporary:
+          ++typeTotal_[type_[i]];
+          ++open_;
+          break;
+        case Place::Row:
+          ++typeTotal_[type_[i]];
+          ++rowCount_[type_[i]];
+          [[fallthrough]];
+        case Place::Gone:
+          removed_[i >> 6] |= std::uint64_t{1} << (i & 63);
+          break;
+      }
+    }
+    // A triple in the row is on its way out.
+    for (int& c : rowCount_) {
+      c %= kMatchCount;
+      rowSize_ += c;
+    }
     std::mt19937_64 rng(0x7117e5eedULL);
     for (auto& z : zobrist_) z = rng();
   }
 
   TileSolveResult Run() {
     TileSolveResult res;
+    if (TileRules::RowFailed(rowSize_)) return res;
     for (int total : typeTotal_)
       if (total % kMatchCount != 0) return res;  // some tiles can never leave the row
     const bool ok = Dfs();
@@ -97,9 +126,10 @@ class Search {
   };
 
   bool Dfs() {
-    if (static_cast<int>(path_.size()) == n_) return true;
+    if (static_cast<int>(path_.size()) == open_) return true;
     if (!seen_.Insert(hash_, removed_.data())) return false;
-    if (++states_ > maxStates_) {
+    if (++states_ > maxStates_ ||
+        ((states_ & 1023) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed))) {
       gaveUp_ = true;
       return false;
     }
@@ -180,7 +210,9 @@ class Search {
   }
 
   int n_, words_;
+  int open_ = 0;  // tiles still to tap: on the board or in the temporary slots
   std::uint64_t maxStates_;
+  const std::atomic<bool>* cancel_;
   std::vector<std::vector<int>> covers_;
   std::vector<int> coverCount_, type_, typeTotal_, rowCount_, avail_;
   int rowSize_ = 0;
@@ -195,7 +227,38 @@ class Search {
 }  // namespace
 
 TileSolveResult SolveTiles(const TileLayout& layout, const TileSolveOptions& options) {
-  return Search(layout, options).Run();
+  return SolveTilesFrom(StartState(layout), options);
+}
+
+TileSolveResult SolveTilesFrom(const TileSolveState& state, const TileSolveOptions& options) {
+  return Search(state, options).Run();
+}
+
+TileSolveState StartState(const TileLayout& layout) {
+  TileSolveState s;
+  s.tiles.resize(layout.tiles.size());
+  for (std::size_t i = 0; i < layout.tiles.size(); ++i) {
+    s.tiles[i].type = layout.tiles[i].type;
+    s.tiles[i].coveredBy = layout.covering[i];
+  }
+  return s;
+}
+
+TileSolveState StateOf(const TileBoardState& board, const TileLayout& layout) {
+  TileSolveState s = StartState(layout);
+  for (std::size_t i = 0; i < s.tiles.size(); ++i) {
+    switch (board.PlaceOf(static_cast<int>(i))) {
+      case TileBoardState::Place::Board:
+        break;
+      case TileBoardState::Place::Row:
+        s.tiles[i].place = TileSolveState::Place::Row;
+        break;
+      case TileBoardState::Place::Eliminated:
+        s.tiles[i].place = TileSolveState::Place::Gone;
+        break;
+    }
+  }
+  return s;
 }
 
 }  // namespace game

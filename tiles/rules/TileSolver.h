@@ -1,17 +1,40 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tiles/rules/TileRules.h"
 
 namespace game {
 
-// Searches for a sequence of taps that clears a layout under the board's rules: eight slots,
+// Searches for a sequence of taps that clears a board under the board's rules: eight slots,
 // covering, no props. Depth first, trying taps that complete a triple first, then those that make a
 // completable pair, with memoisation on the set of tapped tiles (the row follows from it: each type
-// holds its tapped count modulo three).
+// holds its count at the start plus its tapped count, modulo three).
+//
+// It solves a layout from its start, or a board in play from a snapshot of it (the tiles left on the
+// board with what still lies over each, the row, the temporary slots). The search touches nothing
+// but its arguments, so it may run on any thread; `cancel`, when set from another thread, ends it
+// within a thousand states as a give-up.
 struct TileSolveOptions {
   std::uint64_t maxStates = 4'000'000;  // distinct states before giving up
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// A board in play. Tile i is tile i of allTripleTileOfPiece. coveredBy lists the board tiles still
+// lying over a board tile (entries that are not on the board are ignored); temporary tiles are open.
+// The row's order does not matter to the rules, only how many of each type it holds.
+struct TileSolveState {
+  enum class Place { Board, Row, Temporary, Gone };
+  struct Tile {
+    std::string type;
+    Place place = Place::Board;
+    std::vector<int> coveredBy;
+    bool operator==(const Tile&) const = default;
+  };
+  std::vector<Tile> tiles;
+  bool operator==(const TileSolveState&) const = default;
 };
 
 struct TileSolveResult {
@@ -23,5 +46,13 @@ struct TileSolveResult {
 };
 
 TileSolveResult SolveTiles(const TileLayout& layout, const TileSolveOptions& options = {});
+// Taps that clear the board from this state; the tile indices are the state's. A row that already
+// holds eight tiles has failed: unsolvable.
+TileSolveResult SolveTilesFrom(const TileSolveState& state, const TileSolveOptions& options = {});
+
+// The layout before the first tap.
+TileSolveState StartState(const TileLayout& layout);
+// A board of the rules (no props) after its taps so far.
+TileSolveState StateOf(const TileBoardState& board, const TileLayout& layout);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "audio_text/LanguageManager.h"
 #include "audio_text/SoundManager.h"
 #include "engine/core/Input.h"
+#include "engine/loop/Replay.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "ui/BuildSettings.h"
@@ -50,6 +51,7 @@ std::vector<UIFieldAttribute> UISettingPageView::FieldAttributes() {
           UI_FIELD(go_soundSwitchController, main + "Sound/go_soundSwitchController"),
           UI_FIELD(go_BGMSwitchController, main + "BGM/go_BGMSwitchController"),
           UI_FIELD(go_VibrationSwitchController, main + "Vibration/go_Switch/go_VibrationSwitchController"),
+          UI_FIELD(go_DeadEndHintSwitchController, main + "DeadEndHint/go_DeadEndHintSwitchController"),
           UI_FIELD(btn_replayGame, main + "Replay/btn_replayGame"),
           UI_FIELD(btn_MoreSetting, main + "More Settings/btn_MoreSetting"),
           UI_FIELD(btn_BackHome, main + "Home/btn_BackHome"),
@@ -59,7 +61,8 @@ std::vector<UIFieldAttribute> UISettingPageView::FieldAttributes() {
           UI_FIELD(btn_AboutUs, more + "AboutUs/btn_AboutUs"),
           UI_FIELD(btn_ShareWithFriends, more + "Share/btn_ShareWithFriends"),
           UI_FIELD(btn_PrivacyPolicy, more + "Privacy/btn_PrivacyPolicy"),
-          UI_FIELD(btn_TermsOfService, more + "Terms/btn_TermsOfService")};
+          UI_FIELD(btn_TermsOfService, more + "Terms/btn_TermsOfService"),
+          UI_FIELD(btn_SaveReplay, more + "SaveReplay/btn_SaveReplay")};
 }
 
 void UISettingPageWindow::OnOpen(const UIParams& uiParams) {
@@ -83,6 +86,8 @@ void UISettingPageWindow::ShowRows() {
   ShowParent(View->btn_replayGame, mode != nullptr);
   ShowParent(View->btn_BackHome, mode != nullptr);
   ShowGrandParent(View->go_VibrationSwitchController, mode && mode->HasVibrationRow());
+  if (View->go_DeadEndHintSwitchController && View->go_DeadEndHintSwitchController->parent())
+    View->go_DeadEndHintSwitchController->parent()->setActive(!mode || mode->Mode() == GameMode::Classic);
 }
 
 void UISettingPageWindow::ShowMorePanel(bool more) {
@@ -116,6 +121,17 @@ void UISettingPageWindow::ShareWithFriends() {
   eng::Clipboard::SetText(url);
   eng::Log::Infof("settings: copied {0}", url);
   if (auto* context = GameContext::GetOrCreate()) context->ShowToast(LanguageManager::GetText("Link copied"));
+}
+
+void UISettingPageWindow::SaveReplay() {
+  std::string error;
+  auto file = eng::ReplayRecorder::Get().SaveSession(&error);
+  auto* context = GameContext::GetOrCreate();
+  if (!context) return;
+  if (file)
+    context->ShowToast(eng::Log::Format(LanguageManager::GetText("Replay saved to {0}"), file->string()));
+  else
+    context->ShowToast(LanguageManager::GetText("The replay could not be saved"));
 }
 
 void UISettingPageWindow::BindButtons() {
@@ -176,6 +192,10 @@ void UISettingPageWindow::BindButtons() {
     Play(GameAudio::ButtonClick);
     BuildSettings::OpenWebPage(BuildSettings::kTermsUrl);
   });
+  OnClick(View->btn_SaveReplay, owner, [] {
+    Play(GameAudio::ButtonClick);
+    SaveReplay();
+  });
 }
 
 void UISettingPageWindow::BindSwitches() {
@@ -187,7 +207,8 @@ void UISettingPageWindow::BindSwitches() {
   const Row rows[] = {{SoundSwitch(), UserData::SoundEffectsOn(), &UserData::SetSoundEffectsOn},
                       {MusicSwitch(), UserData::MusicOn(), &UserData::SetMusicOn},
                       {VibrationSwitch(), UserData::VibrationOn(), &UserData::SetVibrationOn},
-                      {MotionSwitch(), UserData::ReduceMotionOn(), &UserData::SetReduceMotionOn}};
+                      {MotionSwitch(), UserData::ReduceMotionOn(), &UserData::SetReduceMotionOn},
+                      {DeadEndHintSwitch(), UserData::DeadEndHintOn(), &UserData::SetDeadEndHintOn}};
   for (const Row& r : rows) {
     if (!r.sw) continue;
     r.sw->clickSlideSwitch = [store = r.store](bool on) {
@@ -209,4 +230,7 @@ SlideSwitch* UISettingPageWindow::VibrationSwitch() const {
 }
 SlideSwitch* UISettingPageWindow::MotionSwitch() const {
   return View ? SwitchOf(View->go_MotionSwitchController) : nullptr;
+}
+SlideSwitch* UISettingPageWindow::DeadEndHintSwitch() const {
+  return View ? SwitchOf(View->go_DeadEndHintSwitchController) : nullptr;
 }

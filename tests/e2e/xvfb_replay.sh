@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# A session played with the mouse in the real window under a virtual X server, recorded with --record,
+# then played back headless: the replay must end in the recorded state (the board, the row and every
+# stored record), which the driver then reads.
+# Usage: xvfb_replay.sh TILEMERGE-BINARY [SOURCE-DIR]
+set -euo pipefail
+
+bin=${1:?usage: xvfb_replay.sh TILEMERGE-BINARY [SOURCE-DIR]}
+src=${2:-}
+
+if [ "${TM_E2E_INNER:-}" != 1 ]; then
+  for tool in xvfb-run xdotool xauth; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (./scripts/deps.sh --test installs it)"
+      exit 0
+    fi
+  done
+  [ -x "$bin" ] || { echo "FAIL: no game binary at $bin" >&2; exit 1; }
+  export TM_E2E_INNER=1
+  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+fi
+
+data=()
+if [ -n "$src" ] && [ -f "$src/data/tilemerge.data" ]; then data=(--data "$src/data"); fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tm_e2e_replay_XXXXXX")
+log=$work/window/state/tilemerge.log
+rec=$work/session.json
+game=
+cleanup() {
+  if [ -n "$game" ] && kill -0 "$game" 2>/dev/null; then kill -KILL "$game" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in drive.err game.err replay.err replay.out; do
+    if [ -s "$work/$f" ]; then echo "--- $f:" >&2; tail -n 30 "$work/$f" >&2; fi
+  done
+  if [ -s "$log" ]; then echo "--- game log:" >&2; tail -n 30 "$log" >&2; fi
+  exit 1
+}
+
+now() { awk -v t="$(date +%s.%N)" -v z="$start" 'BEGIN { print t - z }'; }
+start=$(date +%s.%N)
+before() { awk -v n="$(now)" -v d="$1" 'BEGIN { exit !(n < d) }'; }
+logged() { [ -f "$log" ] && grep -qF -- "$1" "$log"; }
+# Waits until the game's log has the line, for at most $2 seconds.
+wait_log() {
+  local deadline
+  deadline=$(awk -v n="$(now)" -v d="$2" 'BEGIN { print n + d }')
+  while before "$deadline"; do
+    kill -0 "$game" 2>/dev/null || fail "the game ended while waiting for \"$1\""
+    logged "$1" && return 0
+    sleep 0.1
+  done
+  fail "no \"$1\" in the log within $2 s"
+}
+
+# Both profiles start the same: privacy accepted, level 2 without the tutorial.
+prefs=(
+  '{"cmd":"set_pref","key":"game_user_setting","value":"{\"soundEffectsOn\":true,\"musicOn\":true,\"privacyAccepted\":true,\"hasRated\":true}"}'
+  '{"cmd":"set_pref","key":"game_user_classic_tripleTile","value":"{\"classicLevel\":1,\"needTutorial\":false}"}'
+)
+for p in window drive; do
+  printf '%s\n' "${prefs[@]}" | "$bin" --drive "${data[@]}" --profile "$work/$p" >/dev/null 2>>"$work/drive.err" ||
+    fail "the profile $p could not be prepared"
+done
+
+# Where the home page's button and two open tiles are, asked of the driven game (rects are
+# reference-canvas pixels from the top left). The layout places and covers its tiles the same whatever
+# the pictures; a tile's node is go_BoardArea/Layer_<layer>/Tile_<index>.
+home='Canvas/UIRoot/NormalLayer/UIHomePageWindow/spr_Bg/btn_Classic'
+board='Canvas/UIRoot/NormalLayer/UITripleTileWindow/go_Checkerboard/go_BoardArea'
+drive() {
+  printf '%s\n' '{"cmd":"advance","seconds":6}' "{\"cmd\":\"node\",\"path\":\"$home\"}" \
+    "{\"cmd\":\"tap\",\"path\":\"$home\"}" '{"cmd":"advance","seconds":3}' "$@" |
+    "$bin" --drive "${data[@]}" --profile "$work/drive" --online 2>>"$work/drive.err"
+}
+rect_of() { sed -n 's/.*"rect":\[\([^]]*\)\].*/\1/p' <<<"$1"; }
+answers=$(drive '{"cmd":"state","of":"tiles"}') || fail "the driven game failed"
+home_rect=$(rect_of "$(sed -n 2p <<<"$answers")")
+# The first two tiles that lie open, as "index layer".
+open_tiles=$(sed -n 5p <<<"$answers" | grep -o '"index":[0-9]*,"type":"[^"]*","layer":[0-9-]*,"place":"board","covered":false' |
+  sed 's/"index":\([0-9]*\),"type":"[^"]*","layer":\([0-9-]*\).*/\1 \2/' | head -n 2)
+read -r t1 l1 t2 l2 <<<"$(tr '\n' ' ' <<<"$open_tiles")"
+[ -n "$home_rect" ] && [ -n "${l2:-}" ] || fail "no button or open tiles from the driver: $answers"
+answers=$(drive "{\"cmd\":\"node\",\"path\":\"$board/Layer_$l1/Tile_$t1\"}" \
+  "{\"cmd\":\"node\",\"path\":\"$board/Layer_$l2/Tile_$t2\"}") || fail "the driven game failed"
+rect1=$(rect_of "$(sed -n 5p <<<"$answers")")
+rect2=$(rect_of "$(sed -n 6p <<<"$answers")")
+[ -n "$rect1" ] && [ -n "$rect2" ] || fail "no rects for tiles $t1 and $t2: $answers"
+
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$bin" --window 540x960 "${data[@]}" --profile "$work/window" \
+  --online --record "$rec" >"$work/game.out" 2>"$work/game.err" &
+game=$!
+
+wid=
+while before 20; do
+  kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared"
+  wid=$(xdotool search --onlyvisible --name '^TileMerge$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no visible TileMerge window within 20 s"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+# The middle of a canvas rect "x,y,w,h" in the letterboxed window.
+click() {
+  local x y w h cx cy
+  IFS=, read -r x y w h <<<"$1"
+  read -r cx cy < <(awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$x" -v y="$y" -v w="$w" -v h="$h" 'BEGIN {
+    s = W / 1080; if (H / 1920 < s) s = H / 1920
+    printf "%d %d\n", (W - 1080 * s) / 2 + (x + w / 2) * s, (H - 1920 * s) / 2 + (y + h / 2) * s }')
+  xdotool mousemove --window "$wid" "$cx" "$cy" click 1
+}
+
+wait_log "InGame: scene started" 30
+sleep 1
+# The first click may come before the home page takes taps: again until the log shows it.
+deadline=$(awk -v n="$(now)" 'BEGIN { print n + 30 }')
+while ! logged "home: Classic tapped"; do
+  before "$deadline" || fail "the click on Classic never reached the game"
+  click "$home_rect"
+  sleep 1
+done
+wait_log "UITripleTileWindow: level 1 with" 20
+sleep 2  # the level's start banner goes
+click "$rect1"
+sleep 1
+click "$rect2"
+sleep 1.5
+
+kill -TERM "$game"
+deadline=$(awk -v n="$(now)" 'BEGIN { print n + 10 }')
+while kill -0 "$game" 2>/dev/null && before "$deadline"; do sleep 0.1; done
+kill -0 "$game" 2>/dev/null && fail "the game ignored SIGTERM for 10 s"
+status=0
+wait "$game" || status=$?
+game=
+[ "$status" -eq 0 ] || fail "the game exited with status $status"
+[ -s "$rec" ] || fail "no recording at $rec"
+grep -q '"down"' "$rec" || fail "the recording holds no pointer input"
+
+# Headless now, on the virtual clock; the driver reads where the replay ended.
+printf '%s\n' '{"cmd":"state","of":"replay"}' '{"cmd":"state","of":"tiles"}' |
+  "$bin" --replay "$rec" --drive "${data[@]}" >"$work/replay.out" 2>"$work/replay.err" ||
+  fail "the replay exited with status $?"
+grep -q '"matched":true' "$work/replay.out" || fail "the replay did not end in the recorded state"
+row=$(sed -n '2s/.*"row":\[\([^]]*\)\].*/\1/p' "$work/replay.out")
+[ "$row" = "$t1,$t2" ] || [ "$row" = "$t2,$t1" ] || fail "the row after the replay is [$row], not the two clicked tiles"
+echo "the window's session replayed headless to the row [$row] and the recorded store"
+echo "PASS"

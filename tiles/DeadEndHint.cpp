@@ -1,0 +1,222 @@
+#include "tiles/DeadEndHint.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "foundation/UserData.h"
+#include "tiles/TileCheckerboard.h"
+#include "tiles/TileShared.h"
+#include "tiles/TripleTile.h"
+
+std::optional<game::TileSolveState> SolveStateOf(const TileCheckerboard& board) {
+  using Place = game::TileSolveState::Place;
+  if (game::TileRules::RowFailed(static_cast<int>(board.currentCollectionSlots.size()))) return std::nullopt;
+  game::TileSolveState s;
+  s.tiles.resize(board.allTripleTileOfPiece.size());
+  for (std::size_t i = 0; i < s.tiles.size(); ++i) {
+    const TripleTile* t = board.allTripleTileOfPiece[i];
+    game::TileSolveState::Tile& out = s.tiles[i];
+    out.type = t->tileType;
+    // A triple counts as gone from its tap on: it leaves the row 0.1 s later whatever comes.
+    if (t->eliminating || !t->node()->activeSelf()) {
+      out.place = Place::Gone;
+    } else if (board.InRow(t)) {
+      out.place = Place::Row;
+    } else if (board.InTemporarySlots(t)) {
+      out.place = Place::Temporary;
+    } else {
+      // An open board tile takes no taps only while a shuffle flies it; its type is not final yet.
+      if (!t->isCovered && !t->ReactsToTaps()) return std::nullopt;
+      if (t->isCovered && t->overThisTripleTileOfPieces)
+        for (const TripleTile* c : *t->overThisTripleTileOfPieces) out.coveredBy.push_back(c->index);
+    }
+  }
+  return s;
+}
+
+// One job slot: the latest state asked for wins, and asking again cancels the search under way.
+struct DeadEndHint::Worker {
+  std::mutex mu;
+  std::condition_variable wake, done;
+  std::optional<game::TileSolveState> next;
+  std::uint64_t nextId = 0;
+  std::uint64_t budget = kBudgetStates;
+  bool busy = false;
+  bool stop = false;
+  std::atomic<bool> cancel{false};
+  struct Answer {
+    std::uint64_t id = 0;
+    game::TileSolveState state;
+    game::TileSolveResult::Outcome outcome = game::TileSolveResult::Outcome::GaveUp;
+  };
+  std::optional<Answer> answer;
+  std::uint64_t answeredId = 0;
+  std::uint64_t lastStates = 0;
+
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mu);
+    for (;;) {
+      wake.wait(lock, [this] { return stop || next; });
+      if (stop) return;
+      Answer a;
+      a.id = nextId;
+      a.state = std::move(*next);
+      next.reset();
+      busy = true;
+      cancel.store(false, std::memory_order_relaxed);
+      game::TileSolveOptions options;
+      options.maxStates = budget;
+      lock.unlock();
+      options.cancel = &cancel;
+      const game::TileSolveResult r = game::SolveTilesFrom(a.state, options);
+      a.outcome = r.outcome;
+      lock.lock();
+      busy = false;
+      lastStates = r.states;
+      answeredId = a.id;
+      answer = std::move(a);
+      done.notify_all();
+    }
+  }
+};
+
+DeadEndHint::~DeadEndHint() {
+  if (!worker_) return;
+  {
+    std::lock_guard<std::mutex> lock(worker_->mu);
+    worker_->stop = true;
+    worker_->cancel.store(true);
+  }
+  worker_->wake.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DeadEndHint::Bind() {
+  banner = node()->find("go_HintBanner");
+  if (!banner) return;
+  group = banner->getOrAdd<eng::CanvasGroup>();
+  // A hint, not a wall: taps go through to the tiles and buttons under it.
+  group->blocksRaycasts = false;
+  group->interactable = false;
+  if (eng::Node* t = banner->find("tx_DeadEndHint")) text = t->get<eng::Text>();
+  banner->setActive(false);
+}
+
+void DeadEndHint::Check() {
+  if (!UserData::DeadEndHintOn() || !boardState) return;
+  std::optional<game::TileSolveState> state = boardState();
+  if (!state) return;
+  if (!worker_) {
+    worker_ = std::make_shared<Worker>();
+    thread_ = std::thread([w = worker_] { w->Loop(); });
+  }
+  {
+    std::lock_guard<std::mutex> lock(worker_->mu);
+    worker_->next = std::move(*state);
+    worker_->nextId = ++asked_;
+    worker_->budget = budgetStates;
+    worker_->cancel.store(true, std::memory_order_relaxed);
+  }
+  worker_->wake.notify_one();
+}
+
+bool DeadEndHint::Pending() const {
+  if (!worker_) return false;
+  std::lock_guard<std::mutex> lock(worker_->mu);
+  return worker_->next || worker_->busy || worker_->answer;
+}
+
+std::uint64_t DeadEndHint::LastStates() const {
+  if (!worker_) return 0;
+  std::lock_guard<std::mutex> lock(worker_->mu);
+  return worker_->lastStates;
+}
+
+void DeadEndHint::WaitForTests() {
+  if (!worker_) return;
+  std::unique_lock<std::mutex> lock(worker_->mu);
+  worker_->done.wait(lock, [this] { return worker_->answeredId >= asked_; });
+}
+
+void DeadEndHint::Update(float) {
+  std::optional<Worker::Answer> answer;
+  if (worker_) {
+    std::lock_guard<std::mutex> lock(worker_->mu);
+    answer = std::move(worker_->answer);
+    worker_->answer.reset();
+  }
+  const bool on = UserData::DeadEndHintOn();
+  if (!on) {
+    if (showing_) Hide();
+    return;
+  }
+  const bool proven =
+      answer && answer->id == asked_ && answer->outcome == game::TileSolveResult::Outcome::Unsolvable;
+  if (!proven && !showing_) return;
+  // Whatever was proven or shown holds only while it is still the board.
+  std::optional<game::TileSolveState> now = boardState ? boardState() : std::nullopt;
+  if (proven && now && *now == answer->state) {
+    shownState_ = std::move(answer->state);
+    if (!showing_) Show();
+  }
+  if (!showing_) return;
+  if (!now || *now != shownState_) return Hide();
+  // A prop's condition may come or go while the board stands still (an elimination ends).
+  Refresh();
+}
+
+void DeadEndHint::Show() {
+  showing_ = true;
+  if (banner) banner->setActive(true);
+  fade_.Kill();
+  if (group) {
+    group->alpha = 0.f;
+    fade_ = eng::tween::Fade(group, 1.f, kFadeSeconds).SetEase(eng::EaseType::OutQuad);
+  }
+  Refresh();
+  eng::Node::markChanged();
+}
+
+void DeadEndHint::Refresh() {
+  std::vector<eng::Node*> props = usableProps ? usableProps() : std::vector<eng::Node*>{};
+  const std::string line = tiles::Localized(props.empty() ? kTryReplayText : kTryAPropText);
+  if (text && text->text != line) {
+    text->text = line;
+    eng::Node::markChanged();
+  }
+  if (props.empty()) props.push_back(replayButton);
+  Point(props);
+}
+
+void DeadEndHint::Hide() {
+  showing_ = false;
+  shownState_ = {};
+  Point({});
+  fade_.Kill();
+  if (banner) banner->setActive(false);
+  eng::Node::markChanged();
+}
+
+// A slow breathing of each target; whatever stops pointing goes back to its size.
+void DeadEndHint::Point(const std::vector<eng::Node*>& targets) {
+  for (auto& [handle, pulse] : pulses_) {
+    eng::Node* t = handle.get();
+    bool keep = false;
+    for (eng::Node* n : targets) keep = keep || n == t;
+    if (keep) continue;
+    pulse.Kill();
+    if (t) t->rt.scale = {1.f, 1.f};
+  }
+  std::erase_if(pulses_, [](auto& p) { return !p.second.IsActive(); });
+  for (eng::Node* n : targets) {
+    if (!n) continue;
+    bool pulsing = false;
+    for (auto& [handle, pulse] : pulses_) pulsing = pulsing || handle.get() == n;
+    if (pulsing) continue;
+    n->rt.scale = {1.f, 1.f};
+    pulses_.push_back({n->handle(), eng::tween::Scale(n, kPulseScale, kPulseSeconds)
+                                        .SetEase(eng::EaseType::InOutSine)
+                                        .SetLoops(-1, eng::LoopType::Yoyo)});
+  }
+}
