@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -172,7 +173,7 @@ void Level4(benchmark::State& state, bool tapping) {
   OpenLevel4();
   Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   double copy = CopySeconds(t);
-  auto painter = std::make_unique<Painter>(t.renderer);
+  auto painter = std::make_unique<Painter>(t.renderer, t.surface);
   View view = View::Fit(t.surface->w, t.surface->h);
   Node* root = Engine::Get().root();
   auto fresh = [&] {
@@ -206,6 +207,7 @@ void Level4(benchmark::State& state, bool tapping) {
   double drawn = 0, redrawn = 0;
   long long allocs = 0, frames = 0;
   std::vector<double> times;
+  FILE* dump = std::getenv("TM_BENCH_FRAMES") ? std::fopen(std::getenv("TM_BENCH_FRAMES"), "a") : nullptr;
   for (auto _ : state) {
     frame(frames, over, taps);
     long long a0 = gAllocs.load(std::memory_order_relaxed);
@@ -218,8 +220,13 @@ void Level4(benchmark::State& state, bool tapping) {
     redrawn += RedrawnShare(*painter, view);
     drawn += s;
     times.push_back(s);
+    if (dump)
+      std::fprintf(dump, "%lld,%.1f,%.3f,%d,%llu,%llu\n", frames, s * 1e6, RedrawnShare(*painter, view),
+                   painter->stats().fullFrame ? 1 : 0, (unsigned long long)painter->stats().prims,
+                   (unsigned long long)painter->stats().calls);
     ++frames;
   }
+  if (dump) std::fclose(dump);
   std::sort(times.begin(), times.end());
   state.counters["xCopy"] = frames ? drawn / frames / copy : 0;
   state.counters["xCopyMedian"] = frames ? times[times.size() / 2] / copy : 0;
