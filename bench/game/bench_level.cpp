@@ -221,9 +221,9 @@ void Level4(benchmark::State& state, bool tapping) {
     drawn += s;
     times.push_back(s);
     if (dump)
-      std::fprintf(dump, "%lld,%.1f,%.3f,%d,%llu,%llu\n", frames, s * 1e6, RedrawnShare(*painter, view),
+      std::fprintf(dump, "%lld,%.1f,%.3f,%d,%llu,%llu,%llu\n", frames, s * 1e6, RedrawnShare(*painter, view),
                    painter->stats().fullFrame ? 1 : 0, (unsigned long long)painter->stats().prims,
-                   (unsigned long long)painter->stats().calls);
+                   (unsigned long long)painter->stats().calls, (unsigned long long)painter->stats().areas);
     ++frames;
   }
   if (dump) std::fclose(dump);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
@@ -201,6 +202,7 @@ void Painter::Draw(Node* root, const View& view, bool all) {
   labels_.SetDeferred(true);
   solids_.SetDeferred(true);
   BuildDrawList(root, items_);
+  memoShift_ = 0;
   const SDL_Rect canvas = view_.CanvasRect();
   for (const DrawItem& it : items_) {
     if (it.alpha <= 0) continue;
@@ -268,12 +270,15 @@ void Painter::recordItem(const DrawItem& it, bool reuse) {
   ItemInputs in;
   std::memset(static_cast<void*>(&in), 0, sizeof in);
   in.matrix = it.matrix;
-  in.rect = it.node->localRect();
+  in.rect = it.rect;
   in.alpha = it.alpha;
   in.clip = itemClip_;
   const std::string* str = nullptr;
   bool moving = false;
-  if (auto* im = dynamic_cast<const Image*>(it.what)) {
+  // The three drawn kinds have no subclasses: their type is compared, not searched.
+  const std::type_info& type = typeid(*it.what);
+  if (type == typeid(Image)) {
+    auto* im = static_cast<const Image*>(it.what);
     in.kind = 1;
     in.color = im->color;
     in.fillMethod = static_cast<int>(im->fillMethod);
@@ -282,7 +287,8 @@ void Painter::recordItem(const DrawItem& it, bool reuse) {
     in.clockwise = im->fillClockwise;
     in.preserveAspect = im->preserveAspect;
     str = &im->sprite;
-  } else if (auto* tx = dynamic_cast<const Text*>(it.what)) {
+  } else if (type == typeid(Text)) {
+    auto* tx = static_cast<const Text*>(it.what);
     in.kind = 2;
     in.color = tx->color;
     in.fontSize = tx->fontSize;
@@ -291,53 +297,67 @@ void Painter::recordItem(const DrawItem& it, bool reuse) {
     in.bold = tx->bold;
     in.wrap = tx->wrap;
     str = &tx->text;
-  } else if (auto* pe = dynamic_cast<const ParticleEffect*>(it.what)) {
+  } else if (type == typeid(ParticleEffect)) {
     in.kind = 3;
-    moving = !pe->particles().empty();
+    moving = !static_cast<const ParticleEffect*>(it.what)->particles().empty();
+  } else {
+    return;
   }
-  auto [slot, fresh] = itemMemo_.try_emplace(it.what);
-  ItemMemo& m = slot->second;
+  // Mostly the item at this place last frame, found without hashing.
+  const int index = static_cast<int>(cur_.items.size());
+  ItemMemo* memo = nullptr;
+  bool fresh = false;
+  if (int j = index + memoShift_;
+      j >= 0 && j < static_cast<int>(prev_.items.size()) && prev_.items[j].memo->what == it.what)
+    memo = prev_.items[j].memo;
+  if (!memo) {
+    auto [slot, added] = itemMemo_.try_emplace(it.what);
+    memo = &slot->second;
+    fresh = added;
+    memo->what = it.what;
+    if (!fresh && memo->frame + 1 == frameNo_) memoShift_ = memo->index - index;
+  }
+  ItemMemo& m = *memo;
   ItemRec rec{&m, static_cast<int>(cur_.prims.size()), 0, -1, m.p0, m.pn, true};
   if (!fresh && m.frame + 1 == frameNo_) rec.oldIndex = m.index;
   bool same = reuse && rec.oldIndex >= 0 && !moving && std::memcmp(&in, &m.in, sizeof in) == 0 &&
               (!str || *str == m.str) && (in.kind != 2 || m.lang == Fonts::Get().language());
   if (same) {
-    // The last frame's primitives, as they were.
-    for (int k = m.p0; k < m.p0 + m.pn; ++k) {
-      Prim p = prev_.prims[k];
-      p.item = static_cast<int>(cur_.items.size());
-      p.v0 = static_cast<int>(cur_.verts.size());
-      p.i0 = static_cast<int>(cur_.idx.size());
-      cur_.verts.insert(cur_.verts.end(), prev_.verts.begin() + prev_.prims[k].v0,
-                        prev_.verts.begin() + prev_.prims[k].v0 + p.vn);
-      cur_.idx.insert(cur_.idx.end(), prev_.idx.begin() + prev_.prims[k].i0,
-                      prev_.idx.begin() + prev_.prims[k].i0 + p.in);
-      cur_.prims.push_back(p);
+    // The last frame's primitives, as they were; their vertices and indices follow one another.
+    if (m.pn > 0) {
+      const Prim &first = prev_.prims[m.p0], &last = prev_.prims[m.p0 + m.pn - 1];
+      int dv = static_cast<int>(cur_.verts.size()) - first.v0,
+          di = static_cast<int>(cur_.idx.size()) - first.i0;
+      cur_.verts.insert(cur_.verts.end(), prev_.verts.begin() + first.v0,
+                        prev_.verts.begin() + last.v0 + last.vn);
+      cur_.idx.insert(cur_.idx.end(), prev_.idx.begin() + first.i0, prev_.idx.begin() + last.i0 + last.in);
+      for (int k = m.p0; k < m.p0 + m.pn; ++k) {
+        Prim& p = cur_.prims.emplace_back(prev_.prims[k]);
+        p.item = index;
+        p.v0 += dv;
+        p.i0 += di;
+      }
     }
     rec.changed = false;
   } else {
     what_ = it.what;
     sub_ = 0;
-    record(it);
+    if (in.kind == 1)
+      drawImage(it, *static_cast<const Image*>(it.what));
+    else if (in.kind == 2)
+      drawText(it, *static_cast<const Text*>(it.what));
+    else
+      drawParticles(it, *static_cast<const ParticleEffect*>(it.what));
     m.in = in;
     if (str && *str != m.str) m.str = *str;
     if (in.kind == 2 && m.lang != Fonts::Get().language()) m.lang = Fonts::Get().language();
   }
   rec.pn = static_cast<int>(cur_.prims.size()) - rec.p0;
   m.frame = frameNo_;
-  m.index = static_cast<int>(cur_.items.size());
+  m.index = index;
   m.p0 = rec.p0;
   m.pn = rec.pn;
   cur_.items.push_back(rec);
-}
-
-void Painter::record(const DrawItem& it) {
-  if (auto* im = dynamic_cast<const Image*>(it.what))
-    drawImage(it, *im);
-  else if (auto* tx = dynamic_cast<const Text*>(it.what))
-    drawText(it, *tx);
-  else if (auto* pe = dynamic_cast<const ParticleEffect*>(it.what))
-    drawParticles(it, *pe);
 }
 
 // --- comparing frames and drawing ------------------------------------------------------------------
@@ -563,6 +583,13 @@ void Painter::drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& c
       }
       continue;
     }
+    if (i + 6 <= p.in && ix[i + 1] == ix[i] + 1 && ix[i + 2] == ix[i] + 2 && ix[i + 3] == ix[i] &&
+        ix[i + 4] == ix[i] + 2 && ix[i + 5] == ix[i] + 3) {
+      // A turned box.
+      soft::Polygon(dst, clip, v + ix[i], 4, src ? &src : nullptr, p.blend);
+      i += 6;
+      continue;
+    }
     if (i + 3 > p.in) break;
     soft::Triangle(dst, clip, v[ix[i]], v[ix[i + 1]], v[ix[i + 2]], src ? &src : nullptr, p.blend);
     i += 3;
@@ -570,22 +597,9 @@ void Painter::drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& c
 }
 
 void Painter::drawRegion(const soft::Pixels& dst, const SDL_Rect& region, bool overBase) {
-  // The base serves where no item of it lies over an item that is not: then what is not in it is
+  // No item of the base lies over one that is not (updateBase sees to it), so what is not in it is
   // drawn over a copy of it.
   bool useBase = overBase && base_ && baseKnown_;
-  if (useBase) {
-    bool other = false;
-    for (const Prim& p : cur_.prims) {
-      if (!intersects(p.bounds, region)) continue;
-      bool in = cur_.items[p.item].inBase;
-      if (!in)
-        other = true;
-      else if (other) {
-        useBase = false;
-        break;
-      }
-    }
-  }
   if (useBase)
     soft::Copy(dst, region, soft::PixelsOf(base_.get()), region.x, region.y);
   else
@@ -601,12 +615,35 @@ void Painter::drawRegion(const soft::Pixels& dst, const SDL_Rect& region, bool o
 
 void Painter::updateBase() {
   // An item joins the base once it has been drawn the same for a few frames, and leaves it when it
-  // changes or goes; the base is composed again where either happened.
+  // changes or goes; the base is composed again where either happened. Nor may an item of the base
+  // lie over one that is not (the base would show it under what moves): such an item stays out while
+  // the two overlap.
   baseDirty_.clear();
+  outside_.clear();
+  SDL_Rect outsideAll{0, 0, 0, 0};
   for (ItemRec& r : cur_.items) {
     ItemMemo& m = *r.memo;
     m.still = r.differs ? 0 : std::min(m.still + 1, kStillFrames);
     bool in = m.still >= kStillFrames;
+    for (int k = r.p0; in && k < r.p0 + r.pn; ++k) {
+      const SDL_Rect& b = cur_.prims[k].bounds;
+      if (!intersects(b, outsideAll)) continue;
+      for (const SDL_Rect& o : outside_)
+        if (intersects(b, o)) {
+          in = false;
+          break;
+        }
+    }
+    if (!in)
+      for (int k = r.p0; k < r.p0 + r.pn; ++k) {
+        const SDL_Rect& b = cur_.prims[k].bounds;
+        outsideAll = outside_.empty() ? b : unite(outsideAll, b);
+        // Past a few hundred, neighbours merge: coarser, never wrong.
+        if (outside_.size() < 256)
+          outside_.push_back(b);
+        else
+          addRect(outside_, b);
+      }
     if (m.inBase && !in && r.oldIndex >= 0)
       for (int k = r.oldP0; k < r.oldP0 + r.oldPn; ++k) addRect(baseDirty_, prev_.prims[k].bounds);
     if (!m.inBase && in)
@@ -666,6 +703,7 @@ void Painter::drawPixels(bool whole) {
   }
   updateBase();
   stats_.redrawnPixels = 0;
+  stats_.areas = dirty_.size();
   for (const SDL_Rect& d : dirty_) {
     SDL_Rect region;
     if (!SDL_IntersectRect(&d, &all, &region)) continue;
@@ -693,7 +731,8 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
 }  // namespace
 
 void Painter::open(const TextureRef& tex) {
-  maxTriangleArea_ = kTriangleBudget / static_cast<float>(std::max({256, tex.w, tex.h}));
+  // Only SDL's triangles overflow.
+  maxTriangleArea_ = soft_ ? 1e30f : kTriangleBudget / static_cast<float>(std::max({256, tex.w, tex.h}));
   Prim& p = cur_.prims.emplace_back();
   p.what = what_;
   p.sub = sub_++;
@@ -844,6 +883,13 @@ void Painter::addQuad(const Affine& m, Rect r, Rect uv, SDL_Color col) {
   }
   SDL_Vertex v[4];
   for (int k = 0; k < 4; ++k) v[k] = {{q.p[k].x, q.p[k].y}, col, {tex[k].x, tex[k].y}};
+  if (soft_) {
+    // Drawn as one four-sided shape (SDL would take two triangles sharing their corners for a box).
+    int base = static_cast<int>(cur_.verts.size()) - openPrim_->v0;
+    cur_.verts.insert(cur_.verts.end(), v, v + 4);
+    cur_.idx.insert(cur_.idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    return;
+  }
   addTriangle(v[0], v[1], v[2]);
   addTriangle(v[0], v[2], v[3]);
 }
@@ -1117,7 +1163,7 @@ void Painter::drawImage(const DrawItem& it, const Image& im) {
   Color c = im.color;
   c.a *= it.alpha;
   if (c.a <= 0.f) return;
-  drawSprite(it, im.sprite, it.node->localRect(), c, &im);
+  drawSprite(it, im.sprite, it.rect, c, &im);
 }
 
 void Painter::drawSprite(const DrawItem& it, const std::string& key, Rect r, Color c, const Image* im) {
@@ -1290,7 +1336,7 @@ void Painter::drawText(const DrawItem& it, const Text& t) {
   if (t.text.empty()) return;
   float alpha = t.color.a * it.alpha;
   if (alpha <= 0.f) return;
-  Rect r = it.node->localRect();
+  Rect r = it.rect;
   TextureRef tex = Label(t, r.w, view_, r.h);
   if (!tex) return;
   float lw = tex.w / view_.scale, lh = tex.h / view_.scale;

@@ -206,6 +206,7 @@ class Painter {
     // Of the last frame: items, primitives, SDL draw calls, pixels drawn again, whether all was.
     std::uint64_t items = 0, prims = 0, calls = 0, redrawnPixels = 0;
     std::uint64_t basePixels = 0;  // pixels of the base composed again
+    std::uint64_t areas = 0;       // areas drawn again
     bool fullFrame = true;
   };
   const Stats& stats() const { return stats_; }
@@ -249,6 +250,7 @@ class Painter {
   // An item as drawn last, by component: an item whose inputs did not change takes its primitives
   // from the last frame instead of being recorded again.
   struct ItemMemo {
+    const void* what = nullptr;  // the component
     ItemInputs in;
     std::string str, lang;  // the sprite or the text; the text's language
     std::uint64_t frame = 0;
@@ -279,7 +281,6 @@ class Painter {
 
   // Recording.
   void recordItem(const DrawItem& it, bool reuse);
-  void record(const DrawItem& it);
   void drawImage(const DrawItem& it, const Image& im);
   void drawText(const DrawItem& it, const Text& t);
   void drawParticles(const DrawItem& it, const ParticleEffect& p);
@@ -343,7 +344,7 @@ class Painter {
   bool soft_ = false;
   SurfacePtr base_;
   bool baseKnown_ = false;  // the base holds exactly what its items draw (else it is cleared first)
-  std::vector<SDL_Rect> baseDirty_;
+  std::vector<SDL_Rect> baseDirty_, outside_;
   View view_;
   RasterCache sprites_, solids_;
   TextureCache labels_;
@@ -376,6 +377,7 @@ class Painter {
   bool full_ = true;
   View drawnView_;
   std::unordered_map<const void*, ItemMemo> itemMemo_;
+  int memoShift_ = 0;                      // this frame's items sit this many places off last frame's
   std::uint64_t evictionsBefore_ = ~0ull;  // at the start of the last frame's recording
   std::vector<SDL_Rect> dirty_;
   std::vector<SDL_Vertex> batchVerts_, scratchVerts_;

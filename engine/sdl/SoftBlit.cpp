@@ -173,35 +173,61 @@ struct Column {
   Uint32 fx;
 };
 
+// (a * (256 - f) + b * f) / 256 in each channel, f in 0..256.
+inline Uint32 lerpPx(Uint32 a, Uint32 b, Uint32 f) {
+  Uint32 g = 256 - f;
+  Uint32 rb = ((((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f)) >> 8) & 0xFF00FFu;
+  Uint32 ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// Two texel rows blended into one, 1..255 parts of the second in 256.
+void lerpRow(Uint32* out, const Uint32* a, const Uint32* b, int n, Uint32 f) {
+  int i = 0;
 #if defined(__SSE2__)
-inline Uint32 bilinear(const Uint32* r0, const Uint32* r1, const Column& c, __m128i wy) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r0[c.x0])),
-                                                     _mm_cvtsi32_si128(static_cast<int>(r0[c.x1]))),
-                                  zero);
-  __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(r1[c.x0])),
-                                                     _mm_cvtsi32_si128(static_cast<int>(r1[c.x1]))),
-                                  zero);
-  // wy: (256 - fy) in the low half of each product pair, fy in the high: top * (256 - fy) + bot * fy.
-  __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_unpacklo_epi64(wy, wy)),
-                                           _mm_mullo_epi16(bot, _mm_unpackhi_epi64(wy, wy))),
-                             8);
-  const short fx = static_cast<short>(c.fx), gx = static_cast<short>(256 - c.fx);
-  __m128i h = _mm_mullo_epi16(v, _mm_set_epi16(fx, fx, fx, fx, gx, gx, gx, gx));
-  h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-  return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
-}
-#else
-inline Uint32 bilinear(const Uint32* r0, const Uint32* r1, const Column& c, Uint32 fy) {
-  Uint32 out = 0, gy = 256 - fy, gx = 256 - c.fx;
-  for (int sh = 0; sh < 32; sh += 8) {
-    Uint32 t = (((r0[c.x0] >> sh) & 255) * gy + ((r1[c.x0] >> sh) & 255) * fy) >> 8;
-    Uint32 u = (((r0[c.x1] >> sh) & 255) * gy + ((r1[c.x1] >> sh) & 255) * fy) >> 8;
-    out |= ((t * gx + u * c.fx) >> 8) << sh;
+  const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - f)), wb = _mm_set1_epi16(static_cast<short>(f));
+  for (; i + 4 <= n; i += 4) {
+    __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), wa),
+                                              _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), wb)),
+                                8);
+    __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), wa),
+                                              _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), wb)),
+                                8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
   }
-  return out;
-}
 #endif
+  for (; i < n; ++i) out[i] = lerpPx(a[i], b[i], f);
+}
+
+// Each column's texel pair blended across.
+void lerpAcross(Uint32* out, const Uint32* row, const Column* cols, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), v256 = _mm_set1_epi16(256);
+  for (; i + 2 <= n; i += 2) {
+    const Column &c0 = cols[i], &c1 = cols[i + 1];
+    __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[c0.x0])),
+                                                     _mm_cvtsi32_si128(static_cast<int>(row[c1.x0]))),
+                                  zero);
+    __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[c0.x1])),
+                                                     _mm_cvtsi32_si128(static_cast<int>(row[c1.x1]))),
+                                  zero);
+    const short f0 = static_cast<short>(c0.fx), f1 = static_cast<short>(c1.fx);
+    __m128i wb = _mm_set_epi16(f1, f1, f1, f1, f0, f0, f0, f0);
+    __m128i r =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(v256, wb)), _mm_mullo_epi16(b, wb)), 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, zero));
+  }
+#endif
+  for (; i < n; ++i) out[i] = lerpPx(row[cols[i].x0], row[cols[i].x1], cols[i].fx);
+}
+
+// Texels of one row blended down for a chunk of columns (a chunk reads about as many texels as it has
+// columns unless the picture is shrunk to a small part of its size).
+constexpr int kMid = 1024;
 
 // The texel span [lo, hi] that from covers along one axis, inside the picture.
 void span(float start, float len, int size, int* lo, int* hi) {
@@ -249,10 +275,10 @@ void BlitScaled(const Pixels& dst, const SDL_Rect& clip, const SDL_Rect& box, co
   int xlo, xhi, ylo, yhi;
   span(from.x, from.w, src.w, &xlo, &xhi);
   span(from.y, from.h, src.h, &ylo, &yhi);
-  // Texel centre positions of pixel centres, in 1/256 texel: the same for any clip.
+  // Texel positions of pixel centres, in 1/256 texel: the same for any clip.
   const double kx = static_cast<double>(from.w) / box.w, ky = static_cast<double>(from.h) / box.h;
   Column cols[kChunk];
-  Uint32 line[kChunk];
+  Uint32 line[kChunk], mid[kMid];
   for (int x0 = c.x; x0 < c.x + c.w; x0 += kChunk) {
     int n = std::min(kChunk, c.x + c.w - x0);
     for (int i = 0; i < n; ++i) {
@@ -264,6 +290,9 @@ void BlitScaled(const Pixels& dst, const SDL_Rect& clip, const SDL_Rect& box, co
       if (tx >= xhi) tx = xhi, fx = 0;
       cols[i] = {tx, std::min(tx + 1, xhi), fx};
     }
+    // The texels these columns read; a picture shrunk a great deal is read texel by texel instead.
+    const int t0 = cols[0].x0, t1 = cols[n - 1].x1;
+    const bool rows = t1 - t0 < kMid;
     for (int y = c.y; y < c.y + c.h; ++y) {
       double v = from.y + (y - box.y + 0.5) * ky - 0.5;
       auto fixed = static_cast<long long>(std::floor(v * 256.0));
@@ -273,85 +302,147 @@ void BlitScaled(const Pixels& dst, const SDL_Rect& clip, const SDL_Rect& box, co
       if (ty >= yhi) ty = yhi, fy = 0;
       const Uint32* r0 = src.row(ty);
       const Uint32* r1 = src.row(std::min(ty + 1, yhi));
-#if defined(__SSE2__)
-      const short gy = static_cast<short>(256 - fy), fys = static_cast<short>(fy);
-      __m128i wy = _mm_set_epi16(fys, fys, fys, fys, gy, gy, gy, gy);
-#else
-      Uint32 wy = fy;
-#endif
-      for (int i = 0; i < n; ++i) line[i] = bilinear(r0, r1, cols[i], wy);
+      if (rows) {
+        // Down the two texel rows once, then across.
+        const Uint32* between = r0 + t0;
+        if (fy != 0) {
+          lerpRow(mid, r0 + t0, r1 + t0, t1 - t0 + 1, fy);
+          between = mid;
+        }
+        lerpAcross(line, between - t0, cols, n);
+      } else {
+        for (int i = 0; i < n; ++i)
+          line[i] = lerpPx(lerpPx(r0[cols[i].x0], r1[cols[i].x0], fy),
+                           lerpPx(r0[cols[i].x1], r1[cols[i].x1], fy), cols[i].fx);
+      }
       combineRow(dst.row(y) + x0, line, n, m, blend);
     }
   }
 }
 
-void Triangle(const Pixels& dst, const SDL_Rect& clip, const SDL_Vertex& va, const SDL_Vertex& vb,
-              const SDL_Vertex& vc, const Pixels* src, bool blend) {
+namespace {
+
+// n / d rounded up and down, d > 0: a floating-point guess, made exact.
+long long ceilDiv(long long n, long long d) {
+  auto q = static_cast<long long>(std::ceil(static_cast<double>(n) / static_cast<double>(d)));
+  while (q * d < n) ++q;
+  while ((q - 1) * d >= n) --q;
+  return q;
+}
+long long floorDiv(long long n, long long d) {
+  auto q = static_cast<long long>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+  while (q * d > n) --q;
+  while ((q + 1) * d <= n) ++q;
+  return q;
+}
+
+}  // namespace
+
+void Polygon(const Pixels& dst, const SDL_Rect& clip, const SDL_Vertex* v, int n, const Pixels* src,
+             bool blend) {
+  if (n < 3 || n > 4) return;
   // Vertices in 1/256 px; edge functions in 64 bits are exact.
-  auto fx = [](float v) { return static_cast<long long>(std::llround(static_cast<double>(v) * 256.0)); };
-  long long X[3] = {fx(va.position.x), fx(vb.position.x), fx(vc.position.x)};
-  long long Y[3] = {fx(va.position.y), fx(vb.position.y), fx(vc.position.y)};
-  float U[3] = {va.tex_coord.x, vb.tex_coord.x, vc.tex_coord.x};
-  float V[3] = {va.tex_coord.y, vb.tex_coord.y, vc.tex_coord.y};
-  long long area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-  if (area == 0) return;
-  if (area < 0) {
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-    std::swap(U[1], U[2]);
-    std::swap(V[1], V[2]);
-    area = -area;
+  long long X[4], Y[4];
+  for (int k = 0; k < n; ++k) {
+    X[k] = static_cast<long long>(std::llround(static_cast<double>(v[k].position.x) * 256.0));
+    Y[k] = static_cast<long long>(std::llround(static_cast<double>(v[k].position.y) * 256.0));
   }
+  long long twice = 0;  // twice the signed area
+  for (int k = 0; k < n; ++k) twice += X[k] * Y[(k + 1) % n] - X[(k + 1) % n] * Y[k];
+  if (twice == 0) return;
+  int order[4] = {0, 1, 2, 3};
+  if (twice < 0) std::reverse(order, order + n);
   SDL_Rect c;
   {
-    long long x0 = std::min({X[0], X[1], X[2]}), x1 = std::max({X[0], X[1], X[2]});
-    long long y0 = std::min({Y[0], Y[1], Y[2]}), y1 = std::max({Y[0], Y[1], Y[2]});
+    long long x0 = X[0], x1 = X[0], y0 = Y[0], y1 = Y[0];
+    for (int k = 1; k < n; ++k) {
+      x0 = std::min(x0, X[k]), x1 = std::max(x1, X[k]);
+      y0 = std::min(y0, Y[k]), y1 = std::max(y1, Y[k]);
+    }
     SDL_Rect b{static_cast<int>(x0 >> 8), static_cast<int>(y0 >> 8), 0, 0};
     b.w = static_cast<int>((x1 + 255) >> 8) - b.x;
     b.h = static_cast<int>((y1 + 255) >> 8) - b.y;
     if (!SDL_IntersectRect(&b, &clip, &c)) return;
   }
-  // Edge k runs from vertex k to vertex k + 1; the pixel is inside when all three functions are
-  // positive. A pixel centre exactly on an edge belongs to the triangle for which that edge runs up
-  // (or right, when level): the same edge runs the other way in its neighbour.
+  // Edge k runs from one vertex to the next, turning the same way all round; a pixel is inside when
+  // every edge function is at least zero. A pixel centre exactly on an edge belongs to the polygon for
+  // which that edge runs up (or right, when level): the same edge runs the other way in its neighbour.
   struct Edge {
-    long long a, b, c0;  // E(x, y) = a * x + b * y + c0 at pixel centres
-    long long bias;
-  } e[3];
-  for (int k = 0; k < 3; ++k) {
-    int j = (k + 1) % 3;
-    long long dx = X[j] - X[k], dy = Y[j] - Y[k];
-    // E(P) = dx * (Py - Yk) - dy * (Px - Xk), P = pixel centre in 1/256 px.
+    long long a, b, c0;  // E(x, y) = a * x + b * y + c0 at pixel centres, less one where not owned
+  } e[4];
+  for (int k = 0; k < n; ++k) {
+    int i = order[k], j = order[(k + 1) % n];
+    long long dx = X[j] - X[i], dy = Y[j] - Y[i];
+    // E(P) = dx * (Py - Yi) - dy * (Px - Xi), P = pixel centre in 1/256 px.
     e[k].a = -dy * 256;
     e[k].b = dx * 256;
-    e[k].c0 = dx * (128 - Y[k]) - dy * (128 - X[k]);
-    bool owns = dy < 0 || (dy == 0 && dx > 0);
-    e[k].bias = owns ? 0 : -1;
+    e[k].c0 = dx * (128 - Y[i]) - dy * (128 - X[i]) - (dy < 0 || (dy == 0 && dx > 0) ? 0 : 1);
   }
-  const SDL_Color col = va.color;
+  const SDL_Color col = v[0].color;
   const Mod m{col.r, col.g, col.b, col.a};
-  const Uint32 solid = 0xFF000000u | (Uint32(col.r) << 16) | (Uint32(col.g) << 8) | col.b;
-  const double inv = 1.0 / static_cast<double>(area);
+  Uint32 line[kChunk];
+  if (!src) std::fill_n(line, kChunk, 0xFF000000u | (Uint32(col.r) << 16) | (Uint32(col.g) << 8) | col.b);
+  const Mod fade{255, 255, 255, col.a};
+  // The texture is laid affinely by the first three vertices: in texels, u = A x + B y + C and
+  // w = D x + E y + F at pixel (x, y).
+  double A = 0, B = 0, C = 0, D = 0, E = 0, F = 0;
+  if (src) {
+    double x0 = v[0].position.x, y0 = v[0].position.y;
+    double x1 = v[1].position.x - x0, y1 = v[1].position.y - y0, x2 = v[2].position.x - x0,
+           y2 = v[2].position.y - y0;
+    double det = x1 * y2 - x2 * y1;
+    if (std::fabs(det) < 1e-12) return;
+    double u1 = v[1].tex_coord.x - v[0].tex_coord.x, u2 = v[2].tex_coord.x - v[0].tex_coord.x;
+    double w1 = v[1].tex_coord.y - v[0].tex_coord.y, w2 = v[2].tex_coord.y - v[0].tex_coord.y;
+    A = (u1 * y2 - u2 * y1) / det * src->w;
+    B = (u2 * x1 - u1 * x2) / det * src->w;
+    C = v[0].tex_coord.x * src->w - A * x0 - B * y0;
+    D = (w1 * y2 - w2 * y1) / det * src->h;
+    E = (w2 * x1 - w1 * x2) / det * src->h;
+    F = v[0].tex_coord.y * src->h - D * x0 - E * y0;
+  }
   for (int y = c.y; y < c.y + c.h; ++y) {
+    long long xl = c.x, xr = c.x + c.w;
+    bool empty = false;
+    for (int k = 0; k < n; ++k) {
+      const Edge& g = e[k];
+      long long r = g.b * y + g.c0;  // at x = 0
+      if (g.a > 0)
+        xl = std::max(xl, ceilDiv(-r, g.a));
+      else if (g.a < 0)
+        xr = std::min(xr, floorDiv(r, -g.a) + 1);
+      else if (r < 0)
+        empty = true;
+    }
+    if (empty || xl >= xr) continue;
     Uint32* row = dst.row(y);
-    long long w[3];
-    for (int k = 0; k < 3; ++k) w[k] = e[k].a * c.x + e[k].b * y + e[k].c0 + e[k].bias;
-    for (int x = c.x; x < c.x + c.w; ++x, w[0] += e[0].a, w[1] += e[1].a, w[2] += e[2].a) {
-      if ((w[0] | w[1] | w[2]) < 0) continue;
+    // Along the row in 16.16 fixed point.
+    auto fixed = [](double t) { return static_cast<long long>(std::llround(t * 65536.0)); };
+    long long u = fixed(A * (static_cast<double>(xl) + 0.5) + B * (y + 0.5) + C), du = fixed(A);
+    long long w = fixed(D * (static_cast<double>(xl) + 0.5) + E * (y + 0.5) + F), dw = fixed(D);
+    for (long long x0 = xl; x0 < xr; x0 += kChunk) {
+      int count = static_cast<int>(std::min<long long>(kChunk, xr - x0));
       if (!src) {
-        row[x] = blend ? blendModPx(solid, row[x], {255, 255, 255, col.a}) : solid;
+        if (blend)
+          blendModRow(row + x0, line, count, fade);
+        else
+          std::fill_n(row + x0, count, line[0]);
         continue;
       }
-      // Barycentric weights: edge k is opposite vertex k + 2.
-      double l0 = static_cast<double>(w[1] - e[1].bias) * inv,
-             l1 = static_cast<double>(w[2] - e[2].bias) * inv;
-      double l2 = 1.0 - l0 - l1;
-      double u = l0 * U[0] + l1 * U[1] + l2 * U[2], v = l0 * V[0] + l1 * V[1] + l2 * V[2];
-      int tx = std::clamp(static_cast<int>(u * src->w), 0, src->w - 1);
-      int ty = std::clamp(static_cast<int>(v * src->h), 0, src->h - 1);
-      row[x] = combinePx(src->row(ty)[tx], row[x], m, blend);
+      for (int i = 0; i < count; ++i, u += du, w += dw) {
+        int tx = std::clamp(static_cast<int>(u >> 16), 0, src->w - 1);
+        int ty = std::clamp(static_cast<int>(w >> 16), 0, src->h - 1);
+        line[i] = src->row(ty)[tx];
+      }
+      combineRow(row + x0, line, count, m, blend);
     }
   }
+}
+
+void Triangle(const Pixels& dst, const SDL_Rect& clip, const SDL_Vertex& a, const SDL_Vertex& b,
+              const SDL_Vertex& c, const Pixels* src, bool blend) {
+  const SDL_Vertex v[3] = {a, b, c};
+  Polygon(dst, clip, v, 3, src, blend);
 }
 
 }  // namespace eng::sdl::soft

@@ -50,9 +50,12 @@ void Blit(const Pixels& dst, const SDL_Rect& r, const Pixels& src, int sx, int s
 // drawn where box meets clip. Texels outside from are never read.
 void BlitScaled(const Pixels& dst, const SDL_Rect& clip, const SDL_Rect& box, const Pixels& src,
                 const SDL_FRect& from, Mod m, bool blend);
-// A triangle inside clip: textured (tex_coord 0..1 over src, the nearest texel, modulated by the first
-// vertex's colour) or, without src, filled with the first vertex's colour. Pixels whose centre lies on
-// an edge shared by two triangles are drawn by one of them only.
+// A convex polygon of three or four vertices in order, inside clip: textured (tex_coord 0..1 over src
+// laid by the first three vertices, the nearest texel, modulated by the first vertex's colour) or,
+// without src, filled with the first vertex's colour. A pixel whose centre lies on an edge shared by
+// two polygons is drawn by one of them only.
+void Polygon(const Pixels& dst, const SDL_Rect& clip, const SDL_Vertex* v, int n, const Pixels* src,
+             bool blend);
 void Triangle(const Pixels& dst, const SDL_Rect& clip, const SDL_Vertex& a, const SDL_Vertex& b,
               const SDL_Vertex& c, const Pixels* src, bool blend);
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "engine/driver/Driver.h"
@@ -197,6 +199,42 @@ TEST_F(RenderTest, TurnedPicturesLargerThanTheScreenDraw) {
   ASSERT_TRUE(s);
   EXPECT_TRUE(Near(At(s.get(), 100, 100), kWhite));
   EXPECT_TRUE(Near(At(s.get(), -100, 300), kRed)) << "the last tenth of the fan shows the turned picture";
+}
+
+// The draw list works out each node's place on the way down the tree: the same numbers, to the bit, as
+// the nodes' own layout climbing to the root gives.
+TEST(RenderDrawList, PlacesAreTheNodesOwn) {
+  Node root("Canvas");
+  root.rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
+  root.add<Canvas>();
+  Node* panel = root.createChild("panel");
+  panel->rt.anchorMin = {0.1f, 0.2f};
+  panel->rt.anchorMax = {0.9f, 0.7f};
+  panel->rt.pivot = {0.3f, 0.8f};
+  panel->rt.sizeDelta = {-40, 13};
+  panel->rt.anchoredPosition = {17.5f, -33};
+  panel->rt.rotation = 12;
+  Node* row = panel->createChild("row");
+  row->rt.anchorMin = {0, 0.5f};
+  row->rt.anchorMax = {1, 0.5f};
+  row->rt.sizeDelta = {-10, 120};
+  row->rt.scale = {0.9f, 1.1f};
+  Node* tile = row->createChild("tile");
+  tile->rt.anchorMin = tile->rt.anchorMax = {0.25f, 1};
+  tile->rt.pivot = {0, 1};
+  tile->rt.sizeDelta = {96.3f, 101.7f};
+  tile->rt.anchoredPosition = {3, -7};
+  for (Node* n : {panel, row, tile}) n->add<Image>();
+  auto list = BuildDrawList(&root);
+  ASSERT_EQ(list.size(), 3u);
+  Affine m = root.localMatrix();
+  for (const DrawItem& it : list) {
+    SCOPED_TRACE(it.node->name());
+    m = m * it.node->localMatrix();
+    Rect want = it.node->localRect();
+    EXPECT_EQ(std::memcmp(&it.rect, &want, sizeof want), 0);
+    EXPECT_EQ(std::memcmp(&it.matrix, &m, sizeof m), 0);
+  }
 }
 
 TEST(RenderView, LetterboxMapsCanvasAndPixelsBothWays) {
