@@ -222,11 +222,14 @@ void Painter::Draw(Node* root, const View& view, bool all) {
   // 2. Draw all of it, or only what changed.
   stats_.calls = 0;
   stats_.basePixels = 0;
+  stats_.areas = 0;
   bool whole = all || full_ || !software_ || (!soft_ && !findChanges());
 
   stats_.fullFrame = whole;
+  // A frame that could not be drawn (no window surface just now) leaves the next one to draw all.
+  bool drawn = true;
   if (soft_) {
-    drawPixels(whole);
+    drawn = drawPixels(whole);
   } else if (whole) {
     SDL_RenderSetClipRect(r_, nullptr);
     clipSet_ = false;
@@ -249,7 +252,7 @@ void Painter::Draw(Node* root, const View& view, bool all) {
     SDL_RenderSetClipRect(r_, nullptr);
     clipSet_ = false;
   }
-  full_ = false;
+  full_ = !drawn;
   drawnView_ = view;
   sprites_.SetDeferred(false);
   labels_.SetDeferred(false);
@@ -687,9 +690,9 @@ void Painter::updateBase() {
   }
 }
 
-void Painter::drawPixels(bool whole) {
+bool Painter::drawPixels(bool whole) {
   soft::Pixels frame = framePixels();
-  if (!frame) return;
+  if (!frame) return false;
   const SDL_Rect all{0, 0, frame.w, frame.h};
   if (whole || !findChanges()) {
     stats_.fullFrame = true;
@@ -699,7 +702,7 @@ void Painter::drawPixels(bool whole) {
     for (ItemRec& r : cur_.items) r.inBase = false;
     drawRegion(frame, all, false);
     stats_.redrawnPixels = static_cast<std::uint64_t>(frame.w) * frame.h;
-    return;
+    return true;
   }
   updateBase();
   stats_.redrawnPixels = 0;
@@ -710,6 +713,7 @@ void Painter::drawPixels(bool whole) {
     drawRegion(frame, region, true);
     stats_.redrawnPixels += static_cast<std::uint64_t>(region.w) * region.h;
   }
+  return true;
 }
 
 // --- geometry --------------------------------------------------------------------------------------

@@ -311,7 +311,7 @@ class Painter {
   void addDirty(SDL_Rect r) { addRect(dirty_, r); }
   void submit(const SDL_Rect* region);
   // Drawing the pixels: the whole frame, or the changed areas over the base.
-  void drawPixels(bool whole);
+  bool drawPixels(bool whole);
   void updateBase();
   void drawRegion(const soft::Pixels& dst, const SDL_Rect& region, bool onlyAboveBase);
   void drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& clip);
