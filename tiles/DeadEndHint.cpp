@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "engine/loop/Engine.h"
 #include "foundation/UserData.h"
 #include "tiles/TileCheckerboard.h"
 #include "tiles/TileShared.h"
@@ -115,6 +116,7 @@ void DeadEndHint::Check() {
     std::lock_guard<std::mutex> lock(worker_->mu);
     worker_->next = std::move(*state);
     worker_->nextId = ++asked_;
+    askedFrame_ = eng::Engine::Get().frameCount();
     worker_->budget = budgetStates;
     worker_->cancel.store(true, std::memory_order_relaxed);
   }
@@ -141,7 +143,9 @@ void DeadEndHint::WaitForTests() {
 
 void DeadEndHint::Update(float) {
   std::optional<Worker::Answer> answer;
-  if (worker_) {
+  // An answer as quick as the frame that asked waits for the next one, so it shows the same on any
+  // machine, fast or loaded.
+  if (worker_ && eng::Engine::Get().frameCount() != askedFrame_) {
     std::lock_guard<std::mutex> lock(worker_->mu);
     answer = std::move(worker_->answer);
     worker_->answer.reset();

@@ -79,6 +79,7 @@ class DeadEndHint : public eng::Component {
   std::shared_ptr<Worker> worker_;
   std::thread thread_;
   std::uint64_t asked_ = 0;  // the id of the latest Check
+  long askedFrame_ = -1;     // the frame it was asked in: its answer is taken from the next one on
   bool showing_ = false;
   game::TileSolveState shownState_;
   std::vector<std::pair<eng::NodeHandle, eng::TweenHandle>> pulses_;

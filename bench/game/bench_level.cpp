@@ -5,27 +5,33 @@
 //                         1/60 s and drawn, as the window does. xCopy = draw time / one full-frame copy.
 //   Level4Still/WxH       the same board with nothing moving (what a window draws after a tap on
 //                         nothing).
+//   MergeBoardBusy/WxH    a busy merge board in a screen of its own: stacks in every open container,
+//                         a group dealt or moved every 0.2 s, drawn while the groups fly.
 //   FullFrameCopy/WxH     one opaque full-frame texture copy: the floor the ratios are taken against.
 //   Level4DeadEndCheck    the dead-end check after each settled tap of level 4 played well: the time
 //                         from asking to the worker's answer (the benchmark's time), what the main
 //                         thread spends asking (main_us), and the states searched.
 //
 // allocs/frame counts the heap allocations made while drawing (the step is not counted).
+// TM_BENCH_FRAMES=FILE appends one line per measured frame: index, microseconds, share redrawn, whole
+// frame, primitives, pixel operations, areas.
 //
-// TODO(merge board): the busy merge board case waits for the merge board, which is not in this
-// branch yet; it will open the Mystery mode, deal until the containers are full and draw while the
-// groups fly, the same way as Level4Playing.
+// The file builds against earlier painters too (one renderer argument, fewer stats), so a "before"
+// tree can run the same cases.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "app/GameLauncher.h"
+#include "engine/core/Input.h"
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
@@ -38,6 +44,10 @@
 #include "engine/util/Paths.h"
 #include "foundation/UserData.h"
 #include "tiles/DeadEndHint.h"
+
+#include "engine/util/Random.h"
+#include "merge/board/Chessboard.h"
+#include "merge/board/MergePalette.h"
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
 #include "ui/home/InGameScene.h"
@@ -171,6 +181,60 @@ template <class P>
 double RedrawnShare(const P&, ...) {
   return 1.0;
 }
+template <class P>
+auto Areas(const P& p, int) -> decltype(p.stats().areas, 0ull) {
+  return p.stats().areas;
+}
+template <class P>
+unsigned long long Areas(const P&, long) {
+  return 0;
+}
+// A painter drawing the pixels itself where it can.
+template <class P>
+std::unique_ptr<P> MakePainter(Target& t) {
+  if constexpr (std::is_constructible_v<P, SDL_Renderer*, SDL_Surface*>)
+    return std::make_unique<P>(t.renderer, t.surface);
+  else
+    return std::make_unique<P>(t.renderer);
+}
+
+// Frames drawn and timed: step(n) moves the scene to frame n (untimed), then the frame is drawn.
+// Only the drawing is timed; the counters go to state.
+template <class Step>
+void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step) {
+  double copy = CopySeconds(t);
+  View view = View::Fit(t.surface->w, t.surface->h);
+  Node* root = Engine::Get().root();
+  double drawn = 0, redrawn = 0;
+  long long allocs = 0, frames = 0;
+  std::vector<double> times;
+  FILE* dump = std::getenv("TM_BENCH_FRAMES") ? std::fopen(std::getenv("TM_BENCH_FRAMES"), "a") : nullptr;
+  for (auto _ : state) {
+    step(frames);
+    long long a0 = gAllocs.load(std::memory_order_relaxed);
+    auto t0 = Clock::now();
+    painter.Draw(root, view);
+    SDL_RenderFlush(t.renderer);
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    allocs += gAllocs.load(std::memory_order_relaxed) - a0;
+    state.SetIterationTime(s);
+    redrawn += RedrawnShare(painter, view);
+    drawn += s;
+    times.push_back(s);
+    if (dump)
+      std::fprintf(dump, "%lld,%.1f,%.3f,%d,%llu,%llu,%llu\n", frames, s * 1e6, RedrawnShare(painter, view),
+                   painter.stats().fullFrame ? 1 : 0, static_cast<unsigned long long>(painter.stats().prims),
+                   static_cast<unsigned long long>(painter.stats().calls), Areas(painter, 0));
+    ++frames;
+  }
+  if (dump) std::fclose(dump);
+  std::sort(times.begin(), times.end());
+  state.counters["xCopy"] = frames ? drawn / frames / copy : 0;
+  state.counters["xCopyMedian"] = frames ? times[times.size() / 2] / copy : 0;
+  state.counters["allocs/frame"] = frames ? double(allocs) / frames : 0;
+  state.counters["items"] = static_cast<double>(painter.stats().items);
+  state.counters["redrawn%"] = frames ? 100 * redrawn / frames : 0;
+}
 
 // Draws frame after frame of level 4; tapping: a tile every 24 frames. Only the drawing is timed. The
 // taps are played once untimed first, so the measured run finds the rasters of every animation made
@@ -178,8 +242,7 @@ double RedrawnShare(const P&, ...) {
 void Level4(benchmark::State& state, bool tapping) {
   OpenLevel4();
   Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  double copy = CopySeconds(t);
-  auto painter = std::make_unique<Painter>(t.renderer);
+  auto painter = MakePainter<Painter>(t);
   View view = View::Fit(t.surface->w, t.surface->h);
   Node* root = Engine::Get().root();
   auto fresh = [&] {
@@ -189,7 +252,9 @@ void Level4(benchmark::State& state, bool tapping) {
     painter->Draw(root, view);
     SDL_RenderFlush(t.renderer);
   };
-  auto frame = [&](long long n, bool& over, long long& taps) {
+  bool over = false;
+  long long taps = 0;
+  auto frame = [&](long long n) {
     if (tapping && n % 24 == 0 && !over) {
       int r = TapNextTile();
       taps += r > 0;
@@ -197,12 +262,10 @@ void Level4(benchmark::State& state, bool tapping) {
     }
     if (tapping) Engine::Get().Step(Engine::kFixedDt);
   };
-  bool over = false;
-  long long taps = 0;
   if (tapping) {
     fresh();
     for (long long n = 0; n < static_cast<long long>(state.max_iterations); ++n) {
-      frame(n, over, taps);
+      frame(n);
       painter->Draw(root, view);
       SDL_RenderFlush(t.renderer);
     }
@@ -210,29 +273,7 @@ void Level4(benchmark::State& state, bool tapping) {
   fresh();
   over = false;
   taps = 0;
-  double drawn = 0, redrawn = 0;
-  long long allocs = 0, frames = 0;
-  std::vector<double> times;
-  for (auto _ : state) {
-    frame(frames, over, taps);
-    long long a0 = gAllocs.load(std::memory_order_relaxed);
-    auto t0 = Clock::now();
-    painter->Draw(root, view);
-    SDL_RenderFlush(t.renderer);
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    allocs += gAllocs.load(std::memory_order_relaxed) - a0;
-    state.SetIterationTime(s);
-    redrawn += RedrawnShare(*painter, view);
-    drawn += s;
-    times.push_back(s);
-    ++frames;
-  }
-  std::sort(times.begin(), times.end());
-  state.counters["xCopy"] = frames ? drawn / frames / copy : 0;
-  state.counters["xCopyMedian"] = frames ? times[times.size() / 2] / copy : 0;
-  state.counters["allocs/frame"] = frames ? double(allocs) / frames : 0;
-  state.counters["items"] = static_cast<double>(painter->stats().items);
-  state.counters["redrawn%"] = frames ? 100 * redrawn / frames : 0;
+  DrawFrames(state, t, *painter, frame);
   if (tapping) state.counters["taps"] = static_cast<double>(taps);
   if (over) state.SetLabel("the level ran out of taps before the end");
 }
@@ -294,5 +335,189 @@ void Level4DeadEndCheck(benchmark::State& state) {
   state.counters["restarts"] = static_cast<double>(restarts);
 }
 BENCHMARK(Level4DeadEndCheck)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// --- the merge board ---------------------------------------------------------------------------------
+
+// Stands where the merge window will, as the board's tests host it: a screen with the board and the
+// input blocker; the board's other calls on it do nothing.
+class BoardHost : public ChessboardWindow {
+ public:
+  Node* screen = nullptr;
+  Node* mask = nullptr;
+  Chessboard* board = nullptr;
+
+  explicit BoardHost(Node* parent) {
+    screen = parent->createChild("UIMergeBenchHost");
+    screen->stretchToParent();
+    screen->add<Canvas>();
+    screen->add<Image>()->color = {0.17f, 0.23f, 0.33f, 1};
+    Node* holder = screen->createChild("go_Chessboard");
+    holder->rt.sizeDelta = {1080.f, 720.f};
+    mask = screen->createChild("spr_Mask");
+    mask->stretchToParent();
+    mask->add<Image>()->color = {0, 0, 0, 0};
+    mask->setActive(false);
+    board = Chessboard::Create(holder, this);
+  }
+  ~BoardHost() override {
+    Node::Destroy(screen);
+    Node::FlushDestroyed();
+  }
+  bool GetMaskStatus() const override { return mask->activeSelf(); }
+  void ShowMask() override { mask->setActive(true); }
+  void CloseMask() override { mask->setActive(false); }
+  void ResetCountTimerDontAnything(bool) override {}
+  void HideGuideTip() override {}
+  void HideFinger() override {}
+  void FingerMove1() override {}
+  void FingerMove2() override {}
+  void FingerMove3() override {}
+  void FingerMove5() override {}
+  void ActiveBtnSend() override {}
+  void CheckContainerPieceStatus() override {}
+  void CloseOrganizeBoardBtn() override {}
+  void SetSlideContainerOrOrganizeBoardCount() override {}
+  void SaveProgressGameOfClassic() override {}
+  void CheckIsNeedOrganizeBoard() override {}
+  int BeginnerGuideIndex() const override { return -1; }
+  int StepCount() const override { return steps_; }
+  void SetStepCount(int v) override { steps_ = v; }
+  int BatterCount() const override { return batter_; }
+  void SetBatterCount(int v) override { batter_ = v; }
+
+ private:
+  int steps_ = 0, batter_ = 0;
+};
+
+// Every container open with a short stack: values 1 to 9 in runs of one to three, some face down.
+GameClassicData BusyBoard() {
+  GameClassicData r = GameClassicData::Defaults();
+  r.IsFirstGame = false;
+  r.StartTarget = r.CurrentTarget = 5;
+  r.EndTarget = 10;
+  std::vector<ContainerData> containers;
+  for (int i = 0; i < Chessboard::kContainerCount; ++i) {
+    ContainerData d;
+    d.Index = i;
+    d.TypeEnum = i < Chessboard::kBaseCount ? 1 : 2;
+    d.StatusEnum = static_cast<int>(ContainerStatusEnum::Normal);
+    for (int g = 0, total = 0; g < 3 && total < 4; ++g) {
+      int value = 1 + (i * 4 + g * 7) % 9, count = 1 + (i + g) % 3;
+      d.Groups.push_back(
+          {g == 0 && i % 3 == 0 ? 1 : 0, value, merge::PaletteSpriteForValue(value, 5), count});
+      total += count;
+    }
+    containers.push_back(d);
+  }
+  r.Containers = containers;
+  return r;
+}
+
+// The open container with the fewest pieces, or null when none has room for n more.
+ContainerPieces* Emptiest(Chessboard* board, int n) {
+  ContainerPieces* best = nullptr;
+  for (ContainerPieces* c : board->ListContainerPiece())
+    if (c->IsOpen() && c->GetCurrentListPiecesCount() + n <= ContainerPieces::MaximumCapacity &&
+        (!best || c->GetCurrentListPiecesCount() < best->GetCurrentListPiecesCount()))
+      best = c;
+  return best;
+}
+
+void TapContainer(Chessboard* board, ContainerPieces* c) {
+  Node* n = board->node()->findDeep("Container_" + std::to_string(c->index));
+  if (!n) return;
+  Rect r = n->localRect();
+  Input::Get().Tap(Engine::Get().root(), n->canvasMatrix().apply({r.x + r.w / 2, r.y + r.h / 2}));
+}
+
+// Draws a busy merge board frame after frame: three pieces dealt into the emptiest container, the
+// fullest container's top group lifted and put on the emptiest, and again; a board too full to go on
+// is laid afresh. Only the drawing is timed; the script is played once untimed first.
+void MergeBoardBusy(benchmark::State& state) {
+  OpenLevel4();
+  // The game's own screens step aside for the board's.
+  Node* root = Engine::Get().root();
+  std::vector<Node*> hidden;
+  for (auto& c : root->children())
+    if (c->activeSelf()) hidden.push_back(c.get());
+  for (Node* c : hidden) c->setActive(false);
+  auto host = std::make_unique<BoardHost>(root);
+  Chessboard* board = host->board;
+  const GameClassicData record = BusyBoard();
+  Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto painter = MakePainter<Painter>(t);
+  View view = View::Fit(t.surface->w, t.surface->h);
+  auto lay = [&] {
+    GameClassicData r = record;
+    board->InitChessboard(5, 10, &r);
+    Engine::Get().Advance(1.2);
+  };
+  // Deal, lift, put down, over and over: each as soon as the board is quiet again, 0.2 s apart at
+  // the least.
+  ContainerPieces* lifted = nullptr;
+  long long ops = 0, last = -100;
+  int next = 0;
+  const int values[] = {3, 7, 2, 9, 4, 4, 6, 1, 8, 5};
+  auto frame = [&](long long n) {
+    if (n - last >= 12 && !board->IsBusy() && !host->GetMaskStatus()) {
+      last = n;
+      if (next == 0) {
+        ContainerPieces* to = Emptiest(board, 3);
+        if (!to || to->GetCurrentListPiecesCount() > 7) {
+          lay();
+        } else {
+          std::vector<DealtPiece> pieces;
+          for (int k = 0; k < 3; ++k) pieces.push_back({values[(ops + k) % 10], k == 0 && ops % 4 == 0});
+          host->ShowMask();
+          board->MakeDealtGroup(pieces, {0, -4, 0})->GroupMoveToNewContainerOfSendCard(to, board);
+          ++ops;
+        }
+      } else if (next == 1) {
+        for (ContainerPieces* c : board->ListContainerPiece())
+          if (c->IsOpen() && c->GetCurrentListPiecesCount() > 0 &&
+              (!lifted || c->GetCurrentListPiecesCount() > lifted->GetCurrentListPiecesCount()))
+            lifted = c;
+        if (lifted) TapContainer(board, lifted);
+      } else if (lifted) {
+        ContainerPieces* to = Emptiest(board, 1);
+        TapContainer(board, to && to != lifted ? to : lifted);
+        lifted = nullptr;
+        ++ops;
+      }
+      next = (next + 1) % 3;
+    }
+    Engine::Get().Step(Engine::kFixedDt);
+  };
+  Random::Shared().Seed(7);
+  lay();
+  for (long long n = 0; n < static_cast<long long>(state.max_iterations); ++n) {
+    frame(n);
+    painter->Draw(root, view);
+    SDL_RenderFlush(t.renderer);
+  }
+  // The last operation lands before the board is laid again.
+  for (int i = 0; i < 600 && (board->IsBusy() || host->GetMaskStatus()); ++i)
+    Engine::Get().Step(Engine::kFixedDt);
+  Random::Shared().Seed(7);
+  lay();
+  ops = 0;
+  last = -100;
+  next = 0;
+  lifted = nullptr;
+  painter->Draw(root, view);
+  SDL_RenderFlush(t.renderer);
+  DrawFrames(state, t, *painter, frame);
+  state.counters["operations"] = static_cast<double>(ops);
+  painter.reset();
+  host.reset();
+  for (Node* c : hidden) c->setActive(true);
+}
+// 480 frames: 8 s of play.
+BENCHMARK(MergeBoardBusy)->Args({540, 960})->Iterations(480)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MergeBoardBusy)
+    ->Args({1080, 1920})
+    ->Iterations(480)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

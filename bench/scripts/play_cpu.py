@@ -7,7 +7,8 @@ holds most, one tap every 0.5 s), then replayed with the mouse on the real windo
 while /proc/PID/stat counts the CPU the game uses. Also reports the wake-ups (context switches of all
 the game's threads) over the same time.
 
-Usage: bench/scripts/play_cpu.py BUILD/tilemerge [TAPS] [-- extra game args]
+Usage: [TM_PLAY_SHOT=FILE.png] bench/scripts/play_cpu.py BUILD/tilemerge [TAPS] [-- extra game args]
+(TM_PLAY_SHOT: a capture of the window after the last tap.)
 """
 import json
 import os
@@ -131,6 +132,9 @@ def main():
             click(pt)
             time.sleep(PACE)
         t1, c1, w1 = time.monotonic(), ticks(game.pid), switches(game.pid)
+        if os.environ.get("TM_PLAY_SHOT"):
+            # What the window shows after the taps, to check that they landed.
+            subprocess.run(["import", "-window", wid, os.environ["TM_PLAY_SHOT"]])
         game.terminate()
         game.wait(10)
         secs = t1 - t0

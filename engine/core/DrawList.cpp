@@ -23,15 +23,24 @@ struct Walker {
     return used++;
   }
 
-  void walk(Node* n, std::size_t batch, const Affine& parentM, std::optional<Rect> clip, float alpha,
-            bool blocks, bool inter) {
+  // The parent's size and pivot come down the walk: Node::size and Node::localMatrix would each climb
+  // to the root again for every node. The arithmetic is theirs, step for step.
+  void walk(Node* n, std::size_t batch, const Affine& parentM, Vec2 parentSize, Vec2 parentPivot,
+            std::optional<Rect> clip, float alpha, bool blocks, bool inter) {
     if (!n->activeSelf() || n->isDestroyed()) return;
     if (auto* cv = n->hasKind(Component::kCanvas) ? n->get<Canvas>() : nullptr) {
       if (!cv->isOn()) return;
       if (cv->overrideSorting || !n->parent())
         batch = open(SortingLayerIndex(cv->sortingLayerName), cv->sortingOrder);
     }
-    Affine m = parentM * n->localMatrix();
+    const RectTransform& rt = n->rt;
+    Vec2 size = (rt.anchorMax - rt.anchorMin) * parentSize + rt.sizeDelta;
+    Vec2 pmin = parentPivot * parentSize * -1.f;
+    Vec2 amin = pmin + rt.anchorMin * parentSize;
+    Vec2 amax = pmin + rt.anchorMax * parentSize;
+    Vec2 position = amin + (amax - amin) * rt.pivot + rt.anchoredPosition;
+    Affine m = parentM * Affine::TRS(position, rt.rotation, rt.scale);
+    Rect rect{-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
     if (auto* g = n->hasKind(Component::kGroup) ? n->get<CanvasGroup>() : nullptr; g && g->enabled) {
       alpha *= g->alpha;
       blocks = blocks && g->blocksRaycasts;
@@ -40,13 +49,14 @@ struct Walker {
     if (n->hasKind(Component::kGraphic | Component::kParticles))
       for (auto& c : n->components()) {
         if (c->enabled && (c->kindBits() & (Component::kGraphic | Component::kParticles)))
-          batches[batch].items.push_back({n, c.get(), m, clip, alpha, blocks, inter});
+          batches[batch].items.push_back({n, c.get(), m, rect, clip, alpha, blocks, inter});
       }
     if (auto* mask = n->hasKind(Component::kMask) ? n->get<RectMask>() : nullptr; mask && mask->enabled) {
       Rect r = n->canvasBounds();
       clip = clip ? clip->intersect(r) : r;
     }
-    for (std::size_t i = 0; i < n->childCount(); ++i) walk(n->child(i), batch, m, clip, alpha, blocks, inter);
+    for (std::size_t i = 0; i < n->childCount(); ++i)
+      walk(n->child(i), batch, m, size, rt.pivot, clip, alpha, blocks, inter);
   }
 };
 
@@ -58,7 +68,9 @@ void BuildDrawList(Node* root, std::vector<DrawItem>& out) {
   w.used = 0;
   w.seq = 0;
   w.open(SortingLayerIndex("Default"), 0);
-  if (root) w.walk(root, 0, Affine{}, std::nullopt, 1.f, true, true);
+  // A root's parent is the reference canvas, as Node::size has it.
+  if (root)
+    w.walk(root, 0, Affine{}, {kCanvasWidth, kCanvasHeight}, {0.5f, 0.5f}, std::nullopt, 1.f, true, true);
   order.clear();
   for (std::size_t i = 0; i < w.used; ++i) order.push_back(i);
   // Sorted by index so the batches keep their storage; seq is unique, so the order is total.

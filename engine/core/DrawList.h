@@ -11,6 +11,7 @@ struct DrawItem {
   Node* node = nullptr;
   Component* what = nullptr;  // an Image, a Text or a ParticleEffect
   Affine matrix;              // node local space -> canvas space
+  Rect rect;                  // the node's local rect (Node::localRect)
   std::optional<Rect> clip;   // canvas-space clip of the masks above, if any
   float alpha = 1.f;          // product of the canvas groups above
   bool blocksTaps = true;     // false when a canvas group above does not take taps

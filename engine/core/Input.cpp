@@ -90,7 +90,7 @@ bool Input::Admit(const InputRecord& r) {
 }
 
 void Input::PointerDown(Node* root, Vec2 p) {
-  if (!Admit({InputRecord::Kind::PointerDown, p})) return;
+  if (!Admit({InputRecord::Kind::PointerDown, p, Key::Other, true, {}})) return;
   Focus::Get().OnPointerPress();
   Release();
   Node* hit = Raycast(root, p);
@@ -104,7 +104,7 @@ void Input::PointerDown(Node* root, Vec2 p) {
 }
 
 Node* Input::PointerUp(Node* root, Vec2 p) {
-  if (!Admit({InputRecord::Kind::PointerUp, p})) return nullptr;
+  if (!Admit({InputRecord::Kind::PointerUp, p, Key::Other, true, {}})) return nullptr;
   Release();
   if (EndPress(p)) {
     pressed_ = NodeHandle();
@@ -217,7 +217,7 @@ Button* Input::BackKeyButton(Node* root) {
 }
 
 void Input::KeyDown(Key k, Node* root) {
-  if (!Admit({InputRecord::Kind::Key, {}, k, root != nullptr})) return;
+  if (!Admit({InputRecord::Kind::Key, {}, k, root != nullptr, {}})) return;
   Node::markChanged();
   if (k == Key::Back) {
     if (Button* b = BackKeyButton(root)) {

@@ -87,8 +87,15 @@ constexpr std::size_t kOpenFontCap = 64;
 }  // namespace
 
 struct Fonts::Impl {
-  bool fcOk = false;
-  std::map<std::string, std::vector<int>> chains;  // (language, weight) -> faces in order
+  bool fcStarted = false, fcOk = false;
+  // (language, weight) -> the faces in order, found one step at a time as text asks for them: most
+  // text is drawn by the first face, so most of fontconfig's look-ups never run.
+  struct Chain {
+    std::vector<int> faces;
+    std::size_t step = 0;  // the next look-up (see Fonts::chainFace)
+    bool done = false;
+  };
+  std::map<std::string, Chain> chains;
   std::unordered_map<std::uint64_t, bool> provides;
   std::unordered_map<std::uint64_t, int> faceFor;  // for the current language
   std::vector<TTF_Font*> probes;                   // one small font per face for glyph checks
@@ -108,8 +115,16 @@ Fonts& Fonts::Get() {
 
 Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
   if (!TTF_WasInit() && TTF_Init() != 0) Log::Error(std::string("text: TTF_Init failed: ") + TTF_GetError());
-  impl_->fcOk = FcInit() == FcTrue;
-  if (!impl_->fcOk) Log::Warn("text: fontconfig did not start; using the fonts in their Debian places");
+}
+
+// fontconfig reads its configuration and caches when the first face is looked up, not before.
+bool Fonts::fontconfig() {
+  if (!impl_->fcStarted) {
+    impl_->fcStarted = true;
+    impl_->fcOk = FcInit() == FcTrue;
+    if (!impl_->fcOk) Log::Warn("text: fontconfig did not start; using the fonts in their Debian places");
+  }
+  return impl_->fcOk;
 }
 
 // The cache lives for the whole run; closing its fonts at exit keeps leak checkers quiet about them.
@@ -180,60 +195,77 @@ FcPattern* basePattern(const char* family, const std::string& lang, bool bold) {
 
 }  // namespace
 
-const std::vector<int>& Fonts::chain(bool bold) {
-  std::string key = lang_ + (bold ? "|b" : "|r");
-  auto it = impl_->chains.find(key);
-  if (it != impl_->chains.end()) return it->second;
-  std::vector<int> order;
+int Fonts::chainFace(bool bold, std::size_t i) {
+  Impl::Chain& c = impl_->chains[lang_ + (bold ? "|b" : "|r")];
   const std::string tag = languageTag(lang_);
   auto push = [&](int f) {
-    if (f >= 0 && std::find(order.begin(), order.end(), f) == order.end()) order.push_back(f);
+    if (f >= 0 && std::find(c.faces.begin(), c.faces.end(), f) == c.faces.end()) c.faces.push_back(f);
   };
-  if (impl_->fcOk) {
-    auto byFamily = [&](const std::string& family) {
-      FcPattern* p = basePattern(family.c_str(), tag, bold);
-      FcResult r;
-      FcPattern* m = FcFontMatch(nullptr, p, &r);
-      FcPatternDestroy(p);
-      if (!m) return;
-      if (hasFamily(m, family)) {
-        FcCharSet* cs = nullptr;
-        FontFace f = faceOf(m, &cs);
-        if (!f.file.empty())
-          push(addFace(f, cs));
-        else if (cs)
-          FcCharSetDestroy(cs);
-      }
-      FcPatternDestroy(m);
-    };
-    for (auto& fam : languageFamilies(tag)) byFamily(fam);
-    byFamily("Noto Sans");
-    byFamily(cjkFamily(tag));
-    for (const char* fam : kScriptFamilies) byFamily(fam);
-    byFamily("Noto Color Emoji");
-    // Whatever else fontconfig has for the language: Noto first, then the rest.
-    FcPattern* p = basePattern("sans-serif", tag, bold);
+  auto byFamily = [&](const std::string& family) {
+    FcPattern* p = basePattern(family.c_str(), tag, bold);
     FcResult r;
-    FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &r);
+    FcPattern* m = FcFontMatch(nullptr, p, &r);
     FcPatternDestroy(p);
-    if (set) {
-      std::vector<int> noto, other;
-      for (int i = 0; i < set->nfont; ++i) {
-        FcCharSet* cs = nullptr;
-        FontFace f = faceOf(set->fonts[i], &cs);
-        if (f.file.empty()) {
-          if (cs) FcCharSetDestroy(cs);
-          continue;
-        }
-        int id = addFace(f, cs);
-        (f.family.rfind("Noto", 0) == 0 ? noto : other).push_back(id);
-      }
-      FcFontSetDestroy(set);
-      for (int id : noto) push(id);
-      for (int id : other) push(id);
+    if (!m) return;
+    if (hasFamily(m, family)) {
+      FcCharSet* cs = nullptr;
+      FontFace f = faceOf(m, &cs);
+      if (!f.file.empty())
+        push(addFace(f, cs));
+      else if (cs)
+        FcCharSetDestroy(cs);
     }
-  }
-  if (order.empty()) {
+    FcPatternDestroy(m);
+  };
+  // The steps, in order: the language's own families, Noto Sans, the language's CJK family, the
+  // script families, colour emoji, then whatever else fontconfig sorts for the language (Noto first).
+  const std::vector<std::string> own = languageFamilies(tag);
+  const std::size_t kScripts = std::size(kScriptFamilies);
+  while (c.faces.size() <= i && !c.done) {
+    std::size_t k = c.step++;
+    if (!fontconfig()) {
+      k = ~std::size_t{0};  // straight to the fallback
+    } else if (k < own.size()) {
+      byFamily(own[k]);
+      continue;
+    } else if ((k -= own.size()) == 0) {
+      byFamily("Noto Sans");
+      continue;
+    } else if (k == 1) {
+      byFamily(cjkFamily(tag));
+      continue;
+    } else if (k - 2 < kScripts) {
+      byFamily(kScriptFamilies[k - 2]);
+      continue;
+    } else if (k - 2 == kScripts) {
+      byFamily("Noto Color Emoji");
+      continue;
+    } else if (k - 2 == kScripts + 1) {
+      FcPattern* p = basePattern("sans-serif", tag, bold);
+      FcResult r;
+      FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &r);
+      FcPatternDestroy(p);
+      if (set) {
+        std::vector<int> noto, other;
+        for (int j = 0; j < set->nfont; ++j) {
+          FcCharSet* cs = nullptr;
+          FontFace f = faceOf(set->fonts[j], &cs);
+          if (f.file.empty()) {
+            if (cs) FcCharSetDestroy(cs);
+            continue;
+          }
+          int id = addFace(f, cs);
+          (f.family.rfind("Noto", 0) == 0 ? noto : other).push_back(id);
+        }
+        FcFontSetDestroy(set);
+        for (int id : noto) push(id);
+        for (int id : other) push(id);
+      }
+      continue;
+    }
+    // The end of the steps: with nothing found at all, the fonts in their Debian places.
+    c.done = true;
+    if (!c.faces.empty()) break;
     for (const char* file : kFallbackFiles) {
       if (!std::filesystem::exists(file)) continue;
       FontFace f;
@@ -244,9 +276,9 @@ const std::vector<int>& Fonts::chain(bool bold) {
       f.bold = false;
       push(addFace(f, nullptr));
     }
-    if (order.empty()) Log::Error("text: no fonts found; labels will be empty");
+    if (c.faces.empty()) Log::Error("text: no fonts found; labels will be empty");
   }
-  return impl_->chains[key] = std::move(order);
+  return i < c.faces.size() ? c.faces[i] : -1;
 }
 
 int Fonts::FaceByName(const std::string& name) {
@@ -258,7 +290,7 @@ int Fonts::FaceByName(const std::string& name) {
     found = PrimaryFace(false);
   else {
     std::string family = name == "symbols2" ? "Noto Sans Symbols2" : name;
-    if (impl_->fcOk) {
+    if (fontconfig()) {
       FcPattern* p = basePattern(family.c_str(), "en", false);
       FcResult r;
       FcPattern* m = FcFontMatch(nullptr, p, &r);
@@ -281,15 +313,12 @@ int Fonts::FaceByName(const std::string& name) {
   return byName_[name] = found;
 }
 
-int Fonts::PrimaryFace(bool bold) {
-  auto& c = chain(bold);
-  return c.empty() ? -1 : c.front();
-}
+int Fonts::PrimaryFace(bool bold) { return chainFace(bold, 0); }
 
 int Fonts::emojiFace() {
   if (impl_->emoji != -2) return impl_->emoji;
   impl_->emoji = -1;
-  for (int f : chain(false))
+  for (int i = 0, f; (f = chainFace(false, i)) >= 0; ++i)
     if (faces_[f].color) {
       impl_->emoji = f;
       break;
@@ -328,7 +357,7 @@ int Fonts::FaceFor(char32_t cp, bool bold, int previous, bool emojiStyle) {
     if (e >= 0 && Provides(e, cp)) found = e;
   }
   if (found < 0)
-    for (int f : chain(bold))
+    for (int i = 0, f; (f = chainFace(bold, i)) >= 0; ++i)
       if (!faces_[f].color && Provides(f, cp)) {
         found = f;
         break;

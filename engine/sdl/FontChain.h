@@ -1,6 +1,8 @@
 #pragma once
 // Fonts from fontconfig: per language a chain of faces (its own families, then by script, colour emoji and
 // fontconfig's sort), and the face that draws each code point. One process-wide instance, not thread-safe.
+// The chain is followed only as far as text needs (fontconfig itself starts on the first look-up): a
+// Latin label finds every glyph in the first face, so the first frame waits for one match, not forty.
 #include <SDL2/SDL_ttf.h>
 
 #include <map>
@@ -46,7 +48,10 @@ class Fonts {
  private:
   Fonts();
   ~Fonts();
-  const std::vector<int>& chain(bool bold);
+  // The i-th face of the chain for the current language and weight, looked up on first need; -1 past
+  // its end.
+  int chainFace(bool bold, std::size_t i);
+  bool fontconfig();
   int addFace(const FontFace& f, void* charset);
   int emojiFace();
   std::map<std::string, int> byName_;

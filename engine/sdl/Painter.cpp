@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
@@ -95,10 +96,12 @@ bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return std::memcmp(&a, &b,
 
 }  // namespace
 
-Painter::Painter(SDL_Renderer* r)
+Painter::Painter(SDL_Renderer* r, SDL_Surface* target)
     : r_(r), sprites_(kMaxSprites, 0), solids_(kMaxSolids, 0), labels_(kMaxLabels, 0) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  target_ = target;
+  soft_ = software_ && static_cast<bool>(framePixels());
   // A setting, for a device with less memory or a larger screen.
   int mib = SettingsStore::Get().GetInt(kCacheSetting, static_cast<int>(kDefaultCacheBytes >> 20));
   SetCacheBudget(static_cast<std::size_t>(std::clamp(mib, 8, 1024)) << 20);
@@ -121,12 +124,16 @@ void Painter::Clear() {
   itemMemo_.clear();
   cur_.clear();
   prev_.clear();
-  if (dot_.tex) SDL_DestroyTexture(dot_.tex);
+  dot_.Destroy();
   dot_ = {};
+  base_.reset();
+  baseKnown_ = false;
+  baseDirty_.clear();
   full_ = true;
 }
 
-TextureRef Painter::upload(SDL_Surface* s) {
+TextureRef Painter::upload(SurfacePtr surface) {
+  SDL_Surface* s = surface.get();
   if (!s) return {};
   // A full-bleed picture whose only translucency is the anti-aliasing of its outer edge counts as
   // opaque, so it is copied rather than blended.
@@ -142,6 +149,21 @@ TextureRef Painter::upload(SDL_Surface* s) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
       for (int x = 0; x < s->w; ++x) row[x] |= 0xFF000000u;
     }
+  static std::uint32_t lastId = 0;
+  if (soft_) {
+    // Kept as pixels the painter reads itself.
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) {
+      surface.reset(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+      s = surface.get();
+      if (!s) {
+        Log::Warn(std::string("draw: raster conversion failed: ") + SDL_GetError());
+        return {};
+      }
+    }
+    TextureRef ref{nullptr, s->w, s->h, opaque, ++lastId};
+    ref.pixels = surface.release();
+    return ref;
+  }
   SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
   if (!t) {
     Log::Warn(std::string("draw: texture upload failed: ") + SDL_GetError());
@@ -149,7 +171,6 @@ TextureRef Painter::upload(SDL_Surface* s) {
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  static std::uint32_t lastId = 0;
   return {t, s->w, s->h, opaque, ++lastId};
 }
 
@@ -181,6 +202,7 @@ void Painter::Draw(Node* root, const View& view, bool all) {
   labels_.SetDeferred(true);
   solids_.SetDeferred(true);
   BuildDrawList(root, items_);
+  memoShift_ = 0;
   const SDL_Rect canvas = view_.CanvasRect();
   for (const DrawItem& it : items_) {
     if (it.alpha <= 0) continue;
@@ -199,10 +221,16 @@ void Painter::Draw(Node* root, const View& view, bool all) {
 
   // 2. Draw all of it, or only what changed.
   stats_.calls = 0;
-  bool whole = all || full_ || !software_ || !findChanges();
+  stats_.basePixels = 0;
+  stats_.areas = 0;
+  bool whole = all || full_ || !software_ || (!soft_ && !findChanges());
 
   stats_.fullFrame = whole;
-  if (whole) {
+  // A frame that could not be drawn (no window surface just now) leaves the next one to draw all.
+  bool drawn = true;
+  if (soft_) {
+    drawn = drawPixels(whole);
+  } else if (whole) {
     SDL_RenderSetClipRect(r_, nullptr);
     clipSet_ = false;
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
@@ -220,9 +248,11 @@ void Painter::Draw(Node* root, const View& view, bool all) {
       stats_.redrawnPixels += static_cast<std::uint64_t>(d.w) * d.h;
     }
   }
-  SDL_RenderSetClipRect(r_, nullptr);
-  clipSet_ = false;
-  full_ = false;
+  if (!soft_) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    clipSet_ = false;
+  }
+  full_ = !drawn;
   drawnView_ = view;
   sprites_.SetDeferred(false);
   labels_.SetDeferred(false);
@@ -243,12 +273,15 @@ void Painter::recordItem(const DrawItem& it, bool reuse) {
   ItemInputs in;
   std::memset(static_cast<void*>(&in), 0, sizeof in);
   in.matrix = it.matrix;
-  in.rect = it.node->localRect();
+  in.rect = it.rect;
   in.alpha = it.alpha;
   in.clip = itemClip_;
   const std::string* str = nullptr;
   bool moving = false;
-  if (auto* im = dynamic_cast<const Image*>(it.what)) {
+  // The three drawn kinds have no subclasses: their type is compared, not searched.
+  const std::type_info& type = typeid(*it.what);
+  if (type == typeid(Image)) {
+    auto* im = static_cast<const Image*>(it.what);
     in.kind = 1;
     in.color = im->color;
     in.fillMethod = static_cast<int>(im->fillMethod);
@@ -257,7 +290,8 @@ void Painter::recordItem(const DrawItem& it, bool reuse) {
     in.clockwise = im->fillClockwise;
     in.preserveAspect = im->preserveAspect;
     str = &im->sprite;
-  } else if (auto* tx = dynamic_cast<const Text*>(it.what)) {
+  } else if (type == typeid(Text)) {
+    auto* tx = static_cast<const Text*>(it.what);
     in.kind = 2;
     in.color = tx->color;
     in.fontSize = tx->fontSize;
@@ -266,59 +300,75 @@ void Painter::recordItem(const DrawItem& it, bool reuse) {
     in.bold = tx->bold;
     in.wrap = tx->wrap;
     str = &tx->text;
-  } else if (auto* pe = dynamic_cast<const ParticleEffect*>(it.what)) {
+  } else if (type == typeid(ParticleEffect)) {
     in.kind = 3;
-    moving = !pe->particles().empty();
+    moving = !static_cast<const ParticleEffect*>(it.what)->particles().empty();
+  } else {
+    return;
   }
-  auto [slot, fresh] = itemMemo_.try_emplace(it.what);
-  ItemMemo& m = slot->second;
+  // Mostly the item at this place last frame, found without hashing.
+  const int index = static_cast<int>(cur_.items.size());
+  ItemMemo* memo = nullptr;
+  bool fresh = false;
+  if (int j = index + memoShift_;
+      j >= 0 && j < static_cast<int>(prev_.items.size()) && prev_.items[j].memo->what == it.what)
+    memo = prev_.items[j].memo;
+  if (!memo) {
+    auto [slot, added] = itemMemo_.try_emplace(it.what);
+    memo = &slot->second;
+    fresh = added;
+    memo->what = it.what;
+    if (!fresh && memo->frame + 1 == frameNo_) memoShift_ = memo->index - index;
+  }
+  ItemMemo& m = *memo;
   ItemRec rec{&m, static_cast<int>(cur_.prims.size()), 0, -1, m.p0, m.pn, true};
   if (!fresh && m.frame + 1 == frameNo_) rec.oldIndex = m.index;
   bool same = reuse && rec.oldIndex >= 0 && !moving && std::memcmp(&in, &m.in, sizeof in) == 0 &&
               (!str || *str == m.str) && (in.kind != 2 || m.lang == Fonts::Get().language());
   if (same) {
-    // The last frame's primitives, as they were.
-    for (int k = m.p0; k < m.p0 + m.pn; ++k) {
-      Prim p = prev_.prims[k];
-      p.v0 = static_cast<int>(cur_.verts.size());
-      p.i0 = static_cast<int>(cur_.idx.size());
-      cur_.verts.insert(cur_.verts.end(), prev_.verts.begin() + prev_.prims[k].v0,
-                        prev_.verts.begin() + prev_.prims[k].v0 + p.vn);
-      cur_.idx.insert(cur_.idx.end(), prev_.idx.begin() + prev_.prims[k].i0,
-                      prev_.idx.begin() + prev_.prims[k].i0 + p.in);
-      cur_.prims.push_back(p);
+    // The last frame's primitives, as they were; their vertices and indices follow one another.
+    if (m.pn > 0) {
+      const Prim &first = prev_.prims[m.p0], &last = prev_.prims[m.p0 + m.pn - 1];
+      int dv = static_cast<int>(cur_.verts.size()) - first.v0,
+          di = static_cast<int>(cur_.idx.size()) - first.i0;
+      cur_.verts.insert(cur_.verts.end(), prev_.verts.begin() + first.v0,
+                        prev_.verts.begin() + last.v0 + last.vn);
+      cur_.idx.insert(cur_.idx.end(), prev_.idx.begin() + first.i0, prev_.idx.begin() + last.i0 + last.in);
+      for (int k = m.p0; k < m.p0 + m.pn; ++k) {
+        Prim& p = cur_.prims.emplace_back(prev_.prims[k]);
+        p.item = index;
+        p.v0 += dv;
+        p.i0 += di;
+      }
     }
     rec.changed = false;
   } else {
     what_ = it.what;
     sub_ = 0;
-    record(it);
+    if (in.kind == 1)
+      drawImage(it, *static_cast<const Image*>(it.what));
+    else if (in.kind == 2)
+      drawText(it, *static_cast<const Text*>(it.what));
+    else
+      drawParticles(it, *static_cast<const ParticleEffect*>(it.what));
     m.in = in;
     if (str && *str != m.str) m.str = *str;
     if (in.kind == 2 && m.lang != Fonts::Get().language()) m.lang = Fonts::Get().language();
   }
   rec.pn = static_cast<int>(cur_.prims.size()) - rec.p0;
   m.frame = frameNo_;
-  m.index = static_cast<int>(cur_.items.size());
+  m.index = index;
   m.p0 = rec.p0;
   m.pn = rec.pn;
   cur_.items.push_back(rec);
 }
 
-void Painter::record(const DrawItem& it) {
-  if (auto* im = dynamic_cast<const Image*>(it.what))
-    drawImage(it, *im);
-  else if (auto* tx = dynamic_cast<const Text*>(it.what))
-    drawText(it, *tx);
-  else if (auto* pe = dynamic_cast<const ParticleEffect*>(it.what))
-    drawParticles(it, *pe);
-}
-
 // --- comparing frames and drawing ------------------------------------------------------------------
 
 bool Painter::sameAsBefore(const Prim& p, const Prim& q) const {
-  if (p.texId != q.texId || p.tex != q.tex || p.blend != q.blend || p.fill != q.fill || p.exact != q.exact ||
-      p.vn != q.vn || p.in != q.in || !sameRect(p.clip, q.clip) || !sameRect(p.bounds, q.bounds))
+  if (p.texId != q.texId || p.tex != q.tex || p.pixels != q.pixels || p.blend != q.blend ||
+      p.fill != q.fill || p.exact != q.exact || p.vn != q.vn || p.in != q.in || !sameRect(p.clip, q.clip) ||
+      !sameRect(p.bounds, q.bounds))
     return false;
   if (p.fill)
     return std::memcmp(&p.color, &q.color, sizeof p.color) == 0 &&
@@ -327,25 +377,25 @@ bool Painter::sameAsBefore(const Prim& p, const Prim& q) const {
          std::memcmp(&cur_.idx[p.i0], &prev_.idx[q.i0], sizeof(int) * p.in) == 0;
 }
 
-void Painter::addDirty(SDL_Rect r) {
+void Painter::addRect(std::vector<SDL_Rect>& rects, SDL_Rect r) {
   if (r.w <= 0 || r.h <= 0) return;
   // Overlapping areas become one, so nothing is drawn twice.
-  for (std::size_t i = 0; i < dirty_.size();) {
-    if (intersects(dirty_[i], r)) {
-      r = unite(r, dirty_[i]);
-      dirty_[i] = dirty_.back();
-      dirty_.pop_back();
+  for (std::size_t i = 0; i < rects.size();) {
+    if (intersects(rects[i], r)) {
+      r = unite(r, rects[i]);
+      rects[i] = rects.back();
+      rects.pop_back();
       i = 0;
     } else {
       ++i;
     }
   }
-  dirty_.push_back(r);
-  if (dirty_.size() > 32) {
-    SDL_Rect all = dirty_[0];
-    for (const SDL_Rect& d : dirty_) all = unite(all, d);
-    dirty_.clear();
-    dirty_.push_back(all);
+  rects.push_back(r);
+  if (rects.size() > 32) {
+    SDL_Rect all = rects[0];
+    for (const SDL_Rect& d : rects) all = unite(all, d);
+    rects.clear();
+    rects.push_back(all);
   }
 }
 
@@ -356,26 +406,32 @@ void Painter::dirtyPrims(const Frame& f, int p0, int pn) {
 bool Painter::findChanges() {
   dirty_.clear();
   int latest = -1;
-  for (const ItemRec& r : cur_.items) {
+  for (ItemRec& r : cur_.items) {
     // Drawn earlier than before relative to an item already seen: the stacking changed where the
     // two overlap, which lies inside this one.
     bool reordered = r.oldIndex >= 0 && r.oldIndex < latest;
     latest = std::max(latest, r.oldIndex);
+    r.differs = true;
     if (r.oldIndex < 0) {
       dirtyPrims(cur_, r.p0, r.pn);
       continue;
     }
+    r.differs = false;
     if (!r.changed && !reordered) continue;
     bool same = !reordered && r.pn == r.oldPn;
     for (int k = 0; same && k < r.pn; ++k)
       same = sameAsBefore(cur_.prims[r.p0 + k], prev_.prims[r.oldP0 + k]);
     if (same) continue;
+    r.differs = true;
     dirtyPrims(cur_, r.p0, r.pn);
     dirtyPrims(prev_, r.oldP0, r.oldPn);
   }
   // Items gone since the last frame.
   for (const ItemRec& r : prev_.items)
     if (r.memo->frame != frameNo_) dirtyPrims(prev_, r.p0, r.pn);
+  // Drawing the pixels itself, the painter resamples the same wherever an area starts, and a
+  // redrawn area over the base costs little however large it is.
+  if (soft_) return true;
   // SDL resamples a scaled copy from where the clip starts, so one cut by an area would show a seam:
   // such primitives are drawn again whole.
   for (int pass = 0;; ++pass) {
@@ -456,6 +512,210 @@ void Painter::flushBatch() {
   batchIdx_.clear();
 }
 
+// --- drawing the pixels ----------------------------------------------------------------------------
+
+namespace {
+
+// Frames an item must be drawn the same in a row before it joins the base: an animation that pauses
+// for a frame or two does not churn it.
+constexpr int kStillFrames = 4;
+constexpr Uint32 kBlack = 0xFF000000u;
+
+// Two triangles sharing the diagonal from top left to bottom right over an upright box, the texture
+// upright over it too: how addQuad emits a box.
+bool uprightBox(const SDL_Vertex* v, const int* q) {
+  int k = q[0];
+  if (q[1] != k + 1 || q[2] != k + 2 || q[3] != k || q[4] != k + 2 || q[5] != k + 3) return false;
+  const SDL_Vertex &a = v[k], &b = v[k + 1], &c = v[k + 2], &d = v[k + 3];
+  return a.position.y == b.position.y && b.position.x == c.position.x && c.position.y == d.position.y &&
+         d.position.x == a.position.x && a.position.x < b.position.x && a.position.y < d.position.y &&
+         a.tex_coord.y == b.tex_coord.y && b.tex_coord.x == c.tex_coord.x && c.tex_coord.y == d.tex_coord.y &&
+         d.tex_coord.x == a.tex_coord.x && a.tex_coord.x < b.tex_coord.x && a.tex_coord.y < d.tex_coord.y &&
+         std::memcmp(&a.color, &b.color, sizeof a.color) == 0 &&
+         std::memcmp(&a.color, &c.color, sizeof a.color) == 0 &&
+         std::memcmp(&a.color, &d.color, sizeof a.color) == 0;
+}
+
+bool whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+}  // namespace
+
+soft::Pixels Painter::framePixels() {
+  if (!software_) return {};
+  if (target_) return soft::PixelsOf(target_);
+  SDL_Window* w = SDL_RenderGetWindow(r_);
+  return w ? soft::PixelsOf(SDL_GetWindowSurface(w)) : soft::Pixels{};
+}
+
+void Painter::drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& clip) {
+  ++stats_.calls;
+  if (p.fill) {
+    // Whole pixels, as SDL's software renderer truncates a box.
+    SDL_Rect b{static_cast<int>(p.box.x), static_cast<int>(p.box.y), std::max(1, static_cast<int>(p.box.w)),
+               std::max(1, static_cast<int>(p.box.h))},
+        c;
+    if (!SDL_IntersectRect(&b, &clip, &c)) return;
+    if (p.blend)
+      soft::FillBlended(dst, c, p.color);
+    else
+      soft::Fill(dst, c, kBlack | (Uint32(p.color.r) << 16) | (Uint32(p.color.g) << 8) | p.color.b);
+    return;
+  }
+  const SDL_Vertex* v = &cur_.verts[p.v0];
+  const int* ix = &cur_.idx[p.i0];
+  soft::Pixels src = soft::PixelsOf(p.pixels);
+  for (int i = 0; i < p.in;) {
+    if (src && i + 6 <= p.in && uprightBox(v, ix + i)) {
+      const SDL_Vertex &a = v[ix[i]], &c = v[ix[i + 2]];
+      SDL_Rect box{static_cast<int>(a.position.x), static_cast<int>(a.position.y),
+                   static_cast<int>(c.position.x - a.position.x),
+                   static_cast<int>(c.position.y - a.position.y)};
+      SDL_FRect from{a.tex_coord.x * src.w, a.tex_coord.y * src.h, (c.tex_coord.x - a.tex_coord.x) * src.w,
+                     (c.tex_coord.y - a.tex_coord.y) * src.h};
+      soft::Mod m{a.color.r, a.color.g, a.color.b, a.color.a};
+      i += 6;
+      if (whole(from.x) && whole(from.y) && std::fabs(from.w - box.w) < 1e-3f &&
+          std::fabs(from.h - box.h) < 1e-3f) {
+        // At its own size: a copy or a blend.
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&box, &clip, &r)) continue;
+        soft::Blit(dst, r, src, static_cast<int>(std::lround(from.x)) + r.x - box.x,
+                   static_cast<int>(std::lround(from.y)) + r.y - box.y, m, p.blend);
+      } else {
+        soft::BlitScaled(dst, clip, box, src, from, m, p.blend);
+      }
+      continue;
+    }
+    if (i + 6 <= p.in && ix[i + 1] == ix[i] + 1 && ix[i + 2] == ix[i] + 2 && ix[i + 3] == ix[i] &&
+        ix[i + 4] == ix[i] + 2 && ix[i + 5] == ix[i] + 3) {
+      // A turned box.
+      soft::Polygon(dst, clip, v + ix[i], 4, src ? &src : nullptr, p.blend);
+      i += 6;
+      continue;
+    }
+    if (i + 3 > p.in) break;
+    soft::Triangle(dst, clip, v[ix[i]], v[ix[i + 1]], v[ix[i + 2]], src ? &src : nullptr, p.blend);
+    i += 3;
+  }
+}
+
+void Painter::drawRegion(const soft::Pixels& dst, const SDL_Rect& region, bool overBase) {
+  // No item of the base lies over one that is not (updateBase sees to it), so what is not in it is
+  // drawn over a copy of it.
+  bool useBase = overBase && base_ && baseKnown_;
+  if (useBase)
+    soft::Copy(dst, region, soft::PixelsOf(base_.get()), region.x, region.y);
+  else
+    soft::Fill(dst, region, kBlack);
+  for (const Prim& p : cur_.prims) {
+    SDL_Rect c;
+    if ((useBase && cur_.items[p.item].inBase) || !intersects(p.bounds, region) ||
+        !SDL_IntersectRect(&p.clip, &region, &c))
+      continue;
+    drawPrim(dst, p, c);
+  }
+}
+
+void Painter::updateBase() {
+  // An item joins the base once it has been drawn the same for a few frames, and leaves it when it
+  // changes or goes; the base is composed again where either happened. Nor may an item of the base
+  // lie over one that is not (the base would show it under what moves): such an item stays out while
+  // the two overlap.
+  baseDirty_.clear();
+  outside_.clear();
+  SDL_Rect outsideAll{0, 0, 0, 0};
+  for (ItemRec& r : cur_.items) {
+    ItemMemo& m = *r.memo;
+    m.still = r.differs ? 0 : std::min(m.still + 1, kStillFrames);
+    bool in = m.still >= kStillFrames;
+    for (int k = r.p0; in && k < r.p0 + r.pn; ++k) {
+      const SDL_Rect& b = cur_.prims[k].bounds;
+      if (!intersects(b, outsideAll)) continue;
+      for (const SDL_Rect& o : outside_)
+        if (intersects(b, o)) {
+          in = false;
+          break;
+        }
+    }
+    if (!in)
+      for (int k = r.p0; k < r.p0 + r.pn; ++k) {
+        const SDL_Rect& b = cur_.prims[k].bounds;
+        outsideAll = outside_.empty() ? b : unite(outsideAll, b);
+        // Past a few hundred, neighbours merge: coarser, never wrong.
+        if (outside_.size() < 256)
+          outside_.push_back(b);
+        else
+          addRect(outside_, b);
+      }
+    if (m.inBase && !in && r.oldIndex >= 0)
+      for (int k = r.oldP0; k < r.oldP0 + r.oldPn; ++k) addRect(baseDirty_, prev_.prims[k].bounds);
+    if (!m.inBase && in)
+      for (int k = r.p0; k < r.p0 + r.pn; ++k) addRect(baseDirty_, cur_.prims[k].bounds);
+    m.inBase = r.inBase = in;
+  }
+  for (const ItemRec& r : prev_.items)
+    if (r.memo->frame != frameNo_ && r.memo->inBase) {
+      for (int k = r.p0; k < r.p0 + r.pn; ++k) addRect(baseDirty_, prev_.prims[k].bounds);
+      r.memo->inBase = false;
+      r.memo->still = 0;
+    }
+  if (baseDirty_.empty()) return;
+  soft::Pixels frame = framePixels();
+  if (!base_ || base_->w != frame.w || base_->h != frame.h) {
+    base_.reset(SDL_CreateRGBSurfaceWithFormat(0, frame.w, frame.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    baseKnown_ = false;
+    if (!base_) {
+      for (ItemRec& r : cur_.items) r.memo->inBase = r.inBase = false;
+      return;
+    }
+  }
+  soft::Pixels base = soft::PixelsOf(base_.get());
+  const SDL_Rect all{0, 0, base.w, base.h};
+  if (!baseKnown_) {
+    baseDirty_.assign(1, all);
+    baseKnown_ = true;
+  }
+  for (const SDL_Rect& d : baseDirty_) {
+    SDL_Rect region;
+    if (!SDL_IntersectRect(&d, &all, &region)) continue;
+    stats_.basePixels += static_cast<std::uint64_t>(region.w) * region.h;
+    soft::Fill(base, region, kBlack);
+    for (const Prim& p : cur_.prims) {
+      SDL_Rect c;
+      if (!cur_.items[p.item].inBase || !intersects(p.bounds, region) ||
+          !SDL_IntersectRect(&p.clip, &region, &c))
+        continue;
+      drawPrim(base, p, c);
+    }
+  }
+}
+
+bool Painter::drawPixels(bool whole) {
+  soft::Pixels frame = framePixels();
+  if (!frame) return false;
+  const SDL_Rect all{0, 0, frame.w, frame.h};
+  if (whole || !findChanges()) {
+    stats_.fullFrame = true;
+    // The base is composed anew once things hold still again.
+    baseKnown_ = false;
+    for (auto& [what, m] : itemMemo_) m.inBase = false, m.still = 0;
+    for (ItemRec& r : cur_.items) r.inBase = false;
+    drawRegion(frame, all, false);
+    stats_.redrawnPixels = static_cast<std::uint64_t>(frame.w) * frame.h;
+    return true;
+  }
+  updateBase();
+  stats_.redrawnPixels = 0;
+  stats_.areas = dirty_.size();
+  for (const SDL_Rect& d : dirty_) {
+    SDL_Rect region;
+    if (!SDL_IntersectRect(&d, &all, &region)) continue;
+    drawRegion(frame, region, true);
+    stats_.redrawnPixels += static_cast<std::uint64_t>(region.w) * region.h;
+  }
+  return true;
+}
+
 // --- geometry --------------------------------------------------------------------------------------
 
 namespace {
@@ -475,14 +735,17 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
 }  // namespace
 
 void Painter::open(const TextureRef& tex) {
-  maxTriangleArea_ = kTriangleBudget / static_cast<float>(std::max({256, tex.w, tex.h}));
+  // Only SDL's triangles overflow.
+  maxTriangleArea_ = soft_ ? 1e30f : kTriangleBudget / static_cast<float>(std::max({256, tex.w, tex.h}));
   Prim& p = cur_.prims.emplace_back();
   p.what = what_;
   p.sub = sub_++;
+  p.item = static_cast<int>(cur_.items.size());
   p.tex = tex.tex;
+  p.pixels = tex.pixels;
   p.texId = tex.id;
-  p.blend = !(tex.tex && tex.opaque);  // and any translucent vertex, at close
-  p.exact = exact_ || !tex.tex;
+  p.blend = !(tex && tex.opaque);  // and any translucent vertex, at close
+  p.exact = exact_ || !tex;
   p.clip = itemClip_;
   p.v0 = static_cast<int>(cur_.verts.size());
   p.i0 = static_cast<int>(cur_.idx.size());
@@ -502,7 +765,7 @@ void Painter::close() {
     y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
     opaqueTint = opaqueTint && v.color.a == 255;
   }
-  if (!opaqueTint || !p.tex) p.blend = true;
+  if (!opaqueTint || (!p.tex && !p.pixels)) p.blend = true;
   // A pixel of margin: SDL rounds edges its own way.
   SDL_Rect b{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, 0, 0};
   if (p.in > 0) {
@@ -528,6 +791,7 @@ void Painter::fillBox(const SDL_FRect& box, SDL_Color col) {
   Prim& p = cur_.prims.emplace_back();
   p.what = what_;
   p.sub = sub_++;
+  p.item = static_cast<int>(cur_.items.size());
   p.fill = true;
   p.blend = col.a != 255;
   p.color = col;
@@ -623,6 +887,13 @@ void Painter::addQuad(const Affine& m, Rect r, Rect uv, SDL_Color col) {
   }
   SDL_Vertex v[4];
   for (int k = 0; k < 4; ++k) v[k] = {{q.p[k].x, q.p[k].y}, col, {tex[k].x, tex[k].y}};
+  if (soft_) {
+    // Drawn as one four-sided shape (SDL would take two triangles sharing their corners for a box).
+    int base = static_cast<int>(cur_.verts.size()) - openPrim_->v0;
+    cur_.verts.insert(cur_.verts.end(), v, v + 4);
+    cur_.idx.insert(cur_.idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    return;
+  }
   addTriangle(v[0], v[1], v[2]);
   addTriangle(v[0], v[2], v[3]);
 }
@@ -646,7 +917,7 @@ void Painter::triangles(const Affine& m, const TextureRef& tex, const Vert* v, i
 void Painter::quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Color c) {
   SDL_Color col = ToSdl(c);
   if (col.a == 0) return;
-  if (!tex.tex) {
+  if (!tex) {
     Projected q = project(m, r);
     // Large opaque boxes fill fast enough.
     bool smallOrBlended = q.box.w * q.box.h < 65536 || col.a != 255;
@@ -663,7 +934,7 @@ void Painter::quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Colo
         SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         if (s) {
           SDL_FillRect(s.get(), nullptr, static_cast<Uint32>(key.a));
-          if (TextureRef up = upload(s.get())) solid = solids_.Put(key, up);
+          if (TextureRef up = upload(std::move(s))) solid = solids_.Put(key, up);
         }
       }
       if (solid) {
@@ -764,7 +1035,7 @@ TextureRef Painter::raster(const ImageStore::Info& info, float pxW, float pxH, b
     float need = std::max(static_cast<float>(W) / info.w, static_cast<float>(H) / info.h);
     SurfacePtr s = ImageStore::Get().Load(key, std::max(1, static_cast<int>(std::ceil(info.w * need))));
     if (s && (s->w != W || s->h != H)) s = ScaleSurface(s.get(), W, H);
-    TextureRef t = upload(s.get());
+    TextureRef t = upload(std::move(s));
     if (!t) return {};
     return sprites_.Put(ck, t);
   }
@@ -780,7 +1051,7 @@ TextureRef Painter::raster(const ImageStore::Info& info, float pxW, float pxH, b
   if (auto t = sprites_.Get(ck)) return t;
   ++stats_.spriteMisses;
   SurfacePtr s = ImageStore::Get().Load(key, width);
-  TextureRef t = upload(s.get());
+  TextureRef t = upload(std::move(s));
   if (!t) return {};
   return sprites_.Put(ck, t);
 }
@@ -793,7 +1064,7 @@ TextureRef Painter::glyph(const SpriteDef& d, int pxW, int pxH, bool exact) {
   ++stats_.spriteMisses;
   SurfacePtr s =
       glyphSurface(d, std::min(kMaxRaster, exact ? box : static_cast<int>(std::ceil(stepScale(step)))));
-  TextureRef t = upload(s.get());
+  TextureRef t = upload(std::move(s));
   if (!t) return {};
   return sprites_.Put(ck, t);
 }
@@ -869,7 +1140,7 @@ TextureRef Painter::bakedTile(const SpriteDef& d, const ImageStore::Info& bg, in
     SDL_SetSurfaceBlendMode(g.get(), SDL_BLENDMODE_BLEND);
     SDL_BlitSurface(g.get(), nullptr, base.get(), &at);
   }
-  TextureRef t = upload(base.get());
+  TextureRef t = upload(std::move(base));
   if (!t) return {};
   return sprites_.Put(ck, t);
 }
@@ -888,7 +1159,7 @@ TextureRef Painter::softDot() {
       p[x] = (a << 24) | 0xFFFFFF;
     }
   }
-  dot_ = upload(s.get());
+  dot_ = upload(std::move(s));
   return dot_;
 }
 
@@ -896,7 +1167,7 @@ void Painter::drawImage(const DrawItem& it, const Image& im) {
   Color c = im.color;
   c.a *= it.alpha;
   if (c.a <= 0.f) return;
-  drawSprite(it, im.sprite, it.node->localRect(), c, &im);
+  drawSprite(it, im.sprite, it.rect, c, &im);
 }
 
 void Painter::drawSprite(const DrawItem& it, const std::string& key, Rect r, Color c, const Image* im) {
@@ -986,7 +1257,7 @@ void Painter::drawSliced(const DrawItem& it, const ImageStore::Info& info, const
     if (!t) {
       ++stats_.spriteMisses;
       SurfacePtr s = slicedPanel(info, border, pw, ph, ppu);
-      TextureRef up = upload(s.get());
+      TextureRef up = upload(std::move(s));
       if (!up) return;
       t = sprites_.Put(ck, up);
     }
@@ -1060,7 +1331,7 @@ TextureRef Painter::Label(const Text& t, float rectW, const View& view, float re
   }
   ++stats_.labelMisses;
   SurfacePtr s = RenderLabel(t.text, st);
-  TextureRef ref = upload(s.get());
+  TextureRef ref = upload(std::move(s));
   if (!ref) return memo.ref = {};
   return memo.ref = labels_.Put(memo.key, ref);
 }
@@ -1069,7 +1340,7 @@ void Painter::drawText(const DrawItem& it, const Text& t) {
   if (t.text.empty()) return;
   float alpha = t.color.a * it.alpha;
   if (alpha <= 0.f) return;
-  Rect r = it.node->localRect();
+  Rect r = it.rect;
   TextureRef tex = Label(t, r.w, view_, r.h);
   if (!tex) return;
   float lw = tex.w / view_.scale, lh = tex.h / view_.scale;

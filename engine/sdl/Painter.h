@@ -10,13 +10,17 @@
 // come from caches keyed by stable ids (the image's entry, the catalogue's entry, the label's
 // component), bounded together by a budget (64 MiB by default).
 //
-// Consecutive primitives with the same texture, blending and clip go to SDL in one call. On a target
-// that keeps its pixels between frames (SDL's software renderer: the driver's offscreen surface and a
-// window drawn in software), only what changed is drawn again: the recorded frame is compared with
-// the last one, and the areas of primitives that appeared, went, moved, changed or changed places
-// are cleared and drawn again, clipped to those areas. A still screen draws nothing; a tile flying
-// over a still board redraws the strip it crosses. Anything else (an accelerated renderer, a new
-// size, Invalidate(), a change over most of the screen) draws the whole frame.
+// On a target that keeps its pixels between frames (SDL's software renderer: the driver's offscreen
+// surface and a window drawn in software), only what changed is drawn again: the recorded frame is
+// compared with the last one, and the areas of primitives that appeared, went, moved, changed or
+// changed places are drawn again, clipped to those areas. A still screen draws nothing. There the
+// painter draws the pixels itself (engine/sdl/SoftBlit.h, SDL's own rounding for copies and blends)
+// and keeps a second frame, the base: everything that has not changed for a few frames, composed
+// once. An area drawn again starts from the base and draws only what is moving over it, so a tile
+// flying over a still board of stacked tiles costs a copy of the strip it crosses and the tile.
+// Anything else (an accelerated renderer, a new size, Invalidate(), a change over most of the
+// screen) draws the whole frame, through SDL, consecutive primitives with the same texture, blending
+// and clip in one call.
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "engine/core/DrawList.h"
+#include "engine/sdl/SoftBlit.h"
 #include "engine/sdl/Sprites.h"
 
 namespace eng::sdl {
@@ -52,12 +57,18 @@ struct View {
   bool operator==(const View&) const = default;
 };
 
+// A raster: an SDL texture, or where the painter draws the pixels itself, its pixels (ARGB8888).
 struct TextureRef {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
   bool opaque = false;   // no transparent texel: drawn without blending when the tint is opaque too
   std::uint32_t id = 0;  // unique per upload: a texture's address may be reused, its id never
-  explicit operator bool() const { return tex != nullptr; }
+  SDL_Surface* pixels = nullptr;
+  explicit operator bool() const { return tex != nullptr || pixels != nullptr; }
+  void Destroy() const {
+    if (tex) SDL_DestroyTexture(tex);
+    if (pixels) SDL_FreeSurface(pixels);
+  }
 };
 
 // Textures by key with a least-recently-used bound on count and bytes.
@@ -91,7 +102,7 @@ class BasicTextureCache {
     return ref;
   }
   void Clear() {
-    for (auto& [k, e] : map_) destroy(e.ref.tex);
+    for (auto& [k, e] : map_) destroy(e.ref);
     if (!map_.empty()) ++evictions_;
     map_.clear();
     lru_.clear();
@@ -110,7 +121,7 @@ class BasicTextureCache {
   // eviction still find their textures when they are submitted.
   void SetDeferred(bool on) { defer_ = on; }
   void Bury() {
-    for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+    for (const TextureRef& t : graveyard_) t.Destroy();
     graveyard_.clear();
   }
 
@@ -120,14 +131,14 @@ class BasicTextureCache {
     std::size_t bytes;
     typename std::list<Key>::iterator lru;
   };
-  void destroy(SDL_Texture* t) {
+  void destroy(const TextureRef& t) {
     if (defer_)
       graveyard_.push_back(t);
     else
-      SDL_DestroyTexture(t);
+      t.Destroy();
   }
   void drop(typename std::unordered_map<Key, Entry, Hash>::iterator it) {
-    destroy(it->second.ref.tex);
+    destroy(it->second.ref);
     bytes_ -= it->second.bytes;
     lru_.erase(it->second.lru);
     map_.erase(it);
@@ -136,7 +147,7 @@ class BasicTextureCache {
   std::size_t maxEntries_, maxBytes_, bytes_ = 0;
   std::uint64_t evictions_ = 0;
   bool defer_ = false;
-  std::vector<SDL_Texture*> graveyard_;
+  std::vector<TextureRef> graveyard_;
   std::unordered_map<Key, Entry, Hash> map_;
   std::list<Key> lru_;
 };
@@ -166,7 +177,9 @@ class Painter {
   // The stored setting that overrides it, in MiB (8 to 1024), read when a painter is made.
   static constexpr const char* kCacheSetting = "textureCacheMiB";
 
-  explicit Painter(SDL_Renderer* r);
+  // target: the surface a software renderer draws into, for the painter to draw its pixels itself (a
+  // window's surface is found on its own); without one, everything goes through SDL's renderer.
+  explicit Painter(SDL_Renderer* r, SDL_Surface* target = nullptr);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -192,11 +205,15 @@ class Painter {
     std::uint64_t labelHits = 0, labelMisses = 0, spriteMisses = 0;
     // Of the last frame: items, primitives, SDL draw calls, pixels drawn again, whether all was.
     std::uint64_t items = 0, prims = 0, calls = 0, redrawnPixels = 0;
+    std::uint64_t basePixels = 0;  // pixels of the base composed again
+    std::uint64_t areas = 0;       // areas drawn again
     bool fullFrame = true;
   };
   const Stats& stats() const { return stats_; }
   std::size_t labelCount() const { return labels_.size(); }
   std::size_t spriteCount() const { return sprites_.size(); }
+  // Whether this painter draws the pixels itself (a software target in a format it knows).
+  bool drawsPixels() const { return soft_; }
   // Forgets every texture (for a changed data folder, a lost device).
   void Clear();
 
@@ -208,8 +225,10 @@ class Painter {
   struct Prim {
     const void* what = nullptr;  // the component, with sub its n-th primitive: the identity across frames
     int sub = 0;
+    int item = 0;  // its item in the frame
     std::uint32_t texId = 0;
     SDL_Texture* tex = nullptr;
+    SDL_Surface* pixels = nullptr;
     bool blend = true, fill = false;
     bool exact = true;  // drawn the same in any clip (false for scaled copies, which SDL resamples per clip)
     SDL_Color color{};  // fill only
@@ -231,16 +250,21 @@ class Painter {
   // An item as drawn last, by component: an item whose inputs did not change takes its primitives
   // from the last frame instead of being recorded again.
   struct ItemMemo {
+    const void* what = nullptr;  // the component
     ItemInputs in;
     std::string str, lang;  // the sprite or the text; the text's language
     std::uint64_t frame = 0;
     int index = -1, p0 = 0, pn = 0;  // in the frame it was last drawn in
+    int still = 0;                   // frames drawn the same in a row
+    bool inBase = false;             // composed into the base
   };
   struct ItemRec {
     ItemMemo* memo;
     int p0, pn;                  // its primitives in this frame
     int oldIndex, oldP0, oldPn;  // and in the last one (oldIndex -1: not drawn then)
-    bool changed;
+    bool changed;                // recorded again (its inputs changed)
+    bool differs = false;        // drawn otherwise than in the last frame
+    bool inBase = false;
   };
   struct Frame {
     std::vector<Prim> prims;
@@ -257,7 +281,6 @@ class Painter {
 
   // Recording.
   void recordItem(const DrawItem& it, bool reuse);
-  void record(const DrawItem& it);
   void drawImage(const DrawItem& it, const Image& im);
   void drawText(const DrawItem& it, const Text& t);
   void drawParticles(const DrawItem& it, const ParticleEffect& p);
@@ -284,8 +307,15 @@ class Painter {
     return sprites_.evictions() + labels_.evictions() + solids_.evictions();
   }
   bool findChanges();  // fills dirty_; false when everything must be drawn
-  void addDirty(SDL_Rect r);
+  static void addRect(std::vector<SDL_Rect>& rects, SDL_Rect r);
+  void addDirty(SDL_Rect r) { addRect(dirty_, r); }
   void submit(const SDL_Rect* region);
+  // Drawing the pixels: the whole frame, or the changed areas over the base.
+  bool drawPixels(bool whole);
+  void updateBase();
+  void drawRegion(const soft::Pixels& dst, const SDL_Rect& region, bool onlyAboveBase);
+  void drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& clip);
+  soft::Pixels framePixels();
   void flushBatch();
   void setClip(const SDL_Rect& c);
 
@@ -306,10 +336,15 @@ class Painter {
   // A glyph entry with a background as one raster of w × h pixels.
   TextureRef bakedTile(const SpriteDef& d, const ImageStore::Info& bg, int w, int h);
   TextureRef softDot();
-  TextureRef upload(SDL_Surface* s);
+  TextureRef upload(SurfacePtr s);
   float pixelsPerUnit(const Affine& m) const;
 
   SDL_Renderer* r_;
+  SDL_Surface* target_ = nullptr;
+  bool soft_ = false;
+  SurfacePtr base_;
+  bool baseKnown_ = false;  // the base holds exactly what its items draw (else it is cleared first)
+  std::vector<SDL_Rect> baseDirty_, outside_;
   View view_;
   RasterCache sprites_, solids_;
   TextureCache labels_;
@@ -342,6 +377,7 @@ class Painter {
   bool full_ = true;
   View drawnView_;
   std::unordered_map<const void*, ItemMemo> itemMemo_;
+  int memoShift_ = 0;                      // this frame's items sit this many places off last frame's
   std::uint64_t evictionsBefore_ = ~0ull;  // at the start of the last frame's recording
   std::vector<SDL_Rect> dirty_;
   std::vector<SDL_Vertex> batchVerts_, scratchVerts_;

@@ -64,6 +64,13 @@ bool NoGpuDevice() {
   return !std::filesystem::exists("/dev/nvidia0", ec);
 }
 
+// The software renderer is chosen before any OpenGL is tried: no GPU device, or asked for by name.
+bool DrawsInSoftware() {
+  const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (forced && *forced) return std::string(forced) == "software";
+  return NoGpuDevice();
+}
+
 }  // namespace
 
 // SDL's renderer choice, unless the machine draws "accelerated" on the CPU, where SDL's own software
@@ -109,6 +116,9 @@ bool WindowPresenter::Open(const Options& o) {
   setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // Drawing in software, the window's pixels go to the display as they are: SDL would otherwise start
+  // OpenGL at video start-up to decide, and on a CPU rasteriser push every frame through it.
+  if (DrawsInSoftware()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("window: no display: ") + SDL_GetError());
     return false;

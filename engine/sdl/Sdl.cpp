@@ -37,7 +37,7 @@ struct Offscreen {
       surface = nullptr;
       return false;
     }
-    painter = std::make_unique<Painter>(renderer);
+    painter = std::make_unique<Painter>(renderer, surface);
     w = width;
     h = height;
     return true;

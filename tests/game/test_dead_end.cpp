@@ -47,6 +47,9 @@ TEST_F(DeadEndTest, ADeadEndShowsTheHintWithinAFrameOfItsSettleCheck) {
   for (int t = 12; t <= 16; ++t) {
     TapToSettle(t);
     Frames(2);
+    // The worker may be slow on a loaded machine: its answer is in before the next tap.
+    Hint()->WaitForTests();
+    Frames(1);
     EXPECT_FALSE(Shows()) << "still clearable after " << t;
   }
   // The settle check runs 0.1 s after the tap: the board goes to the worker then, not before.

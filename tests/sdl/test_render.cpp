@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "engine/driver/Driver.h"
 #include "engine/res/Resources.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/Sdl.h"
+#include "engine/sdl/SoftBlit.h"
 #include "engine/sdl/Sprites.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
@@ -202,6 +205,42 @@ TEST_F(RenderTest, TurnedPicturesLargerThanTheScreenDraw) {
   ASSERT_TRUE(s);
   EXPECT_TRUE(Near(At(s.get(), 100, 100), kWhite));
   EXPECT_TRUE(Near(At(s.get(), -100, 300), kRed)) << "the last tenth of the fan shows the turned picture";
+}
+
+// The draw list works out each node's place on the way down the tree: the same numbers, to the bit, as
+// the nodes' own layout climbing to the root gives.
+TEST(RenderDrawList, PlacesAreTheNodesOwn) {
+  Node root("Canvas");
+  root.rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
+  root.add<Canvas>();
+  Node* panel = root.createChild("panel");
+  panel->rt.anchorMin = {0.1f, 0.2f};
+  panel->rt.anchorMax = {0.9f, 0.7f};
+  panel->rt.pivot = {0.3f, 0.8f};
+  panel->rt.sizeDelta = {-40, 13};
+  panel->rt.anchoredPosition = {17.5f, -33};
+  panel->rt.rotation = 12;
+  Node* row = panel->createChild("row");
+  row->rt.anchorMin = {0, 0.5f};
+  row->rt.anchorMax = {1, 0.5f};
+  row->rt.sizeDelta = {-10, 120};
+  row->rt.scale = {0.9f, 1.1f};
+  Node* tile = row->createChild("tile");
+  tile->rt.anchorMin = tile->rt.anchorMax = {0.25f, 1};
+  tile->rt.pivot = {0, 1};
+  tile->rt.sizeDelta = {96.3f, 101.7f};
+  tile->rt.anchoredPosition = {3, -7};
+  for (Node* n : {panel, row, tile}) n->add<Image>();
+  auto list = BuildDrawList(&root);
+  ASSERT_EQ(list.size(), 3u);
+  Affine m = root.localMatrix();
+  for (const DrawItem& it : list) {
+    SCOPED_TRACE(it.node->name());
+    m = m * it.node->localMatrix();
+    Rect want = it.node->localRect();
+    EXPECT_EQ(std::memcmp(&it.rect, &want, sizeof want), 0);
+    EXPECT_EQ(std::memcmp(&it.matrix, &m, sizeof m), 0);
+  }
 }
 
 TEST(RenderView, LetterboxMapsCanvasAndPixelsBothWays) {
@@ -405,9 +444,16 @@ struct SoftTarget {
 
 // Drawing only what changed must give the frame a whole redraw gives, whatever changes: moves over
 // overlapping and scaled pictures, a turn, a label's text, a node that comes and goes, one that
-// changes places in the drawing order, a sprite swapped, particles, a mask.
+// changes places in the drawing order, a sprite swapped, particles, a mask; through SDL's renderer
+// and with the painter drawing the pixels itself over its base of what holds still.
 TEST_F(RenderTest, ChangedAreasRedrawnMatchAWholeRedraw) {
-  Node* s = Screen(R"(
+  for (bool ownPixels : {false, true}) {
+    SCOPED_TRACE(ownPixels ? "the painter's own pixels" : "SDL's renderer");
+    if (Node* old = root_.find("Screen")) {
+      Node::Destroy(old);
+      Node::FlushDestroyed();
+    }
+    Node* s = Screen(R"(
     {"name": "back", "pos": [0, 0], "size": [1000, 1000], "image": {"sprite": "Textures/ui/panel", "color": "#3060A0"}},
     {"name": "a", "pos": [-200, 100], "size": [300, 300], "image": {"sprite": "tile_pig"}},
     {"name": "b", "pos": [-100, 150], "size": [300, 300], "scale": [1.3, 1.3], "image": {"sprite": "Textures/ui/circle", "color": "#FFAA00C0"}},
@@ -419,44 +465,197 @@ TEST_F(RenderTest, ChangedAreasRedrawnMatchAWholeRedraw) {
      "children": [{"name": "inner", "size": [300, 300], "image": {"sprite": "tile_pig"}}]},
     {"name": "fx", "pos": [0, 0], "size": [10, 10], "particles": {"burst": 12, "sizeStart": 50, "speedMin": 60, "speedMax": 200}},
     {"name": "top", "pos": [200, 100], "size": [200, 200], "image": {"color": "#FFFFFF80"}})");
-  SoftTarget kept, whole;
-  ASSERT_TRUE(kept.renderer && whole.renderer);
-  Painter retained(kept.renderer), fresh(whole.renderer);
-  View view = View::Fit(540, 960);
-  Node* flyer = s->find("flyer");
-  Node* top = s->find("top");
-  int partial = 0;
-  for (int frame = 0; frame < 24; ++frame) {
-    SCOPED_TRACE("frame " + std::to_string(frame));
-    flyer->rt.anchoredPosition = flyer->rt.anchoredPosition + Vec2{37, 29};
-    flyer->rt.scale = {1 + 0.03f * frame, 1 + 0.03f * frame};
-    s->find("spinner")->rt.rotation = 7.f * frame;
-    if (frame % 4 == 0) s->find("label")->get<Text>()->text = "Score " + std::to_string(frame * 10);
-    if (frame % 3 == 0) s->find("blinker")->setActive(frame % 2 == 0);
-    if (frame == 8) s->find("a")->get<Image>()->sprite = "tile_star";
-    if (frame == 10) top->setSiblingIndex(1);  // under the pictures it covered
-    if (frame == 15) top->setSiblingIndex(static_cast<int>(s->childCount()) - 1);
-    s->find("mask/inner")->rt.anchoredPosition = {float(frame * 9 - 100), 0};
-    if (frame == 2) s->find("fx")->get<ParticleEffect>()->Play();
-    s->find("fx")->get<ParticleEffect>()->Update(1.f / 60);
+    SoftTarget kept, whole;
+    ASSERT_TRUE(kept.renderer && whole.renderer);
+    Painter retained(kept.renderer, ownPixels ? kept.surface.get() : nullptr);
+    Painter fresh(whole.renderer, ownPixels ? whole.surface.get() : nullptr);
+    EXPECT_EQ(retained.drawsPixels(), ownPixels);
+    View view = View::Fit(540, 960);
+    Node* flyer = s->find("flyer");
+    Node* top = s->find("top");
+    int partial = 0;
+    std::uint64_t baseComposed = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      flyer->rt.anchoredPosition = flyer->rt.anchoredPosition + Vec2{37, 29};
+      flyer->rt.scale = {1 + 0.03f * frame, 1 + 0.03f * frame};
+      s->find("spinner")->rt.rotation = 7.f * frame;
+      if (frame % 4 == 0) s->find("label")->get<Text>()->text = "Score " + std::to_string(frame * 10);
+      if (frame % 3 == 0) s->find("blinker")->setActive(frame % 2 == 0);
+      if (frame == 8) s->find("a")->get<Image>()->sprite = "tile_star";
+      if (frame == 10) top->setSiblingIndex(1);  // under the pictures it covered
+      if (frame == 15) top->setSiblingIndex(static_cast<int>(s->childCount()) - 1);
+      // The back panel changes once, long after it joined the base.
+      if (frame == 20) s->find("back")->get<Image>()->color = {0.2f, 0.5f, 0.3f, 1};
+      s->find("mask/inner")->rt.anchoredPosition = {float(frame * 9 - 100), 0};
+      if (frame == 2) s->find("fx")->get<ParticleEffect>()->Play();
+      s->find("fx")->get<ParticleEffect>()->Update(1.f / 60);
+      retained.Draw(&root_, view);
+      fresh.Draw(&root_, view, true);
+      SDL_RenderFlush(kept.renderer);
+      SDL_RenderFlush(whole.renderer);
+      partial += !retained.stats().fullFrame;
+      baseComposed += retained.stats().basePixels;
+      EXPECT_EQ(Differing(kept.surface.get(), whole.surface.get()), 0);
+    }
+    EXPECT_GE(partial, 24) << "most of these frames change a small part of the screen";
+    if (ownPixels) {
+      EXPECT_GT(baseComposed, 0u) << "what held still was composed into the base";
+    }
+    // Nothing changed: nothing is drawn again, and the frame stays right.
+    s->find("fx")->get<ParticleEffect>()->Stop(true);
     retained.Draw(&root_, view);
+    retained.Draw(&root_, view);
+    EXPECT_EQ(retained.stats().redrawnPixels, 0u);
+    EXPECT_EQ(retained.stats().calls, 0u);
     fresh.Draw(&root_, view, true);
     SDL_RenderFlush(kept.renderer);
     SDL_RenderFlush(whole.renderer);
-    partial += !retained.stats().fullFrame;
     EXPECT_EQ(Differing(kept.surface.get(), whole.surface.get()), 0);
   }
-  EXPECT_GE(partial, 18) << "most of these frames change a small part of the screen";
-  // Nothing changed: nothing is drawn again, and the frame stays right.
-  s->find("fx")->get<ParticleEffect>()->Stop(true);
-  retained.Draw(&root_, view);
-  retained.Draw(&root_, view);
-  EXPECT_EQ(retained.stats().redrawnPixels, 0u);
-  EXPECT_EQ(retained.stats().calls, 0u);
+}
+
+// Over a still screen of stacked pictures, a picture moving on top redraws from the base: it is the
+// only thing drawn again, whatever lies under it.
+TEST_F(RenderTest, AMovingPictureOverAStillScreenDrawsOnlyItself) {
+  std::string stack;
+  for (int i = 0; i < 40; ++i)
+    stack += R"({"name": "t", "pos": [)" + std::to_string((i % 8) * 60 - 240) + ", " +
+             std::to_string((i / 8) * 70 - 150) +
+             R"(], "size": [150, 160], "image": {"sprite": "tile_pig"}},)";
+  Node* s = Screen((stack + R"({"name": "flyer", "pos": [-400, -300], "size": [150, 160], "scale": [1.1, 1.1],
+                               "image": {"sprite": "tile_star"}})")
+                       .c_str());
+  SoftTarget kept, whole;
+  Painter retained(kept.renderer, kept.surface.get()), fresh(whole.renderer, whole.surface.get());
+  View view = View::Fit(540, 960);
+  for (int frame = 0; frame < 5; ++frame) {
+    Node::markChanged();
+    retained.Draw(&root_, view);
+  }
+  Node* flyer = s->find("flyer");
+  for (int frame = 0; frame < 12; ++frame) {
+    flyer->rt.anchoredPosition = flyer->rt.anchoredPosition + Vec2{50, 40};
+    retained.Draw(&root_, view);
+    EXPECT_FALSE(retained.stats().fullFrame);
+    // The first move takes the flyer out of the base; after that, its tile and its face are drawn.
+    if (frame > 0) {
+      EXPECT_EQ(retained.stats().calls, 2u) << "the flyer alone, frame " << frame;
+    }
+  }
   fresh.Draw(&root_, view, true);
-  SDL_RenderFlush(kept.renderer);
-  SDL_RenderFlush(whole.renderer);
   EXPECT_EQ(Differing(kept.surface.get(), whole.surface.get()), 0);
+}
+
+namespace {
+
+// Pixels of two surfaces that differ at all, alpha too where both have it.
+int Unequal(SDL_Surface* a, SDL_Surface* b, bool alpha) {
+  int n = 0;
+  Uint32 mask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x) {
+      Uint32 pa = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch)[x];
+      Uint32 pb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch)[x];
+      n += (pa & mask) != (pb & mask);
+    }
+  return n;
+}
+
+}  // namespace
+
+// The painter's own blits round as SDL's software blitters do, for every source and target value:
+// a copy, a blend, a tinted or faded blend, a tinted copy, a translucent box.
+TEST(RenderSoftBlit, CopiesAndBlendsMatchSdlToTheBit) {
+  struct Case {
+    const char* what;
+    bool blend;
+    Uint8 r, g, b, a;  // the modulation
+  } cases[] = {
+      {"blend", true, 255, 255, 255, 255},       {"tinted blend", true, 200, 90, 255, 255},
+      {"faded blend", true, 255, 255, 255, 150}, {"tinted, faded blend", true, 30, 255, 128, 77},
+      {"tinted copy", false, 200, 90, 10, 255},  {"copy", false, 255, 255, 255, 255},
+  };
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+    // Every source channel and alpha (x, y) over a target value that changes per row band.
+    SurfacePtr src(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_ARGB8888));
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        static_cast<Uint32*>(src->pixels)[y * 256 + x] =
+            (Uint32(y) << 24) | (Uint32(x) << 16) | (Uint32(255 - x) << 8) | Uint32(x ^ 0x5A);
+    for (const Case& c : cases)
+      for (int dv : {0, 37, 128, 255}) {
+        SCOPED_TRACE(std::string(c.what) + " onto " + std::to_string(dv) +
+                     (format == SDL_PIXELFORMAT_RGB888 ? " (XRGB)" : " (ARGB)"));
+        SurfacePtr bySdl(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, format));
+        SurfacePtr byUs(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, format));
+        for (SDL_Surface* t : {bySdl.get(), byUs.get()})
+          for (int i = 0; i < 256 * 256; ++i)
+            static_cast<Uint32*>(t->pixels)[i] = (Uint32((dv * 3 + i) & 255) << 24) | (Uint32(dv) << 16) |
+                                                 (Uint32(255 - dv) << 8) | Uint32(i & 255);
+        SDL_SetSurfaceBlendMode(src.get(), c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceColorMod(src.get(), c.r, c.g, c.b);
+        SDL_SetSurfaceAlphaMod(src.get(), c.a);
+        // 255 wide, so the last pixels of each row take the one-pixel path.
+        SDL_Rect area{0, 0, 255, 256}, at = area;
+        SDL_BlitSurface(src.get(), &area, bySdl.get(), &at);
+        soft::Blit(soft::PixelsOf(byUs.get()), area, soft::PixelsOf(src.get()), 0, 0, {c.r, c.g, c.b, c.a},
+                   c.blend);
+        EXPECT_EQ(Unequal(bySdl.get(), byUs.get(), format == SDL_PIXELFORMAT_ARGB8888), 0);
+      }
+    // Translucent boxes of every alpha, as SDL's blended fill.
+    SurfacePtr bySdl(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, format));
+    SurfacePtr byUs(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, format));
+    for (SDL_Surface* t : {bySdl.get(), byUs.get()})
+      for (int i = 0; i < 256 * 256; ++i)
+        static_cast<Uint32*>(t->pixels)[i] = 0x80000000u | (i * 2654435761u >> 8);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(bySdl.get());
+    ASSERT_NE(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    for (int a = 0; a < 256; ++a) {
+      SDL_Rect row{0, a, 256, 1};
+      SDL_Color col{static_cast<Uint8>(a * 7), 200, static_cast<Uint8>(255 - a), static_cast<Uint8>(a)};
+      SDL_SetRenderDrawColor(r, col.r, col.g, col.b, col.a);
+      SDL_RenderFillRect(r, &row);
+      soft::FillBlended(soft::PixelsOf(byUs.get()), row, col);
+    }
+    SDL_RenderFlush(r);
+    SDL_DestroyRenderer(r);
+    EXPECT_EQ(Unequal(bySdl.get(), byUs.get(), format == SDL_PIXELFORMAT_ARGB8888), 0) << "blended fills";
+  }
+}
+
+// A still screen drawn by the painter itself is the screen SDL's renderer draws, to the bit: pictures
+// at their own size, tints, faded groups, boxes small and large, sliced panels, glyph tiles, labels.
+TEST_F(RenderTest, TheOwnPixelsOfAStillScreenAreSdlsToTheBit) {
+  Screen(R"(
+    {"name": "circle", "pos": [-270, 600], "size": [300, 300], "image": {"sprite": "Textures/ui/circle", "color": "#FF8000"}},
+    {"name": "panel", "pos": [200, 600], "size": [600, 100], "image": {"sprite": "Textures/ui/panel", "color": "#FFFFFF"}},
+    {"name": "pig", "pos": [-270, 100], "size": [300, 300], "image": {"sprite": "tile_pig"}},
+    {"name": "faded", "pos": [200, 200], "size": [300, 300], "group": {"alpha": 0.6},
+     "children": [{"name": "w", "stretch": true, "image": {"sprite": "tile_star"}}]},
+    {"name": "box", "pos": [300, -200], "size": [400, 300], "image": {"color": "#20406080"}},
+    {"name": "small", "pos": [-100, -200], "size": [10, 10], "image": {"color": "#FFFFFF80"}},
+    {"name": "opaque", "pos": [-300, -500], "size": [200, 100], "image": {"color": "#40A040"}},
+    {"name": "label", "pos": [0, -700], "size": [800, 120], "text": {"text": "Level 12 مرحبا", "size": 70, "color": "#FFEEAA"}})");
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+    SurfacePtr a(SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, format));
+    SurfacePtr b(SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, format));
+    SDL_Renderer* ra = SDL_CreateSoftwareRenderer(a.get());
+    SDL_Renderer* rb = SDL_CreateSoftwareRenderer(b.get());
+    {
+      Painter bySdl(ra), byUs(rb, b.get());
+      ASSERT_TRUE(byUs.drawsPixels());
+      ASSERT_FALSE(bySdl.drawsPixels());
+      View view = View::Fit(540, 960);
+      bySdl.Draw(&root_, view);
+      byUs.Draw(&root_, view);
+      SDL_RenderFlush(ra);
+      EXPECT_EQ(Unequal(a.get(), b.get(), format == SDL_PIXELFORMAT_ARGB8888), 0);
+    }
+    SDL_DestroyRenderer(ra);
+    SDL_DestroyRenderer(rb);
+  }
 }
 
 // Rasters stay within the budget however many different ones a screen asks for.
