@@ -14,7 +14,7 @@
 //
 // allocs/frame counts the heap allocations made while drawing (the step is not counted).
 // TM_BENCH_FRAMES=FILE appends one line per measured frame: index, microseconds, share redrawn, whole
-// frame, primitives, pixel operations, areas.
+// frame, primitives, pixel operations, areas, heap allocations.
 //
 // The file builds against earlier painters too (one renderer argument, fewer stats), so a "before"
 // tree can run the same cases.
@@ -216,15 +216,17 @@ void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step)
     painter.Draw(root, view);
     SDL_RenderFlush(t.renderer);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    allocs += gAllocs.load(std::memory_order_relaxed) - a0;
+    long long made = gAllocs.load(std::memory_order_relaxed) - a0;
+    allocs += made;
     state.SetIterationTime(s);
     redrawn += RedrawnShare(painter, view);
     drawn += s;
     times.push_back(s);
     if (dump)
-      std::fprintf(dump, "%lld,%.1f,%.3f,%d,%llu,%llu,%llu\n", frames, s * 1e6, RedrawnShare(painter, view),
-                   painter.stats().fullFrame ? 1 : 0, static_cast<unsigned long long>(painter.stats().prims),
-                   static_cast<unsigned long long>(painter.stats().calls), Areas(painter, 0));
+      std::fprintf(dump, "%lld,%.1f,%.3f,%d,%llu,%llu,%llu,%lld\n", frames, s * 1e6,
+                   RedrawnShare(painter, view), painter.stats().fullFrame ? 1 : 0,
+                   static_cast<unsigned long long>(painter.stats().prims),
+                   static_cast<unsigned long long>(painter.stats().calls), Areas(painter, 0), made);
     ++frames;
   }
   if (dump) std::fclose(dump);

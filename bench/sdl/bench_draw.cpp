@@ -54,8 +54,11 @@ struct Target {
   }
 };
 
-// One 1080 x 1920 frame with the software renderer, caches warm (the steady state of a game screen).
-// The scene and the first, cache-filling frame are set up outside the measured function, so
+// One 1080 x 1920 frame with the software renderer, caches warm (the steady state of a game screen),
+// the painter drawing the pixels itself as the game's software targets do. Software: an unchanged
+// frame (what is recorded and compared); Whole: everything drawn again; WholeThroughSdl: the same
+// through SDL's renderer. The scene and the first, cache-filling frame are set up outside the
+// measured function, so
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*DrawFrame*BenchmarkCase*'
 //            sdl_bench --benchmark_filter=DrawFrame --benchmark_min_time=0.001
 // counts exactly one warm frame.
@@ -64,7 +67,8 @@ class DrawFrame : public benchmark::Fixture {
   void SetUp(const benchmark::State&) override {
     scene = std::make_unique<Scene>();
     target = std::make_unique<Target>();
-    painter = std::make_unique<Painter>(target->renderer);
+    painter = throughSdl() ? std::make_unique<Painter>(target->renderer)
+                           : std::make_unique<Painter>(target->renderer, target->surface);
     painter->Draw(&scene->root, view);
     SDL_RenderFlush(target->renderer);
   }
@@ -73,10 +77,15 @@ class DrawFrame : public benchmark::Fixture {
     target.reset();
     scene.reset();
   }
+  virtual bool throughSdl() const { return false; }
   std::unique_ptr<Scene> scene;
   std::unique_ptr<Target> target;
   std::unique_ptr<Painter> painter;
   View view = View::Fit(1080, 1920);
+};
+class DrawFrameSdl : public DrawFrame {
+ public:
+  bool throughSdl() const override { return true; }
 };
 
 BENCHMARK_DEFINE_F(DrawFrame, Software)(benchmark::State& state) {
@@ -88,6 +97,22 @@ BENCHMARK_DEFINE_F(DrawFrame, Software)(benchmark::State& state) {
   state.counters["labelMisses"] = static_cast<double>(painter->stats().labelMisses);
 }
 BENCHMARK_REGISTER_F(DrawFrame, Software)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(DrawFrame, Whole)(benchmark::State& state) {
+  for (auto _ : state) {
+    painter->Draw(&scene->root, view, true);
+    SDL_RenderFlush(target->renderer);
+  }
+}
+BENCHMARK_REGISTER_F(DrawFrame, Whole)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(DrawFrameSdl, WholeThroughSdl)(benchmark::State& state) {
+  for (auto _ : state) {
+    painter->Draw(&scene->root, view, true);
+    SDL_RenderFlush(target->renderer);
+  }
+}
+BENCHMARK_REGISTER_F(DrawFrameSdl, WholeThroughSdl)->Unit(benchmark::kMillisecond);
 
 // A label's first drawing: run splitting, shaping and compositing (what the label cache saves).
 void BM_RenderLabelCold(benchmark::State& state) {

@@ -18,9 +18,10 @@
 // and keeps a second frame, the base: everything that has not changed for a few frames, composed
 // once. An area drawn again starts from the base and draws only what is moving over it, so a tile
 // flying over a still board of stacked tiles costs a copy of the strip it crosses and the tile.
-// Anything else (an accelerated renderer, a new size, Invalidate(), a change over most of the
-// screen) draws the whole frame, through SDL, consecutive primitives with the same texture, blending
-// and clip in one call.
+// A new size or Invalidate() draws the whole frame. An accelerated renderer draws every frame whole,
+// through SDL, consecutive primitives with the same texture, blending and clip in one call (as does a
+// software target in a pixel format the painter does not draw itself, which also draws whole frames
+// when a change covers most of the screen).
 #include <SDL2/SDL.h>
 
 #include <cstdint>
@@ -203,7 +204,8 @@ class Painter {
 
   struct Stats {
     std::uint64_t labelHits = 0, labelMisses = 0, spriteMisses = 0;
-    // Of the last frame: items, primitives, SDL draw calls, pixels drawn again, whether all was.
+    // Of the last frame: items, primitives, SDL draw calls (or the painter's own pixel operations),
+    // pixels drawn again, whether all was.
     std::uint64_t items = 0, prims = 0, calls = 0, redrawnPixels = 0;
     std::uint64_t basePixels = 0;  // pixels of the base composed again
     std::uint64_t areas = 0;       // areas drawn again

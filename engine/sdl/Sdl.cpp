@@ -9,8 +9,10 @@
 
 #include "engine/driver/Driver.h"
 #include "engine/loop/App.h"
+#include "engine/sdl/DiskRasters.h"
 #include "engine/sdl/Painter.h"
 #include "engine/util/Log.h"
+#include "engine/util/Paths.h"
 
 namespace eng::sdl {
 
@@ -113,7 +115,11 @@ bool Screenshot(Node* root, const std::string& file) {
 }
 
 void Install() {
-  App::SetPresenterFactory([](const Options& o) { return CreatePresenter(o); });
+  App::SetPresenterFactory([](const Options& o) {
+    // A window's later launches read their first screen's large pictures back instead of drawing them.
+    DiskRasters::Get().SetFolder(Paths::CacheHome() / "rasters");
+    return CreatePresenter(o);
+  });
   SetHeadlessScreenshot([](Node* root, const std::string& file) { return Screenshot(root, file); });
   Driver::Get().Register("screenshot", [](const nlohmann::json& c) {
     if (!c.contains("file") || !c["file"].is_string() || c["file"].get<std::string>().empty())

@@ -164,10 +164,11 @@ bool clipTo(const SDL_Rect& r, const Pixels& dst, SDL_Rect* out) {
   return SDL_IntersectRect(&r, &all, out) == SDL_TRUE;
 }
 
-// Bilinear weights are 8-bit: texel positions in 24.8 fixed point.
+// Rows go through buffers on the stack this many pixels at a time.
 constexpr int kChunk = 256;
 
-// The texel pair (x0, x0 + 1, clamped) and weight of each column of a resampled row.
+// The texel pair (x0, x0 + 1, clamped) and the weight of the second, in 256ths, of each column of a
+// resampled row.
 struct Column {
   int x0, x1;
   Uint32 fx;

@@ -14,6 +14,7 @@
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"
 #include "engine/util/Json.h"
+#include "engine/sdl/DiskRasters.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -350,6 +351,9 @@ const ImageStore::Info* ImageStore::Find(const std::string& key) {
 SurfacePtr ImageStore::Load(const std::string& key, int w) {
   const Info* i = Find(key);
   if (!i) return nullptr;
+  w = std::max(1, w);
+  if (i->svg)
+    if (SurfacePtr kept = DiskRasters::Get().Read(i->path, w)) return kept;
   SDL_Surface* s = nullptr;
   s = i->svg ? loadSvg(i->path, std::clamp(w, 1, static_cast<int>(kMaxSvgSide))) : IMG_Load(i->path.c_str());
   if (!s) {
@@ -359,10 +363,11 @@ SurfacePtr ImageStore::Load(const std::string& key, int w) {
       Log::Warn("sprite image " + i->path.string() + " cannot be read: " + IMG_GetError());
     return nullptr;
   }
-  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return SurfacePtr(s);
-  SurfacePtr conv(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
-  SDL_FreeSurface(s);
-  return conv;
+  SurfacePtr out(s);
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888)
+    out.reset(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+  if (i->svg) DiskRasters::Get().Write(i->path, w, out.get());
+  return out;
 }
 
 }  // namespace eng::sdl

@@ -1,15 +1,19 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "engine/driver/Driver.h"
 #include "engine/res/Resources.h"
+#include "engine/sdl/DiskRasters.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/SoftBlit.h"
@@ -724,6 +728,68 @@ TEST(RenderSprites, SvgSizesComeFromTheHeader) {
     ++checked;
   }
   EXPECT_GT(checked, 10);
+}
+
+// Large pictures drawn once are read back on the next run, the same pixels; a changed picture, a
+// damaged file and a small picture are drawn again; the folder keeps to its bound.
+TEST(RenderSprites, LargePicturesAreKeptOnDiskForTheNextRun) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TM_BINARY_DIR) / "test_disk_rasters";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "pictures");
+  const fs::path svg = dir / "pictures" / "back.svg";
+  auto writeSvg = [&](const char* colour) {
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="300">)"
+                       << R"(<rect width="200" height="300" rx="30" fill=")" << colour << R"("/></svg>)";
+  };
+  writeSvg("#3060A0");
+  auto draw = [&](int w) {
+    SDL_RWops* rw = SDL_RWFromFile(svg.c_str(), "rb");
+    SurfacePtr s(IMG_LoadSizedSVG_RW(rw, w, 0));
+    SDL_RWclose(rw);
+    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  };
+  DiskRasters& kept = DiskRasters::Get();
+  kept.SetFolder(dir / "rasters");
+  EXPECT_FALSE(kept.Read(svg, 400)) << "nothing kept yet";
+  SurfacePtr drawn = draw(400);
+  kept.Write(svg, 400, drawn.get());
+  SurfacePtr back = kept.Read(svg, 400);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Unequal(back.get(), drawn.get(), true), 0);
+  EXPECT_FALSE(kept.Read(svg, 401)) << "another width is another raster";
+  // Small pictures are drawn again each time.
+  kept.Write(svg, 60, draw(60).get());
+  EXPECT_FALSE(kept.Read(svg, 60));
+  // A picture that changed is drawn again.
+  writeSvg("#A03060");
+  fs::last_write_time(svg, fs::last_write_time(svg) + std::chrono::seconds(5));
+  EXPECT_FALSE(kept.Read(svg, 400));
+  // A damaged file is removed, with a warning.
+  std::set<fs::path> before;
+  for (const auto& e : fs::directory_iterator(dir / "rasters")) before.insert(e.path());
+  kept.Write(svg, 400, draw(400).get());
+  fs::path file;
+  for (const auto& e : fs::directory_iterator(dir / "rasters"))
+    if (!before.count(e.path())) file = e.path();
+  ASSERT_FALSE(file.empty());
+  fs::resize_file(file, fs::file_size(file) - 10);
+  Log::TakeLines();
+  EXPECT_FALSE(kept.Read(svg, 400));
+  EXPECT_FALSE(fs::exists(file));
+  int warned = 0;
+  for (auto& l : Log::TakeLines()) warned += l.find("damaged") != std::string::npos;
+  EXPECT_EQ(warned, 1);
+  // Past the bound the oldest go.
+  kept.SetFolder(dir / "rasters", 4u << 20);
+  for (int w = 300; w < 700; w += 40) kept.Write(svg, w, draw(w).get());
+  std::uintmax_t total = 0;
+  for (const auto& e : fs::directory_iterator(dir / "rasters")) total += fs::file_size(e.path());
+  EXPECT_LE(total, 4u << 20);
+  EXPECT_TRUE(kept.Read(svg, 660)) << "the newest stays";
+  kept.SetFolder({});
+  EXPECT_FALSE(kept.Read(svg, 660)) << "no folder, nothing kept";
+  fs::remove_all(dir);
 }
 
 TEST(RenderScreenshot, DriverDrawCommandDrawsFramesOnTheClock) {
