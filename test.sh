@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test, then a few seconds of each fuzzing harness.
 # --asan runs the tests under the sanitizers (clang's whole UBSan when clang is there, else GCC's).
-# TM_FUZZ_SECONDS sets the seconds per harness (0 skips fuzzing); fuzz/run.sh skips itself without clang.
+# TM_FUZZ_RUNS sets the inputs per harness (0 skips fuzzing); fuzz/run.sh skips itself without clang.
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=dev
@@ -22,7 +22,8 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
-# The fuzzing first, so the test runner's summary closes the output.
-fuzz_seconds=${TM_FUZZ_SECONDS:-3}
-if [ "$fuzz_seconds" != 0 ]; then ./fuzz/run.sh --time "$fuzz_seconds"; fi
+# The fuzzing first, so the test runner's summary closes the output. A fixed seed and count make it the
+# same check on every machine; long, exploring runs are fuzz/run.sh --time and scripts/fuzz_long.sh.
+fuzz_runs=${TM_FUZZ_RUNS:-1500}
+if [ "$fuzz_runs" != 0 ]; then ./fuzz/run.sh --runs "$fuzz_runs" --seed 1; fi
 ctest --preset "$preset" -j "$jobs"

@@ -5,6 +5,8 @@
 #   fuzz/run.sh --time 3600 --jobs 4      an hour of each, four processes per harness
 #   scripts/fuzz_long.sh                  every harness at once, 10 million inputs or an hour each
 # --time and --runs together: whichever comes first. --build-only builds; --no-build runs what is built.
+# --seed N fixes libFuzzer's random seed and starts from the seeds alone, so a run of --runs inputs is the
+# same run on every machine (./test.sh does this: a check that cannot fail by luck).
 # The corpus grows in build/fuzz/corpus/NAME; a crash lands in build/fuzz/crashes/NAME and fails the run
 # (replay it with build/fuzz/fuzz/fuzz_NAME FILE, then turn it into a regression test).
 # Without clang, or with a clang that cannot build libFuzzer targets, it says so and exits 0.
@@ -13,6 +15,7 @@ cd "$(dirname "$0")/.."
 
 time_s=""
 runs=""
+seed=""
 jobs=1
 build=1
 run=1
@@ -21,6 +24,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --time) time_s=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --build-only) run=0; shift ;;
     --no-build) build=0; shift ;;
@@ -72,11 +76,13 @@ for name in "${names[@]}"; do
   bin=$out/fuzz/fuzz_$name
   [ -x "$bin" ] || { echo "FAIL: no harness $name" >&2; failed=1; continue; }
   corpus=$out/corpus/$name crashes=$out/crashes/$name
+  [ -n "$seed" ] && corpus=$out/seeded/$name && rm -rf "$corpus"
   mkdir -p "$corpus" "$crashes"
   while IFS= read -r s; do cp -f "$s" "$corpus/seed_$(echo "$s" | tr '/' '_')"; done < <(seeds_of "$name")
   limit=()
   [ -n "$time_s" ] && limit+=(-max_total_time="$time_s")
   [ -n "$runs" ] && limit+=(-runs="$runs")
+  [ -n "$seed" ] && limit+=(-seed="$seed")
   extra=()
   [ "$jobs" -gt 1 ] && extra=(-jobs="$jobs" -workers="$jobs")
   log=$out/$name.log
