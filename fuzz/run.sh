@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses (preset "fuzz", clang) and runs each from seeds of the shipped data.
-#   fuzz/run.sh --time 3                  a short run of every harness (./test.sh does this)
+#   fuzz/run.sh --runs 1500 --seed 1     the same short run of every harness on any machine (./test.sh)
 #   fuzz/run.sh --runs 10000000 layout    ten million inputs into the layout harness
 #   fuzz/run.sh --time 3600 --jobs 4      an hour of each, four processes per harness
 #   scripts/fuzz_long.sh                  every harness at once, 10 million inputs or an hour each
