@@ -137,6 +137,51 @@ std::uint64_t RetryDelay(int n) { return std::uint64_t{1} << std::min(n - 1, 6);
 // Frames between checks that the file is still there while nothing is written.
 constexpr std::uint64_t kCheckEvery = 60;
 
+// What a settings table made by kSchema looks like: its columns, then everything hanging on it. A
+// damaged schema can still read (a renamed column, a stray trigger or index) while every write fails.
+constexpr const char* kShape =
+    "key:TEXT:1:1;type:TEXT:1:0;value::0:0;|index:sqlite_autoindex_settings_1;table:settings;";
+
+int TableShape(sqlite3* db, std::string* shape) {
+  shape->clear();
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('settings')", -1,
+                              &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    *shape += ColumnText(st, 0) + ":" + ColumnText(st, 1) + ":" + ColumnText(st, 2) + ":" + ColumnText(st, 3) + ";";
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return rc;
+  *shape += "|";
+  rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE tbl_name = 'settings' COLLATE NOCASE ORDER BY type, name",
+                          -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) *shape += ColumnText(st, 0) + ":" + ColumnText(st, 1) + ";";
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// On the salvage copy only: a damaged table definition reads every row through the wrong columns, so
+// it is put back as the store made it, and what else hangs on the table is dropped.
+void RepairShape(const std::string& copy) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    std::string shape;
+    if (TableShape(db, &shape) == SQLITE_OK && shape != kShape && shape != "|") {
+      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+      sqlite3_exec(db,
+                   "PRAGMA writable_schema = ON;"
+                   "UPDATE sqlite_schema SET sql = 'CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, "
+                   "type TEXT NOT NULL, value)' WHERE type = 'table' AND name = 'settings' COLLATE NOCASE;"
+                   "DELETE FROM sqlite_schema WHERE tbl_name = 'settings' COLLATE NOCASE AND type <> 'table' "
+                   "AND name <> 'sqlite_autoindex_settings_1';"
+                   "PRAGMA writable_schema = OFF;",
+                   nullptr, nullptr, nullptr);
+    }
+  }
+  sqlite3_close(db);
+}
+
 bool StepDone(sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
@@ -240,7 +285,7 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   auto fail = [&](int rc, std::string what) {
     *code = rc;
     *error = std::move(what);
-    if (db_) *error += std::string(": ") + sqlite3_errmsg(db_);
+    if (db_ && sqlite3_errcode(db_) != SQLITE_OK) *error += std::string(": ") + sqlite3_errmsg(db_);
     CloseDb();
     return false;
   };
@@ -254,14 +299,13 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   if ((rc = ExecSingle(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, "integrity check");
   if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
   std::string existing;
-  rc = ExecSingle(db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
+  rc = ExecSingle(db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings' COLLATE NOCASE",
                   &existing);
   if (rc != SQLITE_OK) return fail(rc, "schema");
   if (existing != "0") {
-    sqlite3_stmt* probe = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &probe, nullptr);
-    sqlite3_finalize(probe);
-    if (rc != SQLITE_OK) return fail(rc, "schema");
+    std::string shape;
+    if ((rc = TableShape(db_, &shape)) != SQLITE_OK) return fail(rc, "schema");
+    if (shape != kShape) return fail(SQLITE_CORRUPT, "schema: the settings table reads as " + shape);
   }
 
   std::string mode;
@@ -327,6 +371,7 @@ bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
   fs::remove(copy + "-shm", ignore);
   if (fs::exists(file + "-wal", ignore)) fs::copy_file(file + "-wal", copy + "-wal", ignore);
   PadToHeaderSize(copy);
+  RepairShape(copy);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* scan = nullptr;

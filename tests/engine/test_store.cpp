@@ -528,6 +528,47 @@ TEST_F(StoreTest, AFileDamagedOnlyForWritingIsReplacedWithEverythingInMemory) {
   EXPECT_EQ(again.All().size(), before.size() + 2);
 }
 
+// Found by fuzzing: a damaged table definition (or something hung on the table) still reads, but every
+// write fails, so retrying would lose each change. Such a file is salvaged through the definition the
+// store made, and the damaged one kept.
+TEST_F(StoreTest, ATableDamagedForWritingIsSalvagedThroughItsOwnDefinition) {
+  const char* damage[] = {
+      "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE settings (key TEXT PRIMARY "
+      "KEY NOT NULL, type TE,T NOT NULL, value)' WHERE name = 'settings'; PRAGMA writable_schema = OFF;",
+      "CREATE TRIGGER no_writes BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END;",
+      "CREATE UNIQUE INDEX one_per_type ON settings (type);",
+  };
+  for (const char* sql : damage) {
+    SCOPED_TRACE(sql);
+    fs::remove_all(dir / "profile");
+    {
+      SettingsStore s;
+      ASSERT_TRUE(s.Open(file));
+      s.SetString("game_user_classic_tripleTile", R"({"classicLevel":7})");
+      s.SetInt("volume", 3);
+      s.Close();
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    {
+      SettingsStore s;
+      ASSERT_TRUE(s.Open(file));
+      EXPECT_EQ(s.GetString("game_user_classic_tripleTile"), R"({"classicLevel":7})");
+      EXPECT_EQ(s.GetInt("volume"), 3);
+      s.SetInt("later", 1);
+      EXPECT_TRUE(s.Flush());
+    }
+    EXPECT_TRUE(fs::exists(file + ".corrupt"));
+    SettingsStore again;
+    ASSERT_TRUE(again.Open(file));
+    EXPECT_EQ(again.GetInt("later"), 1);
+    EXPECT_EQ(again.GetInt("volume"), 3);
+  }
+}
+
 // Found by fuzzing: a header whose write-version byte is unknown makes SQLite open the file read-only,
 // and no change would ever be saved again. The folder and file may be written, so it is damage: the
 // rows are salvaged into a fresh file.
