@@ -1,5 +1,7 @@
 #include "app/RemoteConfigManager.h"
 
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 #include "app/GameContext.h"
@@ -76,7 +78,10 @@ void RemoteConfigManager::ApplyValues(const sdk::Task&) {
       if (key == "wangzhuankaiqi") {
         if (value.StringValue() == "1") GameLauncher::DecideCashMode(1, false);
       } else if (key == "openAdBiJia") {
-        GameLauncher::openAdBiJia = static_cast<int>(value.LongValue());
+        const std::int64_t n = value.LongValue();
+        if (n < INT_MIN || n > INT_MAX)
+          throw std::invalid_argument("\"" + value.StringValue() + "\" is too large");
+        GameLauncher::openAdBiJia = static_cast<int>(n);
       } else if (context && context->configs.count(key)) {
         context->configs[key] = value.LongValue();
       }

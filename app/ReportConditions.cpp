@@ -1,5 +1,9 @@
 #include "app/ReportConditions.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -43,6 +47,30 @@ std::optional<nlohmann::json> StoredTable(const char* key) {
 
 void Store(const char* key, const nlohmann::json& j) { eng::SettingsStore::Get().SetString(key, j.dump()); }
 
+// A stored number as a T; one beyond T's range is held at its end (a count past int's range has been
+// reached, it must not wrap into a small one). False when it is no number of T's kind.
+template <class T>
+bool ReadNumber(const nlohmann::json& v, T* out) {
+  using Limits = std::numeric_limits<T>;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!v.is_number()) return false;
+    *out = static_cast<T>(std::clamp(v.get<double>(), double{Limits::lowest()}, double{Limits::max()}));
+  } else if (v.is_number_unsigned()) {
+    *out = static_cast<T>(std::min<std::uint64_t>(v.get<std::uint64_t>(), Limits::max()));
+  } else if (v.is_number_integer()) {
+    *out = static_cast<T>(std::clamp<std::int64_t>(v.get<std::int64_t>(), Limits::min(), Limits::max()));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A count that stops at int's end rather than wrapping into the negative.
+int AddCapped(int count, int n) {
+  const std::int64_t sum = std::int64_t{count} + n;
+  return static_cast<int>(std::clamp<std::int64_t>(sum, INT_MIN, INT_MAX));
+}
+
 // Reads a name -> value table entry by entry; an entry of the wrong kind is logged and skipped.
 template <class T>
 std::map<std::string, T> ReadMap(const char* key, const nlohmann::json& j) {
@@ -52,12 +80,12 @@ std::map<std::string, T> ReadMap(const char* key, const nlohmann::json& j) {
     return out;
   }
   for (auto it = j.begin(); it != j.end(); ++it) {
-    const bool fits = std::is_floating_point_v<T> ? it->is_number() : it->is_number_integer();
-    if (!fits) {
+    T value{};
+    if (!ReadNumber(*it, &value)) {
       eng::Log::Errorf("report conditions: {0}.{1} is not a number; skipped", key, it.key());
       continue;
     }
-    out[it.key()] = it->template get<T>();
+    out[it.key()] = value;
   }
   return out;
 }
@@ -169,13 +197,14 @@ ReportConditions::ReportConditions() {
           return m;
         }
         for (auto it = j.begin(); it != j.end(); ++it) {
-          if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() ||
-              !(*it)[1].is_number_integer()) {
+          std::int64_t from = 0, to = 0;
+          if (!it->is_array() || it->size() != 2 || !ReadNumber((*it)[0], &from) ||
+              !ReadNumber((*it)[1], &to)) {
             eng::Log::Errorf("report conditions: {0}.{1} is not [from, to]; skipped",
                              kReportRetainedConditions, it.key());
             continue;
           }
-          m[it.key()] = {(*it)[0].get<std::int64_t>(), (*it)[1].get<std::int64_t>()};
+          m[it.key()] = {from, to};
         }
         return m;
       },
@@ -221,7 +250,7 @@ ReportConditions::ReportConditions() {
           return v;
         }
         for (auto& x : j)
-          if (x.is_number()) v.push_back(x.get<float>());
+          if (float e = 0; ReadNumber(x, &e)) v.push_back(e);
         return v;
       },
       [](const std::vector<float>& v) { return nlohmann::json(v); });
@@ -255,7 +284,7 @@ bool ReportConditions::CanReport(const std::string& name) const {
   }
   // 4. Ad count.
   if (auto limit = reportCountAdConditions.find(name); limit != reportCountAdConditions.end()) {
-    int shown = 0;
+    std::int64_t shown = 0;
     for (auto& [type, n] : recordAdShowCount)
       if (name != "first_day20ad_ecpm2" || type != AdType::Banner) shown += n;
     if (shown < limit->second) return false;
@@ -269,14 +298,14 @@ bool ReportConditions::CanReport(const std::string& name) const {
 void ReportConditions::AddReportCount(const std::string& name, int n) {
   auto it = recordReportEventCount.find(name);
   if (it == recordReportEventCount.end()) return;
-  it->second += n;
+  it->second = AddCapped(it->second, n);
   Store(kRecordReportEventCount, WriteMap(recordReportEventCount));
 }
 
 void ReportConditions::AddAdShowCount(AdType adType, int n) {
   auto it = recordAdShowCount.find(adType);
   if (it == recordAdShowCount.end()) return;
-  it->second += n;
+  it->second = AddCapped(it->second, n);
   Store(kRecordAdShowCount, WriteAdCounts(recordAdShowCount));
 }
 

@@ -45,12 +45,13 @@ inline void Setup() {
   eng::Resources::Get().SetDataDir(DataDir());
 }
 
-inline void Write(const std::string& key, std::string_view text) {
-  auto file = DataDir() / key;
+inline void WriteAt(const std::filesystem::path& file, std::string_view text) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
+
+inline void Write(const std::string& key, std::string_view text) { WriteAt(DataDir() / key, text); }
 
 inline std::string_view Text(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};

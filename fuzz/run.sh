@@ -4,7 +4,8 @@
 #   fuzz/run.sh --runs 10000000 layout    ten million inputs into the layout harness
 #   fuzz/run.sh --time 3600 --jobs 4      an hour of each, four processes per harness
 #   scripts/fuzz_long.sh                  every harness at once, 10 million inputs or an hour each
-# --time and --runs together: whichever comes first. --build-only builds; --no-build runs what is built.
+# --time and --runs together: whichever comes first. --build-only builds; --no-build runs what is built;
+# --list prints the harnesses' names.
 # --seed N fixes libFuzzer's random seed and starts from the seeds alone, so a run of --runs inputs is the
 # same run on every machine (./test.sh does this: a check that cannot fail by luck).
 # The corpus grows in build/fuzz/corpus/NAME; a crash lands in build/fuzz/crashes/NAME and fails the run
@@ -19,6 +20,7 @@ seed=""
 jobs=1
 build=1
 run=1
+list=0
 names=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,12 +30,14 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift 2 ;;
     --build-only) run=0; shift ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    --list) list=1; shift ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     -*) echo "usage: fuzz/run.sh [--time S | --runs N] [--jobs J] [HARNESS...]" >&2; exit 2 ;;
     *) names+=("$1"); shift ;;
   esac
 done
-all=(layout template animator sprites language sounds records store_file driver options)
+all=(layout template animator sprites language sounds records store_file driver options rules remote_config attribution wallet_records)
+[ $list = 0 ] || { echo "${all[@]}"; exit 0; }
 [ ${#names[@]} -gt 0 ] || names=("${all[@]}")
 
 if ! command -v clang++ >/dev/null; then

@@ -15,7 +15,7 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-[ ${#names[@]} -gt 0 ] || names=(layout template animator sprites language sounds records store_file driver options)
+[ ${#names[@]} -gt 0 ] || read -ra names <<<"$(fuzz/run.sh --list)"
 fuzz/run.sh --build-only || exit 1
 pids=()
 for n in "${names[@]}"; do

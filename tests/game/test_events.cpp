@@ -1,5 +1,7 @@
 // The event rules and the tracker: day windows, count limits and retention windows measured from the
 // first launch on the game's date-time source, typed parameters in analytics.jsonl, and stored tables.
+#include <climits>
+
 #include "test_ads_support.h"
 #include "tiles/TileShared.h"
 
@@ -190,6 +192,25 @@ TEST_F(EventsTest, StoredTablesThatDoNotReadAreLoggedAndNotRewritten) {
     EXPECT_GE(gametest::ErrorCount(), 1);
     EXPECT_EQ(rules.CanReport(c.probe), c.allowed);
     EXPECT_EQ(store.GetString(c.key), c.storedAfter ? c.storedAfter : c.stored);
+  }
+}
+
+// A count at int's end stays there: wrapped into the negative, a count-limited event would go out again.
+TEST_F(EventsTest, CountsBeyondIntsRangeHoldAtItsEnd) {
+  const char* stored[] = {R"({"d0_banner_1_mins5":2147483647})", R"({"d0_banner_1_mins5":4294967296})",
+                          R"({"d0_banner_1_mins5":18446744073709551615})"};
+  for (const char* s : stored) {
+    SCOPED_TRACE(s);
+    Clean();
+    eng::DateTime::SetOverride(kT0);
+    { ReportConditions first; }
+    eng::SettingsStore::Get().SetString(ReportConditions::kRecordReportEventCount, s);
+    ReportConditions rules;
+    rules.AddReportCount("d0_banner_1_mins5", 1);
+    EXPECT_EQ(rules.recordReportEventCount["d0_banner_1_mins5"], INT_MAX);
+    EXPECT_FALSE(rules.CanReport("d0_banner_1_mins5"));
+    ReportConditions again;
+    EXPECT_FALSE(again.CanReport("d0_banner_1_mins5"));
   }
 }
 

@@ -1,6 +1,7 @@
 // The rank window's generated daily list.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "GameTestSupport.h"
@@ -72,6 +73,22 @@ TEST_F(RankListTest, AStoredDateThatDoesNotParseCountsAsAbsent) {
     const int before = RankList::RankOpenDay();
     EXPECT_EQ(RankList::UpdateLoginDay(), before + 1) << bad;
     EXPECT_EQ(eng::SettingsStore::Get().GetString("LastLoginDate"), "2026-12-23");
+  }
+}
+
+// Found by fuzzing: a damaged stored day multiplied every score past int's range.
+TEST_F(RankListTest, AStoredDayOutsideWhatLoginsReachIsHeldInside) {
+  struct Case {
+    int stored, read, next;
+  };
+  for (const Case& c : {Case{INT_MAX, RankList::kMaxDay, RankList::kMaxDay}, Case{-5, 0, 1},
+                        Case{RankList::kMaxDay - 1, RankList::kMaxDay - 1, RankList::kMaxDay}}) {
+    SCOPED_TRACE(c.stored);
+    eng::SettingsStore::Get().SetInt("RankOpenDay", c.stored);
+    eng::SettingsStore::Get().DeleteKey("LastLoginDate");
+    EXPECT_EQ(RankList::RankOpenDay(), c.read);
+    EXPECT_EQ(RankList::UpdateLoginDay(), c.next);
+    ExpectFalling(RankList::LoadOrGenerate(c.next), c.next);
   }
 }
 

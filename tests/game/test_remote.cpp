@@ -36,6 +36,8 @@ TEST_F(RemoteTest, RemoteValuesDecideCashModeAndTheRevenueComparison) {
       {"open_wang_zhuan is logged and ignored", R"({"open_wang_zhuan":"1"})", false, 1},
       {"a bad number ends the walk", R"({"openAdBiJia":"often","wangzhuankaiqi":"1"})", false, 1},
       {"what came before a bad value stays", R"({"wangzhuankaiqi":"1","openAdBiJia":"often"})", true, 1},
+      {"a number beyond int's range is a bad value", R"({"openAdBiJia":"4294967296","wangzhuankaiqi":"1"})",
+       false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

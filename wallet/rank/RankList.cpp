@@ -1,5 +1,6 @@
 #include "wallet/rank/RankList.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -41,10 +42,13 @@ const std::vector<std::string>& RankList::Titles() {
   return t;
 }
 
-int RankList::RankOpenDay() { return static_cast<int>(eng::SettingsStore::Get().GetInt(kRankOpenDay, 0)); }
+// A stored day outside what logins can reach is damage; held inside, the day's scores stay in range.
+int RankList::RankOpenDay() {
+  return std::clamp(eng::SettingsStore::Get().GetInt(kRankOpenDay, 0), 0, kMaxDay);
+}
 
 void RankList::AdvanceRankDay() {
-  const int day = RankOpenDay() + 1;
+  const int day = std::min(RankOpenDay() + 1, kMaxDay);
   eng::SettingsStore::Get().SetInt(kRankOpenDay, day);
   eng::Log::Info("今天是登录的第 " + std::to_string(day) + " 天");
 }

@@ -28,6 +28,8 @@ class RankList {
   static constexpr int kRows = 30;
   static constexpr const char* kLastLoginDate = "LastLoginDate";
   static constexpr const char* kRankOpenDay = "RankOpenDay";
+  // A day a hundred thousand logins away; the stored day is read inside 0..kMaxDay.
+  static constexpr int kMaxDay = 100000;
   // Draws a uniform integer in [min, max] (both included).
   using RandomFn = std::function<int(int, int)>;
 
