@@ -1,9 +1,10 @@
 // attribution.json as the attribution service answers from it: the install's data and the deferred
 // deeplink, read after connecting. Any file must answer, and answer text.
+#include "sdk/Attribution.h"
+
 #include "FuzzSupport.h"
 #include "engine/loop/Engine.h"
 #include "engine/util/Paths.h"
-#include "sdk/Attribution.h"
 #include "sdk/StandIns.h"
 
 namespace {

@@ -10,10 +10,14 @@
 namespace {
 
 const char* const kTables[] = {
-    ReportConditions::kFaceBookTermTime,         ReportConditions::kReportCountConditions,
-    ReportConditions::kReportPriceConditions,    ReportConditions::kReportCountAdConditions,
-    ReportConditions::kReportRetainedConditions, ReportConditions::kRecordReportEventCount,
-    ReportConditions::kRecordAdShowCount,        ReportConditions::kRecordAdShowEcpm,
+    ReportConditions::kFaceBookTermTime,
+    ReportConditions::kReportCountConditions,
+    ReportConditions::kReportPriceConditions,
+    ReportConditions::kReportCountAdConditions,
+    ReportConditions::kReportRetainedConditions,
+    ReportConditions::kRecordReportEventCount,
+    ReportConditions::kRecordAdShowCount,
+    ReportConditions::kRecordAdShowEcpm,
     ReportConditions::kRecordReportPriceConditions,
 };
 
@@ -42,7 +46,8 @@ void Run(std::string_view text) {
     rules.AddReportCount(name, 1);
     rules.AddPrice(name, 0.5f);
   }
-  for (AdType t : {AdType::Banner, AdType::Interstitial, AdType::Rewarded, AdType::Null}) rules.AddAdShowCount(t, 1);
+  for (AdType t : {AdType::Banner, AdType::Interstitial, AdType::Rewarded, AdType::Null})
+    rules.AddAdShowCount(t, 1);
   rules.AddAdEcpm(1.25f);
   for (const auto& name : names) rules.CanReport(name);
 
