@@ -3,18 +3,18 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <charconv>
 #include <fstream>
 #include <utility>
 
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"
-#include "engine/util/Json.h"
 #include "engine/sdl/DiskRasters.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -164,44 +164,6 @@ namespace {
 // The largest side an SVG may declare: rasterising one just to learn its size costs w × h × 4 bytes.
 constexpr double kMaxSvgSide = 8192;
 
-// The width and height the SVG's root element declares (width/height, else the viewBox), or none.
-std::optional<std::pair<double, double>> svgDeclaredSize(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(4096, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  auto root = head.find("<svg");
-  if (root == std::string::npos) return std::nullopt;
-  auto end = head.find('>', root);
-  std::string tag = head.substr(root, end == std::string::npos ? std::string::npos : end - root);
-  auto attr = [&](const char* name) -> std::string {
-    std::string key = std::string(" ") + name + "=";
-    auto at = tag.find(key);
-    if (at == std::string::npos || at + key.size() >= tag.size()) return "";
-    char quote = tag[at + key.size()];
-    auto close = tag.find(quote, at + key.size() + 1);
-    if (close == std::string::npos) return "";
-    return tag.substr(at + key.size() + 1, close - at - key.size() - 1);
-  };
-  auto number = [](const std::string& text, std::size_t& pos) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == ',')) ++pos;
-    double v = -1;
-    auto r = std::from_chars(text.data() + pos, text.data() + text.size(), v);
-    if (r.ec != std::errc()) return -1.0;
-    pos = static_cast<std::size_t>(r.ptr - text.data());
-    return v;
-  };
-  std::size_t p = 0, q = 0;
-  std::string w = attr("width"), h = attr("height");
-  double dw = w.empty() ? -1 : number(w, p), dh = h.empty() ? -1 : number(h, q);
-  if (dw >= 0 && dh >= 0) return std::make_pair(dw, dh);
-  std::string box = attr("viewBox");
-  std::size_t b = 0;
-  double x = number(box, b), y = number(box, b), bw = number(box, b), bh = number(box, b);
-  if (x == -1 || y == -1 || bw < 0 || bh < 0) return std::nullopt;
-  return std::make_pair(dw >= 0 ? dw : bw, dh >= 0 ? dh : bh);
-}
-
 // IMG_LoadSizedSVG_RW leaves the stream open. w == 0: the drawing's own size.
 SDL_Surface* loadSvg(const std::filesystem::path& path, int w) {
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -224,8 +186,8 @@ void ImageStore::Clear() {
 
 namespace {
 
-// A length attribute of the svg element in px: a plain number or one ending in "px".
-bool svgLength(std::string_view tag, std::string_view name, float* out) {
+// A length attribute of the svg element: a number above zero, *px whether its unit is px (or none).
+bool svgLength(std::string_view tag, std::string_view name, float* out, bool* px) {
   for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
     // A whole attribute name: after a space, followed by optional spaces and '='.
     if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
@@ -242,50 +204,76 @@ bool svgLength(std::string_view tag, std::string_view name, float* out) {
     float v = std::strtof(value.c_str(), &rest);
     std::string_view unit(rest);
     while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.remove_suffix(1);
-    if (rest == value.c_str() || !(unit.empty() || unit == "px") || !(v > 0) || v > 1e6f) return false;
+    if (rest == value.c_str() || !(v > 0)) return false;
     *out = v;
+    *px = unit.empty() || unit == "px";
     return true;
   }
   return false;
 }
 
-}  // namespace
+// What the root element says of the size: what it declares in any unit (for refusing huge ones), and
+// the size in px when it says it in a form read here (width and height in px, else the viewBox).
+struct SvgRootSize {
+  std::optional<std::pair<float, float>> declared, px;
+};
 
-bool SvgHeaderSize(std::string_view text, int* w, int* h) {
+SvgRootSize ReadSvgRoot(std::string_view text) {
+  SvgRootSize size;
   std::size_t open = text.find("<svg");
-  if (open == std::string_view::npos) return false;
+  if (open == std::string_view::npos) return size;
   std::size_t close = text.find('>', open);
-  if (close == std::string_view::npos) return false;
+  if (close == std::string_view::npos) return size;
   std::string tag(text.substr(open, close - open));
   for (char& c : tag)
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   float fw = 0, fh = 0;
-  if (!svgLength(tag, "width", &fw) || !svgLength(tag, "height", &fh)) {
-    // No size of its own: the viewBox's, "minX minY width height".
-    std::size_t vb = tag.find(" viewBox");
-    if (vb == std::string::npos) return false;
-    std::size_t q = tag.find_first_of("\"'", vb);
-    if (q == std::string::npos) return false;
-    float minX = 0, minY = 0;
-    if (std::sscanf(tag.c_str() + q + 1, "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &minX, &minY, &fw, &fh) != 4)
-      return false;
-    if (!(fw > 0 && fh > 0 && fw <= 1e6f && fh <= 1e6f)) return false;
+  bool pxW = false, pxH = false;
+  if (svgLength(tag, "width", &fw, &pxW) && svgLength(tag, "height", &fh, &pxH)) {
+    size.declared = {fw, fh};
+    if (pxW && pxH) {
+      size.px = size.declared;
+      return size;
+    }
   }
+  // No size of its own in px: the viewBox's, "minX minY width height".
+  std::size_t vb = tag.find(" viewBox");
+  if (vb == std::string::npos) return size;
+  std::size_t q = tag.find_first_of("\"'", vb);
+  if (q == std::string::npos) return size;
+  float minX = 0, minY = 0, bw = 0, bh = 0;
+  if (std::sscanf(tag.c_str() + q + 1, "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &minX, &minY, &bw, &bh) != 4)
+    return size;
+  if (!(bw > 0 && bh > 0)) return size;
+  if (!size.declared) size.declared = {bw, bh};
+  size.px = {bw, bh};
+  return size;
+}
+
+// Sides beyond this are not a size the header is trusted with (the caller rasterises or refuses).
+constexpr float kMaxHeaderSide = 1e6f;
+
+bool PxSize(const SvgRootSize& size, int* w, int* h) {
+  if (!size.px || !(size.px->first <= kMaxHeaderSide && size.px->second <= kMaxHeaderSide)) return false;
   // As the rasteriser rounds a drawing's own size.
-  *w = static_cast<int>(std::ceil(fw));
-  *h = static_cast<int>(std::ceil(fh));
+  *w = static_cast<int>(std::ceil(size.px->first));
+  *h = static_cast<int>(std::ceil(size.px->second));
   return *w > 0 && *h > 0;
 }
 
+}  // namespace
+
+bool SvgHeaderSize(std::string_view text, int* w, int* h) { return PxSize(ReadSvgRoot(text), w, h); }
+
 namespace {
 
-bool svgFileSize(const std::filesystem::path& path, int* w, int* h) {
+SvgRootSize svgFileRoot(const std::filesystem::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) return {};
   char head[4096];
   std::size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
-  return SvgHeaderSize(std::string_view(head, n), w, h);
+  return ReadSvgRoot(std::string_view(head, n));
 }
 
 // A PNG's size from its header chunk.
@@ -326,13 +314,14 @@ const ImageStore::Info* ImageStore::Find(const std::string& key) {
       i.svg = ext == ".svg";
       // The natural size from the file's header; decoded only when the header does not say. A drawing
       // that declares a huge size is refused before anything rasterises it.
-      auto declared = i.svg ? svgDeclaredSize(*path) : std::nullopt;
+      SvgRootSize root = i.svg ? svgFileRoot(*path) : SvgRootSize{};
+      const auto& declared = root.declared;
       bool huge = declared && (declared->first > kMaxSvgSide || declared->second > kMaxSvgSide);
       if (huge)
         Log::Warnf("sprite image {0} declares {1} x {2} px, more than {3}; not drawn", path->string(),
                    declared->first, declared->second, kMaxSvgSide);
       SDL_Surface* s = nullptr;
-      if (!huge && (i.svg ? svgFileSize(*path, &i.w, &i.h) : pngFileSize(*path, &i.w, &i.h))) {
+      if (!huge && (i.svg ? PxSize(root, &i.w, &i.h) : pngFileSize(*path, &i.w, &i.h))) {
         info = i;
       } else if (!huge && (s = i.svg ? loadSvg(*path, 0) : IMG_Load(path->c_str()))) {
         i.w = s->w;

@@ -706,6 +706,9 @@ TEST(RenderSprites, SvgSizesComeFromTheHeader) {
       {"no size at all", R"(<svg xmlns="http://www.w3.org/2000/svg">)", false, 0, 0},
       {"not an svg", R"(<html width="3" height="4">)", false, 0, 0},
       {"zero", R"(<svg width="0" height="4">)", false, 0, 0},
+      {"beyond what a header is trusted with", R"(<svg width="2e6" height="4">)", false, 0, 0},
+      {"other units fall back to the viewBox", R"(<svg width="10mm" height="10mm" viewBox="0 0 40 20">)",
+       true, 40, 20},
   };
   for (const auto& c : cases) {
     int w = 0, h = 0;

@@ -81,6 +81,8 @@ TEST_F(SpriteFiles, AnSvgOfHugeDeclaredSizeIsRefused) {
   Write(
       "Textures/wide.svg",
       R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 90000 10"><rect width="1" height="1"/></svg>)");
+  Write("Textures/metric.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000mm" height="5mm" viewBox="0 0 8 8"></svg>)");
   Write(
       "Textures/fine.svg",
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32"/></svg>)");
@@ -89,6 +91,7 @@ TEST_F(SpriteFiles, AnSvgOfHugeDeclaredSizeIsRefused) {
   EXPECT_EQ(store.Find("Textures/huge"), nullptr);
   EXPECT_TRUE(Logged("declares 20000 x 20000"));
   EXPECT_EQ(store.Find("Textures/wide"), nullptr);
+  EXPECT_EQ(store.Find("Textures/metric"), nullptr) << "huge in any unit";
   const ImageStore::Info* fine = store.Find("Textures/fine");
   ASSERT_NE(fine, nullptr);
   EXPECT_EQ(fine->w, 64);
