@@ -595,7 +595,8 @@ void UITripleTileWindow::ShuffleTile(TripleTile* tile, float delay, const std::s
     const float r = 1.f + static_cast<float>(k) / 12.f;
     spiral.push_back({center.x + r * std::cos(rad), center.y + r * std::sin(rad)});
   }
-  auto seq = eng::tween::Sequence();
+  // Calm motion: the tile stays in its place and shows its new face when the spiral would have ended.
+  auto seq = eng::tween::Sequence().SetReducible();
   seq.AppendInterval(delay);
   seq.Append(eng::tween::Move(n, center, kShuffleToCenterSeconds).SetEase(eng::EaseType::Linear));
   seq.Append(eng::tween::Path(n, spiral, kSpiralSeconds, eng::TweenSpace::World, true)

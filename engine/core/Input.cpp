@@ -90,7 +90,7 @@ bool Input::Admit(const InputRecord& r) {
 }
 
 void Input::PointerDown(Node* root, Vec2 p) {
-  if (!Admit({InputRecord::Kind::PointerDown, p, Key::Other, true, {}})) return;
+  if (!Admit({InputRecord::Kind::PointerDown, p, Key::Other, true, {}, {}})) return;
   Focus::Get().OnPointerPress();
   Release();
   Node* hit = Raycast(root, p);
@@ -104,7 +104,7 @@ void Input::PointerDown(Node* root, Vec2 p) {
 }
 
 Node* Input::PointerUp(Node* root, Vec2 p) {
-  if (!Admit({InputRecord::Kind::PointerUp, p, Key::Other, true, {}})) return nullptr;
+  if (!Admit({InputRecord::Kind::PointerUp, p, Key::Other, true, {}, {}})) return nullptr;
   Release();
   if (EndPress(p)) {
     pressed_ = NodeHandle();
@@ -169,6 +169,7 @@ void Input::PointerMove(Node*, Vec2 p) {
   if (!pressDown_) return;
   DragHandler* h = handlerAt(dragNode_);
   if (!h) return;
+  if (!Admit({InputRecord::Kind::PointerMove, p, Key::Other, true, {}, {}})) return;
   if (!dragged_) {
     if ((p - pressPoint_).length() < kDragThreshold) return;
     dragged_ = true;
@@ -197,6 +198,7 @@ void Input::CancelPress() {
 }
 
 void Input::Wheel(Node* root, Vec2 p, Vec2 notches) {
+  if (!Admit({InputRecord::Kind::Wheel, p, Key::Other, true, {}, notches})) return;
   Node* hit = Raycast(root, p);
   Node* d = hit ? dragHandlerOf(hit) : nullptr;
   if (!d || !interactableAt(root, d)) return;
@@ -217,7 +219,7 @@ Button* Input::BackKeyButton(Node* root) {
 }
 
 void Input::KeyDown(Key k, Node* root) {
-  if (!Admit({InputRecord::Kind::Key, {}, k, root != nullptr, {}})) return;
+  if (!Admit({InputRecord::Kind::Key, {}, k, root != nullptr, {}, {}})) return;
   Node::markChanged();
   if (k == Key::Back) {
     if (Button* b = BackKeyButton(root)) {
@@ -234,7 +236,7 @@ void Input::KeyDown(Key k, Node* root) {
 
 void Input::TextInput(const std::string& utf8) {
   if (utf8.empty()) return;
-  if (!Admit({InputRecord::Kind::Text, {}, Key::Other, true, utf8})) return;
+  if (!Admit({InputRecord::Kind::Text, {}, Key::Other, true, utf8, {}})) return;
   Node::markChanged();
   onText.Invoke(utf8);
 }

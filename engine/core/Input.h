@@ -21,12 +21,13 @@ struct DrawItem;
 
 // One input as it reaches Input, before it is routed: what a replay records and plays back.
 struct InputRecord {
-  enum class Kind { PointerDown, PointerUp, Key, Text };
+  enum class Kind { PointerDown, PointerUp, Key, Text, PointerMove, Wheel };
   Kind kind = Kind::PointerDown;
-  Vec2 point;  // the pointer kinds, canvas space
+  Vec2 point;  // the pointer kinds and the wheel, canvas space
   Key key = Key::Other;
   bool routed = true;  // Key: a root was given, so back-key buttons could take it
   std::string text;    // Text
+  Vec2 notches;        // Wheel
 };
 
 // Tap routing: a tap goes to the topmost active, visible graphic that catches taps under the point, in
@@ -87,9 +88,10 @@ class Input {
   Event<const std::string&> onText;
   void TextInput(const std::string& utf8);
 
-  // The tap point of the replays: every pointer press and release, key and typed text is raised here
-  // before it is routed. A gate, when set, may refuse an input, which is then dropped unheard (a
-  // replay in a window keeps the player's own clicks out).
+  // The tap point of the replays: every pointer press and release, every move while a press can drag,
+  // wheel notch, key and typed text is raised here before it is routed (a move that can change
+  // nothing, such as a mouse hovering, is not). A gate, when set, may refuse an input, which is then
+  // dropped unheard (a replay in a window keeps the player's own clicks out).
   Event<const InputRecord&> onInput;
   std::function<bool(const InputRecord&)> gate;
 

@@ -292,6 +292,7 @@ std::string Driver::HandleLine(const std::string& line) {
       answer = Error("a command is an object with a \"cmd\" string");
     } else {
       std::string name = cmd["cmd"].get<std::string>();
+      if (Replayed(name)) onReplayed.Invoke(cmd);
       auto it = handlers_.find(name);
       answer = it == handlers_.end() ? Error("unknown command: " + name) : it->second(cmd);
     }

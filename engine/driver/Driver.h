@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/Components.h"
+
 namespace eng {
 
 class Node;
@@ -30,6 +32,12 @@ class Driver {
   // Resolves a driver path ("Canvas/UILaunch/tx_Loading", "a/b#1") from the scene root.
   static Node* Resolve(const std::string& path);
   static Json Error(const std::string& message);
+
+  // The commands that change play from outside the game's own input, which a recorded session keeps
+  // so that its replay runs them again: "set" and "set_pref". Each is raised here, as it was read,
+  // just before it runs.
+  static bool Replayed(const std::string& cmd) { return cmd == "set" || cmd == "set_pref"; }
+  Event<const nlohmann::json&> onReplayed;
 
  private:
   Driver();

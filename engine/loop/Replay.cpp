@@ -72,6 +72,12 @@ const char* KindName(ReplayEvent::Kind k) {
       return "time";
     case ReplayEvent::Kind::Network:
       return "network";
+    case ReplayEvent::Kind::PointerMove:
+      return "move";
+    case ReplayEvent::Kind::Wheel:
+      return "wheel";
+    case ReplayEvent::Kind::Command:
+      return "command";
   }
   return "?";
 }
@@ -120,10 +126,24 @@ struct Reader {
     const std::string kind = e[1].get<std::string>();
     auto num = [&](std::size_t i) { return e.size() > i && e[i].is_number(); };
     auto boolean = [&](std::size_t i) { return e.size() > i && e[i].is_boolean(); };
-    if (kind == "down" || kind == "up") {
+    if (kind == "down" || kind == "up" || kind == "move" || kind == "wheel") {
       if (!num(2) || !num(3)) return Fail("a pointer event without its point");
-      out.kind = kind == "down" ? ReplayEvent::Kind::PointerDown : ReplayEvent::Kind::PointerUp;
+      out.kind = kind == "down"   ? ReplayEvent::Kind::PointerDown
+                 : kind == "up"   ? ReplayEvent::Kind::PointerUp
+                 : kind == "move" ? ReplayEvent::Kind::PointerMove
+                                  : ReplayEvent::Kind::Wheel;
       out.point = {e[2].get<float>(), e[3].get<float>()};
+      if (out.kind == ReplayEvent::Kind::Wheel) {
+        if (!num(4) || !num(5)) return Fail("a wheel event without its notches");
+        out.notches = {e[4].get<float>(), e[5].get<float>()};
+      }
+    } else if (kind == "command") {
+      // Only what a recording writes: a replay runs no other command (a screenshot, quitting).
+      if (e.size() < 3 || !e[2].is_object() || !e[2].contains("cmd") || !e[2]["cmd"].is_string() ||
+          !Driver::Replayed(e[2]["cmd"].get<std::string>()))
+        return Fail("a command a replay does not run");
+      out.kind = ReplayEvent::Kind::Command;
+      out.command = e[2];
     } else if (kind == "key") {
       if (!e[2].is_number_integer() || !boolean(3)) return Fail("a key event without its key");
       out.kind = ReplayEvent::Kind::Key;
@@ -196,8 +216,18 @@ nlohmann::ordered_json ReplayFile::ToJson() const {
     switch (e.kind) {
       case ReplayEvent::Kind::PointerDown:
       case ReplayEvent::Kind::PointerUp:
+      case ReplayEvent::Kind::PointerMove:
         a.push_back(e.point.x);
         a.push_back(e.point.y);
+        break;
+      case ReplayEvent::Kind::Wheel:
+        a.push_back(e.point.x);
+        a.push_back(e.point.y);
+        a.push_back(e.notches.x);
+        a.push_back(e.notches.y);
+        break;
+      case ReplayEvent::Kind::Command:
+        a.push_back(Json(e.command));
         break;
       case ReplayEvent::Kind::Key:
         a.push_back(e.key);
@@ -237,7 +267,7 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
   in.Get(j, "build", r.build);
   if (!in.error.empty()) return fail(in.error);
   // Another build may play by other rules: its inputs would not lead where they led.
-  if (r.version != kVersion || r.build != TM_VERSION)
+  if (r.version < kOldestVersion || r.version > kVersion || r.build != TM_VERSION)
     return fail(
         Log::Format("it was recorded by tilemerge {0} (replay format {1}); this is tilemerge {2} "
                     "(replay format {3}), which cannot play it",
@@ -398,6 +428,8 @@ void ReplayRecorder::Begin(const Options& o, std::uint64_t seed, bool pinOutside
 void ReplayRecorder::BeginFrom(const ReplayFile& start) {
   Reset();
   log_ = start;
+  // What this session records is written in this build's format, whatever the replay's was.
+  log_.version = ReplayFile::kVersion;
   log_.frames.clear();
   log_.events.clear();
   log_.truncated = false;
@@ -449,11 +481,26 @@ void ReplayRecorder::Listen() {
           case InputRecord::Kind::Text:
             ev.kind = ReplayEvent::Kind::Text;
             break;
+          case InputRecord::Kind::PointerMove:
+            ev.kind = ReplayEvent::Kind::PointerMove;
+            break;
+          case InputRecord::Kind::Wheel:
+            ev.kind = ReplayEvent::Kind::Wheel;
+            break;
         }
         ev.point = r.point;
+        ev.notches = r.notches;
         ev.key = static_cast<int>(r.key);
         ev.flag = r.routed;
         ev.text = r.text;
+        Add(ev);
+      },
+      token_);
+  Driver::Get().onReplayed.Add(
+      [this](const nlohmann::json& cmd) {
+        ReplayEvent ev;
+        ev.kind = ReplayEvent::Kind::Command;
+        ev.command = cmd;
         Add(ev);
       },
       token_);
@@ -591,6 +638,15 @@ void ReplayPlayer::Deliver(const ReplayEvent& e) {
       break;
     case ReplayEvent::Kind::Text:
       in.TextInput(e.text);
+      break;
+    case ReplayEvent::Kind::PointerMove:
+      in.PointerMove(root, e.point);
+      break;
+    case ReplayEvent::Kind::Wheel:
+      in.Wheel(root, e.point, e.notches);
+      break;
+    case ReplayEvent::Kind::Command:
+      Driver::Get().HandleLine(e.command.dump());
       break;
     case ReplayEvent::Kind::Pause:
       Engine::Get().NotifyPause(e.flag);

@@ -10,8 +10,9 @@
 // A replay holds the build and its format version, the random seed, the options that change play
 // (language, network, ads off, cleared data), the date-time and UTC offset at the start, every stored
 // setting and the outside services' files of the profile at the start, the length of every frame, and
-// every input (pointer press and release at canvas points, keys, typed text) and outside change (the
-// pause notice, a jump of the wall clock, network reachability) with the frame it came before. Its end
+// every input (pointer press, drag and release at canvas points, wheel notches, keys, typed text) and
+// outside change (the pause notice, a jump of the wall clock, network reachability, the driver's "set"
+// and "set_pref" commands) with the frame it came before. Its end
 // holds the frame count, the stored settings and what the driver tells of the boards then
 // (kReplayEndStates), which a replay is checked against.
 //
@@ -24,10 +25,11 @@
 // the asynchronous loads filed before it are read, so each completion runs in the frame after its load
 // was filed, on any machine; the window's frames last whole ticks of 1/60 s (App); the date-time moves
 // with the frames from the recorded start, and the window keeps it and the network with the system's,
-// recording each change. A driven run's "set" and "set_pref" commands are not recorded.
+// recording each change.
 //
 // Safety: a replay file is outside input. It is read field by field and bounded in size; one written
-// by another build or in another format is refused with a plain message, since its rules may differ.
+// by another build or in a format this build cannot read is refused with a plain message, since its
+// rules may differ. Its driver commands are only those that change play (Driver::Replayed).
 // A replay never runs in the player's own settings: it gets a fresh temporary profile unless
 // --profile names one, and starts there from the recorded settings.
 #include <cstdint>
@@ -47,20 +49,23 @@ namespace eng {
 struct Options;
 
 struct ReplayEvent {
-  enum class Kind { PointerDown, PointerUp, Key, Text, Pause, Time, Network };
+  enum class Kind { PointerDown, PointerUp, Key, Text, Pause, Time, Network, PointerMove, Wheel, Command };
   long frame = 0;  // the frames stepped before it, from the session's start
   Kind kind = Kind::PointerDown;
-  Vec2 point;             // PointerDown, PointerUp
-  int key = 0;            // Key: the Key's value in this build
-  bool flag = false;      // Key: routed; Pause: paused; Network: reachable
-  std::string text;       // Text
-  std::int64_t time = 0;  // Time: UTC seconds
+  Vec2 point;              // PointerDown, PointerUp, PointerMove, Wheel
+  Vec2 notches;            // Wheel
+  int key = 0;             // Key: the Key's value in this build
+  bool flag = false;       // Key: routed; Pause: paused; Network: reachable
+  std::string text;        // Text
+  std::int64_t time = 0;   // Time: UTC seconds
+  nlohmann::json command;  // Command: a driver command that changes play (Driver::Replayed)
   bool operator==(const ReplayEvent&) const = default;
 };
 
 struct ReplayFile {
   static constexpr const char* kFormat = "tilemerge-replay";
-  static constexpr int kVersion = 1;
+  // 2 added drags, the wheel and the driver's commands; a file of 1 lacks them and plays as it did.
+  static constexpr int kVersion = 2, kOldestVersion = 1;
   static constexpr std::size_t kMaxBytes = 256u << 20;
 
   int version = kVersion;

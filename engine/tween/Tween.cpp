@@ -38,6 +38,8 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   LoopType loopType = LoopType::Restart;
   EaseType ease = EaseType::OutQuad;
   bool relative = false;
+  // Calm motion: unset means endless loops only (nothing waits for their end).
+  std::optional<bool> reducible;
   std::function<void()> onComplete, onUpdate;
 
   // What the tween writes to (checked before every write) and what KillAll matches.
@@ -53,10 +55,21 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   bool dead = false;     // finished or killed
   bool paused = false;
   bool nested = false;  // owned by a sequence
+  // The sequence that owns it, whose calm motion mutes it.
+  std::weak_ptr<TweenCore> parent;
 
   bool Endless() const { return loops < 0; }
   int Loops() const { return std::max(loops, 1); }
   double Span() const { return Endless() ? kInf : delay + duration * Loops(); }
+
+  bool Calm() const { return reducible.value_or(Endless()) && Motion::Reduced(); }
+  // Under a calm sequence nothing is shown; the sequence lands everything at its end.
+  bool Muted() const {
+    for (auto p = parent.lock(); p; p = p->parent.lock())
+      if (p->quiet) return true;
+    return false;
+  }
+  bool quiet = false;  // a sequence under calm motion: it moves nothing until its end
 
   bool Alive() const {
     if (hasBound) {
@@ -85,18 +98,21 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
     pos = p;
     if (p < delay - kEps) {
       // Back into the delay (a sequence playing backwards): show the start value.
-      if (started) {
-        Render(0);
-        Node::markChanged();
-      }
+      if (started) Show(0);
       return;
     }
     if (!started) {
       started = true;
       Startup();
     }
-    Render(CycleFraction(std::max(p - delay, 0.0)));
-    Node::markChanged();
+    if (Calm() && p < span) {
+      // Calm motion: the start value until the end, shown once.
+      if (!held_) Show(0);
+      held_ = true;
+    } else {
+      Show(CycleFraction(std::max(p - delay, 0.0)));
+      held_ = false;
+    }
     Finish(prev, p, fire);
   }
 
@@ -105,10 +121,22 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
     if (dead) return;
     if (started) {
       if (!Alive()) return Kill();
-      Render(0);
-      Node::markChanged();
+      Show(0);
     }
     pos = kBefore;
+    held_ = false;
+  }
+
+  // Shows the start values again and leaves the time as it is (calm motion setting in under way).
+  virtual void ShowStart() {
+    if (started && !dead && Alive()) Show(0);
+  }
+
+  // Not begun, nothing shown: the next move takes its start values afresh (a calm sequence landing).
+  virtual void Forget() {
+    pos = kBefore;
+    started = false;
+    held_ = false;
   }
 
   virtual void Kill() { dead = true; }
@@ -131,6 +159,13 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   // frac: raw progress of the cycle in [0, 1], after yoyo mirroring.
   virtual void Render(double frac) { Apply(Ease::Evaluate(ease, static_cast<float>(frac))); }
   virtual void Apply(float /*k*/) {}
+
+  void Show(double frac) {
+    if (Muted()) return;
+    Render(frac);
+    Node::markChanged();
+  }
+  bool held_ = false;  // calm: the start value is shown
 
   // Cycle index and time inside it for t after the delay.
   void Cycle(double t, double len, int& c, double& w) const {
@@ -262,6 +297,10 @@ class ShakeTween : public TweenCore {
  protected:
   void Startup() override {
     origin_ = getPos(node, space);
+    // Drawn once, so a calm sequence that lands it at its end draws no more than full motion does.
+    if (offsets_.empty()) Draw();
+  }
+  void Draw() {
     int n = std::max(2, static_cast<int>(vibrato * duration));
     // Later shakes last longer (weights 1..n), which reads as the shake settling down.
     ends_.resize(n);
@@ -323,6 +362,7 @@ class SequenceCore : public TweenCore {
     p = std::max(p, 0.0);
     if (p == pos) return;
     auto self = shared_from_this();  // a callback may drop the last owner
+    SetQuiet(Calm());
     double prev = pos;
     pos = p;
     double t = p - delay;
@@ -352,7 +392,21 @@ class SequenceCore : public TweenCore {
       MoveInner(inner_, InnerAt(c, w), fire);
     }
     if (dead) return;
+    if (quiet && p >= span) SetQuiet(false);
     Finish(prev, p, fire);
+  }
+
+  void ShowStart() override {
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+      if (it->tween && !it->tween->dead) it->tween->ShowStart();
+  }
+
+  void Forget() override {
+    TweenCore::Forget();
+    for (auto& it : items)
+      if (it.tween && !it.tween->dead) it.tween->Forget();
+    inner_ = kBefore;
+    cycle_ = 0;
   }
 
   void Rewind() override {
@@ -380,6 +434,24 @@ class SequenceCore : public TweenCore {
     double frac = w / duration;
     if (backward) frac = 1 - frac;
     return std::clamp(Ease::Evaluate(ease, static_cast<float>(frac)) * duration, 0.0, duration);
+  }
+
+  // Calm motion setting in shows the cycle's start again; ending (at the end, or the switch turned off)
+  // lands every tween where full motion has it now: played through at once from the cycle's start,
+  // without callbacks, which have come at their times.
+  void SetQuiet(bool calm) {
+    if (calm == quiet) return;
+    if (calm) {
+      ShowStart();
+      quiet = true;
+      return;
+    }
+    quiet = false;
+    const double at = inner_;
+    for (auto& it : items)
+      if (it.tween && !it.tween->dead) it.tween->Forget();
+    if (at != kBefore) MoveInner(kBefore, at, false);
+    inner_ = at;
   }
 
   void RewindItems() {
@@ -478,6 +550,10 @@ TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
   }
   return *this;
 }
+TweenHandle& TweenHandle::SetReducible(bool reducible) {
+  if (auto c = core()) c->reducible = reducible;
+  return *this;
+}
 TweenHandle& TweenHandle::SetRelative(bool relative) {
   if (auto c = core()) c->relative = relative;
   return *this;
@@ -565,6 +641,7 @@ bool prepareAdd(const std::shared_ptr<TweenCore>& s, const std::shared_ptr<Tween
     return false;
   }
   TweenManager::Get().Adopt(t);
+  t->parent = s;
   if (t->Endless()) t->loops = 1;
   return true;
 }
@@ -769,8 +846,8 @@ TweenHandle Shake(Node* n, float d, Vec2 strength, int vibrato, float randomness
   auto t = start<detail::ShakeTween>(n, nullptr, d);
   t->node = n;
   t->space = space;
-  // Calm motion: the shake keeps its time (callbacks come when they would) and stands still.
-  t->strength = Motion::Reduced() ? Vec2{} : strength;
+  t->reducible = true;
+  t->strength = strength;
   t->vibrato = vibrato;
   t->randomness = randomness;
   t->fadeOut = fadeOut;

@@ -15,6 +15,14 @@
 // tween (also a float tween or a sequence) to a node the same way. A tween nested in a sequence whose node
 // dies is skipped; the sequence and its own callbacks go on unless the sequence itself has a dead target.
 // Callbacks may start, kill or complete tweens and destroy nodes while the manager updates.
+//
+// Calm motion (Motion::Reduced(), the player's switch): a reducible tween keeps its time, its callbacks
+// and its random draws, but shows its start until its end, where it lands where full motion leaves it.
+// A reducible sequence moves none of its tweens meanwhile (their own callbacks still come at their
+// times) and plays them through at once at its end, before its OnComplete. Endless loops and shakes are
+// reducible unless told otherwise; an endless loop never ends, so it stands at its start. The switch is
+// read every frame: turned on under way, the start shows again; turned off, everything goes where full
+// motion has it by then. Inside a reducible sequence, what the sequence says counts.
 #include <cstddef>
 #include <functional>
 #include <limits>
@@ -48,6 +56,8 @@ class TweenHandle {
   TweenHandle& SetLoops(int loops, LoopType type = LoopType::Restart);
   // The end value is an offset from the start value ("move by").
   TweenHandle& SetRelative(bool relative = true);
+  // Stands still under calm motion (see the top).
+  TweenHandle& SetReducible(bool reducible = true);
   // For KillAll(node); the tween also dies when this node is destroyed.
   TweenHandle& SetTarget(const Node* target);
   // Start from this value instead of the current one (taken when the tween starts). Ignored on a type
@@ -122,6 +132,10 @@ class SequenceHandle : public TweenHandle {
     TweenHandle::SetTarget(n);
     return *this;
   }
+  SequenceHandle& SetReducible(bool r = true) {
+    TweenHandle::SetReducible(r);
+    return *this;
+  }
   SequenceHandle& OnComplete(std::function<void()> cb) {
     TweenHandle::OnComplete(std::move(cb));
     return *this;
@@ -175,7 +189,8 @@ TweenHandle Path(Node* n, std::vector<Vec2> points, float duration, TweenSpace s
 
 // Shakes around the start position and ends exactly on it. strength: amplitude per axis in `space` units;
 // vibrato: shakes per second; randomness: degrees of direction change off a straight back-and-forth (0..180);
-// fadeOut: the amplitude falls to zero. Directions come from Random::Shared(). Ease applies to each shake.
+// fadeOut: the amplitude falls to zero. Directions come from Random::Shared() when it starts, under calm
+// motion too. Ease applies to each shake.
 TweenHandle Shake(Node* n, float duration, Vec2 strength, int vibrato = 10, float randomness = 90,
                   bool fadeOut = true, TweenSpace space = TweenSpace::Local);
 

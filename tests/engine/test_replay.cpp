@@ -9,8 +9,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ScrollView.h"
 #include "engine/core/Template.h"
 #include "engine/device/Device.h"
+#include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Options.h"
 #include "engine/loop/Replay.h"
@@ -67,7 +69,13 @@ ReplayFile Sample() {
   ReplayEvent time = ev(2, ReplayEvent::Kind::Time);
   time.time = 1'700'000'100;
   ReplayEvent net = ev(2, ReplayEvent::Kind::Network);
-  f.events = {down, up, key, text, pause, time, net};
+  ReplayEvent move = ev(2, ReplayEvent::Kind::PointerMove), wheel = ev(2, ReplayEvent::Kind::Wheel);
+  move.point = {1.5f, 2.5f};
+  wheel.point = {-3, 4};
+  wheel.notches = {0, -2};
+  ReplayEvent command = ev(2, ReplayEvent::Kind::Command);
+  command.command = {{"cmd", "set_pref"}, {"key", "a"}, {"value", 4}};
+  f.events = {down, up, key, text, pause, time, net, move, wheel, command};
   f.endFrame = 2;
   f.endStore = {{"a", "int", "4"}};
   f.endStates = {{"tiles", {{"ok", true}, {"row", {1, 2}}}}};
@@ -140,19 +148,30 @@ TEST(ReplayFileTest, EveryFieldSurvivesTheRoundTrip) {
   EXPECT_EQ(back->ToJson(), f.ToJson());
   EXPECT_EQ(back->events, f.events);
   EXPECT_EQ(back->files, f.files);
+
+  // The first format had no drags, wheel or commands; its files still play.
+  json first = f.ToJson();
+  first["version"] = 1;
+  first["events"].erase(first["events"].end() - 3, first["events"].end());
+  auto old = ReplayFile::Parse(first.dump(), &error);
+  ASSERT_TRUE(old) << error;
+  EXPECT_EQ(old->events.size(), f.events.size() - 3);
 }
 
 TEST(ReplayFileTest, OneFromAnotherBuildOrDamagedIsRefusedWithAPlainReason) {
   struct Case {
     const char* name;
     std::function<void(json&)> change;
-    const char* reason;
+    std::string reason;
   };
-  const std::string thisBuild = std::string("this is tilemerge ") + TM_VERSION + " (replay format 1)";
+  const std::string format = " (replay format " + std::to_string(ReplayFile::kVersion) + ")";
+  const std::string thisBuild = std::string("this is tilemerge ") + TM_VERSION + format;
+  auto addEvent = [](json e) { return [e](json& j) { j["events"].push_back(e); }; };
   const Case cases[] = {
-      {"an older build", [](json& j) { j["build"] = "0.0.1"; },
-       "recorded by tilemerge 0.0.1 (replay format 1)"},
+      {"an older build", [](json& j) { j["build"] = "0.0.1"; }, "recorded by tilemerge 0.0.1" + format},
       {"an older format", [](json& j) { j["version"] = 0; }, "(replay format 0)"},
+      {"a newer format", [](json& j) { j["version"] = ReplayFile::kVersion + 1; },
+       "(replay format " + std::to_string(ReplayFile::kVersion + 1) + ")"},
       {"another game", [](json& j) { j["format"] = "chess"; }, "not a replay of this game"},
       {"no frames", [](json& j) { j.erase("frames"); }, "damaged: no \"frames\" list"},
       {"frames short of the end", [](json& j) { j["end"]["frame"] = 5; }, "do not add up"},
@@ -161,6 +180,11 @@ TEST(ReplayFileTest, OneFromAnotherBuildOrDamagedIsRefusedWithAPlainReason) {
       {"a key this build lacks", [](json& j) { j["events"][2][2] = 99; }, "a key this build does not have"},
       {"a frame of no length", [](json& j) { j["frames"][0][0] = -1; }, "out of range"},
       {"a store entry of no type", [](json& j) { j["store"][0][1] = "blob"; }, "unknown type blob"},
+      {"a wheel without its notches", addEvent({2, "wheel", 1, 2}), "without its notches"},
+      {"a command that changes nothing of play",
+       addEvent({2, "command", {{"cmd", "screenshot"}, {"file", "/tmp/x.png"}}}),
+       "a command a replay does not run"},
+      {"a command that is no object", addEvent({2, "command", "quit"}), "a command a replay does not run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,8 +193,9 @@ TEST(ReplayFileTest, OneFromAnotherBuildOrDamagedIsRefusedWithAPlainReason) {
     std::string error;
     EXPECT_FALSE(ReplayFile::Parse(j.dump(), &error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    if (std::string(c.name).find("older") != std::string::npos)
+    if (std::string(c.name).find(" format") != std::string::npos || std::string(c.name) == "an older build") {
       EXPECT_NE(error.find(thisBuild + ", which cannot play it"), std::string::npos) << error;
+    }
   }
   std::string error;
   EXPECT_FALSE(ReplayFile::Parse("[1, 2", &error));
@@ -314,6 +339,70 @@ TEST_F(ReplayScene, TheEndCheckNamesWhatDiffers) {
   EXPECT_NE(why.find("cut short"), std::string::npos);
 }
 
+// A scroll view below the button (screen rows 1260 to 1660) over 1000 px of content.
+struct ReplayScroll : ReplayScene {
+  Node* rows = nullptr;
+  void SetUp() override {
+    ReplayScene::SetUp();
+    Build();
+  }
+  void Build() {
+    auto t = Templates::FromJson("rplscroll", json::parse(R"({
+      "name": "Scroller", "stretch": true,
+      "children": [{"name": "go_View", "pos": [0, -500], "size": [600, 400], "image": {}, "mask": true,
+                    "components": [{"type": "ScrollRect", "content": "go_Rows"}],
+                    "children": [{"name": "go_Rows", "anchor": [0.5, 1], "pivot": [0.5, 1], "size": [600, 1000]}]}]})"));
+    rows = Templates::Instantiate(*t, Engine::Get().root())->find("go_View/go_Rows");
+  }
+  static json Ask(const json& cmd) { return json::parse(Driver::Get().HandleLine(cmd.dump())); }
+};
+
+TEST_F(ReplayScroll, ADragTheWheelAndTheDriversCommandsReplayToTheSameState) {
+  Device::RegisterDriverCommands();
+  SettingsStore::Get().SetInt("level", 3);
+  Options o;
+  o.online = true;
+  ReplayRecorder::Get().Begin(o, 5, false);
+  Engine::Get().Step(Engine::kFixedDt);
+  // A drag that goes on by itself for a while, a wheel notch, a stored setting and the clock.
+  ASSERT_EQ(Ask({{"cmd", "drag"}, {"from", {540, 1600}}, {"to", {540, 1350}}, {"seconds", 0.25}})["dragged"],
+            true);
+  Engine::Get().Advance(0.5);
+  const float thrown = rows->rt.anchoredPosition.y;
+  Input::Get().Wheel(Engine::Get().root(), ScreenTopLeftToCanvas({540, 1400}), {0, 1});
+  EXPECT_LT(rows->rt.anchoredPosition.y, thrown) << "a notch back up";
+  Engine::Get().Advance(0.5);
+  ASSERT_EQ(Ask({{"cmd", "set_pref"}, {"key", "level"}, {"value", 9}})["ok"], true);
+  ASSERT_EQ(Ask({{"cmd", "set"}, {"what", "time"}, {"value", 1'800'000'000}})["ok"], true);
+  Ask({{"cmd", "prefs"}});  // reads only: not kept
+  Engine::Get().Advance(2);
+  const float live = rows->rt.anchoredPosition.y;
+  const std::int64_t liveTime = DateTime::NowUtcSeconds();
+  ASSERT_GT(live, 250.f) << "dragged 250 px and thrown on";
+  std::string error;
+  auto file = ReplayFile::Parse(ReplayRecorder::Get().Session().ToJson().dump(), &error);
+  ASSERT_TRUE(file) << error;
+  std::map<ReplayEvent::Kind, int> kinds;
+  for (const ReplayEvent& e : file->events) ++kinds[e.kind];
+  EXPECT_EQ(kinds[ReplayEvent::Kind::PointerMove], 15) << "one a frame while dragged";
+  EXPECT_EQ(kinds[ReplayEvent::Kind::Wheel], 1);
+  EXPECT_EQ(kinds[ReplayEvent::Kind::Command], 2);
+  ReplayRecorder::Get().Reset();
+
+  // Back to the start in a fresh scene; the replay brings it to the same end.
+  Engine::Get().ClearScene();
+  Build();
+  DateTime::ClearOverride();
+  ReplayPlayer player(*file);
+  player.Prepare();
+  EXPECT_EQ(SettingsStore::Get().GetInt("level", 0), 3);
+  player.PlayAll();
+  EXPECT_EQ(rows->rt.anchoredPosition.y, live);
+  EXPECT_EQ(SettingsStore::Get().GetInt("level", 0), 9);
+  EXPECT_EQ(DateTime::NowUtcSeconds(), liveTime);
+  EXPECT_TRUE(player.EndMatches(&error)) << error;
+}
+
 // --- Whole sessions of the built game. ---
 
 struct ShellRun {
@@ -364,6 +453,20 @@ struct GameSession : ::testing::Test {
   ShellRun Drive(const std::vector<std::string>& commands, const std::string& args) {
     return Shell(Lines(commands) + " | '" + bin + "' --drive " + args + " 2>" + (dir / "err.txt").string());
   }
+  // The answers of a driven run that exits 0: played live in its own profile and recorded into rec,
+  // or rec played back.
+  std::vector<json> Answered(const std::vector<std::string>& commands, const std::string& args) {
+    ShellRun run = Drive(commands, args);
+    EXPECT_EQ(run.status, 0) << ReadText(dir / "err.txt");
+    return Answers(run.out);
+  }
+  std::vector<json> Record(const std::vector<std::string>& play, const fs::path& rec, int seed) {
+    return Answered(play, "--profile '" + (dir / "live").string() + "' --online --seed " +
+                              std::to_string(seed) + " --record '" + rec.string() + "'");
+  }
+  std::vector<json> Replay(const fs::path& rec, const std::vector<std::string>& asks) {
+    return Answered(asks, "--replay '" + rec.string() + "'");
+  }
 };
 
 TEST_F(GameSession, ARecordedSessionReplaysToTheSameBoardRowAndStoredRecords) {
@@ -382,19 +485,13 @@ TEST_F(GameSession, ARecordedSessionReplaysToTheSameBoardRowAndStoredRecords) {
       R"({"cmd":"prefs"})",
       R"({"cmd":"quit"})"};
   const fs::path rec = dir / "session.json";
-  ShellRun live = Drive(
-      play, "--profile '" + (dir / "live").string() + "' --online --seed 11 --record '" + rec.string() + "'");
-  ASSERT_EQ(live.status, 0) << ReadText(dir / "err.txt");
-  auto liveAnswers = Answers(live.out);
+  auto liveAnswers = Record(play, rec, 11);
   ASSERT_EQ(liveAnswers.size(), play.size());
   const json liveTiles = liveAnswers[9], livePrefs = liveAnswers[10];
   ASSERT_EQ(liveTiles["row"].size(), 2u) << liveTiles.dump();
 
-  ShellRun replay =
-      Drive({R"({"cmd":"state","of":"replay"})", R"({"cmd":"state","of":"tiles"})", R"({"cmd":"prefs"})"},
-            "--replay '" + rec.string() + "'");
-  ASSERT_EQ(replay.status, 0) << ReadText(dir / "err.txt");
-  auto a = Answers(replay.out);
+  auto a = Replay(
+      rec, {R"({"cmd":"state","of":"replay"})", R"({"cmd":"state","of":"tiles"})", R"({"cmd":"prefs"})"});
   ASSERT_EQ(a.size(), 3u);
   EXPECT_EQ(a[0]["replay"]["matched"], true) << a[0].dump();
   EXPECT_EQ(a[0]["replay"]["played"], a[0]["replay"]["frames"]);
@@ -403,6 +500,35 @@ TEST_F(GameSession, ARecordedSessionReplaysToTheSameBoardRowAndStoredRecords) {
   json replayed = a[2]["prefs"], left = livePrefs["prefs"];
   for (auto it = left.begin(); it != left.end(); ++it) EXPECT_EQ(replayed[it.key()], it.value()) << it.key();
   EXPECT_FALSE(fs::exists(dir / "live" / "replays")) << "a replay never runs in the recording's profile";
+}
+
+// The goals list dragged up and a stored setting changed through the driver: both are in the replay.
+TEST_F(GameSession, ADraggedListAndADriversSetPrefReplayToTheSameState) {
+  const std::string G = "Canvas/UIRoot/Window2Layer/UIGoalsWindow/go_GoalsPanel";
+  const std::string list = R"({"cmd":"node","path":")" + G + R"(/go_ClearScrollView/go_ClearContainer"})";
+  const std::vector<std::string> play = {
+      R"({"cmd":"advance","seconds":8})",
+      R"({"cmd":"tap","path":"Canvas/UIRoot/WindowLayer/UIWalletWindow/spr_Bg/go_Head/btn_Missions"})",
+      R"({"cmd":"tap","path":")" + G + R"(/btn_Clear"})",
+      R"({"cmd":"advance","seconds":1})",  // the pop-up has opened
+      list,
+      R"({"cmd":"drag","from":[540,1500],"to":[540,700],"seconds":0.4})",
+      R"({"cmd":"advance","seconds":3})",
+      R"({"cmd":"set_pref","key":"zz_probe","value":5})",
+      list,
+      R"({"cmd":"quit"})"};
+  const fs::path rec = dir / "drag.json";
+  auto liveAnswers = Record(play, rec, 3);
+  ASSERT_EQ(liveAnswers.size(), play.size());
+  const json before = liveAnswers[4]["rect"], after = liveAnswers[8]["rect"];
+  ASSERT_TRUE(after.is_array()) << liveAnswers[8].dump();
+  ASSERT_GT(before[1].get<float>() - after[1].get<float>(), 1000.f) << "the drag threw the list up";
+
+  auto a = Replay(rec, {R"({"cmd":"state","of":"replay"})", list, R"({"cmd":"prefs"})"});
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0]["replay"]["matched"], true) << a[0].dump();
+  EXPECT_EQ(a[1]["rect"], after);
+  EXPECT_EQ(a[2]["prefs"]["zz_probe"]["value"], 5);
 }
 
 TEST_F(GameSession, AReplayFromAnotherBuildSaysItCannotBePlayedAndExitsNonZero) {

@@ -619,6 +619,157 @@ TEST_F(TweenTest, WorldPathKeepsDepth) {
   EXPECT_EQ(node->worldPosition().z, 4);
 }
 
+// ---- calm motion ----
+
+class CalmTest : public TweenTest {
+ protected:
+  void TearDown() override {
+    Motion::SetReduced(false);
+    TweenTest::TearDown();
+  }
+  // What one run showed: the frames of its callbacks, the node's place each frame, where it all ended
+  // and the random stream after it.
+  struct Run {
+    std::vector<std::pair<std::string, int>> log;
+    std::vector<Vec2> shown;
+    std::vector<float> scales;
+    Vec2 end, otherEnd;
+    float scale = 0, nextRandom = 0;
+  };
+  Run Play(bool reduced, const std::function<void(Node* other)>& build, int frames) {
+    Motion::SetReduced(reduced);
+    Random::Shared().Seed(7);
+    log.clear();
+    frame = 0;
+    node->rt.anchoredPosition = {};
+    node->rt.scale = {1, 1};
+    Node* other = root.createChild("other");
+    build(other);
+    Run r;
+    for (int f = 0; f < frames; ++f) {
+      Frames(1);
+      r.shown.push_back(node->rt.anchoredPosition);
+      r.scales.push_back(node->rt.scale.x);
+    }
+    r.log = log;
+    r.end = node->rt.anchoredPosition;
+    r.otherEnd = other->rt.anchoredPosition;
+    r.scale = node->rt.scale.x;
+    r.nextRandom = Random::Shared().Range(0.f, 1.f);
+    Node::Destroy(other);
+    Node::FlushDestroyed();
+    return r;
+  }
+};
+
+TEST_F(CalmTest, AReducibleSequenceStandsStillYetKeepsEveryCallbackDrawAndEnd) {
+  auto build = [this](Node* other) {
+    tween::Sequence()
+        .SetReducible()
+        .AppendInterval(0.1f)
+        .Append(tween::AnchorPosX(node, 100, 0.2f).OnComplete(mark("leg")))
+        .Append(tween::AnchorPosY(node, 50, 0.2f).SetRelative())
+        .Join(tween::Shake(other, 0.2f, {10, 10}, 10, 90, true, TweenSpace::Anchored))
+        .AppendCallback(mark("callback"))
+        .Append(tween::AnchorPosY(node, 25, 0.2f).SetRelative())
+        .Join(tween::Scale(node, 2.f, 0.1f))
+        .OnComplete(mark("done"));
+  };
+  const Run full = Play(false, build, 60), calm = Play(true, build, 60);
+  const std::vector<std::pair<std::string, int>> expected = {{"leg", 18}, {"callback", 30}, {"done", 42}};
+  EXPECT_EQ(full.log, expected);
+  EXPECT_EQ(calm.log, expected) << "every callback on the frame it has in full motion";
+  for (int f = 0; f < 41; ++f) EXPECT_EQ(calm.shown[f], (Vec2{})) << "frame " << f + 1;
+  EXPECT_NE(full.shown[20], (Vec2{}));
+  EXPECT_EQ(calm.end, full.end) << "landed where full motion ends, the relative steps added up";
+  EXPECT_EQ(calm.end, (Vec2{100, 75}));
+  EXPECT_EQ(calm.otherEnd, full.otherEnd);
+  EXPECT_EQ(calm.scale, full.scale);
+  EXPECT_EQ(calm.nextRandom, full.nextRandom) << "the shake drew its directions either way";
+}
+
+TEST_F(CalmTest, LoopsAndShakesStandAtTheirStartAndStillEndOnTheirFrame) {
+  struct Case {
+    const char* what;
+    std::function<TweenHandle()> start;
+    bool still;
+    int completeAt;  // 0: endless, completed by hand after 50 frames
+  };
+  auto pulse = [this] { return tween::Scale(node, 1.2f, 0.25f).SetEase(EaseType::InOutSine); };
+  const Case cases[] = {
+      {"an endless pulse", [&] { return pulse().SetLoops(-1, LoopType::Yoyo); }, true, 0},
+      {"an endless sequence", [&] { return tween::Sequence().Append(pulse()).SetLoops(-1, LoopType::Yoyo); },
+       true, 0},
+      {"four breaths marked reducible", [&] { return pulse().SetLoops(4, LoopType::Yoyo).SetReducible(); },
+       true, 60},
+      {"four breaths, unmarked", [&] { return pulse().SetLoops(4, LoopType::Yoyo); }, false, 60},
+      {"an endless pulse kept moving", [&] { return pulse().SetLoops(-1).SetReducible(false); }, false, 0},
+      {"a shake",
+       [&] {
+         return tween::Shake(node, 0.5f, {20, 20}, 10, 90, true, TweenSpace::Anchored);
+       },
+       true, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Run> runs;
+    for (bool reduced : {false, true}) {
+      TweenHandle h;
+      runs.push_back(Play(
+          reduced,
+          [&](Node*) {
+            h = c.start();
+            h.OnComplete(mark("done"));
+          },
+          50));
+      if (c.completeAt) {
+        Frames(c.completeAt + 5 - frame);
+      } else {
+        h.Complete();
+      }
+      runs.back().log = log;
+      runs.back().end = node->rt.anchoredPosition;
+      runs.back().scale = node->rt.scale.x;
+    }
+    const Run &full = runs[0], &calm = runs[1];
+    EXPECT_EQ(calm.log, full.log) << "the same end, on the same frame";
+    ASSERT_EQ(calm.log.size(), 1u);
+    if (c.completeAt) {
+      EXPECT_EQ(calm.log[0].second, c.completeAt);
+    }
+    EXPECT_EQ(calm.scale, full.scale);
+    EXPECT_EQ(calm.end, full.end);
+    bool moved = false;
+    for (std::size_t f = 0; f < calm.shown.size(); ++f)
+      moved = moved || calm.shown[f] != (Vec2{}) || calm.scales[f] != 1.f;
+    EXPECT_EQ(!moved, c.still);
+  }
+}
+
+TEST_F(CalmTest, TheSwitchTurnedOnUnderWayShowsTheStartAndTurnedOffGoesWhereFullMotionIs) {
+  for (bool sequence : {false, true}) {
+    SCOPED_TRACE(sequence ? "a sequence" : "a tween");
+    node->rt.anchoredPosition = {};
+    auto move = tween::AnchorPosX(node, 120, 1.f).SetEase(EaseType::Linear);
+    if (sequence)
+      tween::Sequence().Append(move).AppendInterval(0.5f).SetReducible();
+    else
+      move.SetReducible();
+    Frames(15);
+    EXPECT_NEAR(node->rt.anchoredPosition.x, 30, 1e-3);
+    Motion::SetReduced(true);
+    Frames(1);
+    EXPECT_EQ(node->rt.anchoredPosition.x, 0);
+    Frames(14);
+    EXPECT_EQ(node->rt.anchoredPosition.x, 0);
+    Motion::SetReduced(false);
+    Frames(1);
+    EXPECT_NEAR(node->rt.anchoredPosition.x, 62, 1e-3) << "31 frames in";
+    Frames(60);
+    EXPECT_EQ(node->rt.anchoredPosition.x, 120);
+  }
+}
+
 // ---- animator ----
 
 const char* kAnimatorJson = R"({

@@ -1,6 +1,7 @@
 // Calm motion: the switch keeps every timing play relies on and stills what only moves for show.
 #include <gtest/gtest.h>
 
+#include "engine/driver/Driver.h"
 #include "test_triple_support.h"
 
 namespace {
@@ -8,7 +9,12 @@ namespace {
 using triple::Frames;
 using triple::Seconds;
 
-const std::string A = "Tile01";
+const std::string A = "Tile01", B = "Tile02", C = "Tile03";
+
+nlohmann::json State(const char* of) {
+  return nlohmann::json::parse(
+      eng::Driver::Get().HandleLine(std::string(R"({"cmd":"state","of":")") + of + "\"}"));
+}
 
 class CalmMotionTest : public triple::TripleTest {
  protected:
@@ -74,6 +80,81 @@ TEST_F(CalmMotionTest, AShakeStandsStillForItsWholeTimeAndBurstsFadeWhereTheySta
   for (auto& p : fx->particles()) EXPECT_EQ(p.pos, (eng::Vec2{}));
   Seconds(eng::Motion::kCalmParticleSeconds + 0.05);
   EXPECT_TRUE(fx->particles().empty()) << "gone within the calm fade";
+}
+
+// A shuffle under calm motion: every tile stays in its place and takes its new face on the frame the
+// spiral would have ended; the random faces and the level played out after it are those of full motion.
+TEST_F(CalmMotionTest, AShuffleStaysInPlaceEndsOnItsFrameAndTheLevelPlaysOutTheSame) {
+  struct Played {
+    int shuffleFrames = 0;
+    bool stayed = true;
+    nlohmann::json afterShuffle, end;
+  };
+  auto play = [this](bool reduced) {
+    UserData::SetReduceMotionOn(reduced);
+    eng::Random::Shared().Seed(11);
+    triple::WriteLayout(2, triple::FlatLayout({A, B, C, A, B, C, A, B, C}));
+    triple::WriteLayout(3, triple::FlatLayout({A, A, A}));
+    auto w = Open(2);
+    Seconds(2);  // the start banner goes
+    TapAndSettle(0);
+    std::vector<eng::Vec3> places;
+    for (TripleTile* t : Board()->allTripleTileOfPiece) places.push_back(t->node()->worldPosition());
+    w->ShuffleBoard(true);
+    Played p;
+    auto settled = [] {
+      for (int i = 1; i < 9; ++i)
+        if (!Tile(i)->ReactsToTaps()) return false;
+      return true;
+    };
+    while (!settled() && p.shuffleFrames < 200) {
+      Frames(1);
+      ++p.shuffleFrames;
+      for (int i = 1; i < 9; ++i) p.stayed = p.stayed && Near(Tile(i)->node()->worldPosition(), places[i]);
+    }
+    p.afterShuffle = State("tiles");
+    for (int i = 1; i < 9; ++i) TapAndSettle(i);
+    Seconds(2);  // the last triple goes and the completion shows
+    EXPECT_TRUE(w->View->go_CompletelyPop->activeSelf());
+    p.end = State("tiles");
+    p.end["classicLevel"] = UserData::ClassicLevel();
+    p.end["wallet"] = State("wallet");
+    return p;
+  };
+  const Played full = play(false);
+  TearDown();
+  SetUp();
+  const Played calm = play(true);
+  EXPECT_FALSE(full.stayed) << "full motion spirals";
+  EXPECT_TRUE(calm.stayed);
+  EXPECT_EQ(calm.shuffleFrames, full.shuffleFrames);
+  EXPECT_EQ(calm.afterShuffle, full.afterShuffle);
+  EXPECT_EQ(calm.end, full.end);
+  EXPECT_EQ(calm.end["eliminated"], 9);
+  EXPECT_EQ(calm.shuffleFrames, 100) << "1.65 s to the centre, round, out and home, and the stagger";
+}
+
+// A pulse on the board stands still under calm motion and goes when the hint goes, as it would.
+TEST_F(CalmMotionTest, TheTutorialHandStandsStillUnderCalmMotion) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced" : "full motion");
+    UserData::SetReduceMotionOn(reduced);
+    UserData::SetNeedTileTutorial(true);
+    triple::WriteLayout(0, triple::FlatLayout({A, A, A}));
+    auto w = Open(0);
+    Seconds(2);
+    eng::Node* hand = w->View->go_finger->find("spr_Hand");
+    ASSERT_TRUE(hand);
+    const float rest = hand->rt.anchoredPosition.y;
+    bool moved = false;
+    for (int f = 0; f < 40; ++f) {
+      Frames(1);
+      moved = moved || hand->rt.anchoredPosition.y != rest;
+    }
+    EXPECT_EQ(moved, !reduced);
+    if (auto cur = Current()) UIManager::CloseUI(std::static_pointer_cast<UIBaseWindow>(cur));
+    Seconds(1);
+  }
 }
 
 }  // namespace
