@@ -20,11 +20,30 @@ void FlyToWallet::Fly(eng::Vec3 start, int kind, float amount, std::function<voi
   n->setAsLastSibling();
   n->setWorldPosition(start);
   n->rt.scale = {0.f, 0.f};
+  auto seq = eng::tween::Sequence();
+  if (eng::Motion::Reduced()) {
+    // Calm motion: the money stands at the wallet for the time it would have flown.
+    n->setWorldPosition(walletTarget);
+    n->rt.scale = {1.f, 1.f};
+    for (eng::Node* icon : qianList) icon->setLocalPosition({0.f, 0.f});
+    seq.AppendInterval(kTotalSeconds);
+  } else {
+    Burst(seq);
+  }
+  seq.OnComplete([this, n, kind, amount, landed = std::move(landed)] {
+    n->setActive(false);
+    flying_ = false;
+    if (landed) landed(kind, amount);
+  });
+  seq.SetTarget(n);
+}
+
+void FlyToWallet::Burst(eng::SequenceHandle& seq) {
+  eng::Node* n = node();
   const int count = static_cast<int>(qianList.size());
   // The icons move in the burst's own space, which is at half scale when the spread ends, so twice
   // the distance there is the spread on the screen.
   const float reach = kSpreadUnits * eng::kPixelsPerUnit / kBurstScale;
-  auto seq = eng::tween::Sequence();
   seq.Insert(0, eng::tween::Scale(n, kBurstScale, kBurstSeconds).SetEase(eng::EaseType::OutQuad));
   for (int i = 0; i < count; ++i) {
     eng::Node* icon = qianList[i];
@@ -42,10 +61,4 @@ void FlyToWallet::Fly(eng::Vec3 start, int kind, float amount, std::function<voi
   seq.Insert(pulseAt, eng::tween::Scale(n, kPulseScale, kPulseSeconds).SetEase(eng::EaseType::OutCirc));
   seq.Insert(pulseAt + kPulseSeconds,
              eng::tween::Scale(n, 1.f, kPulseSeconds).SetEase(eng::EaseType::OutCirc));
-  seq.OnComplete([this, n, kind, amount, landed = std::move(landed)] {
-    n->setActive(false);
-    flying_ = false;
-    if (landed) landed(kind, amount);
-  });
-  seq.SetTarget(n);
 }

@@ -7,11 +7,13 @@
 //         gather at its centre (ease-in-out quad);
 //   0.90  it pulses to 1.15 and back to 1, 0.25 s each way (ease-out circ);
 //   1.40  it hides and `landed` runs (the wallet credits the amount and takes the effect back).
+// Under calm motion it stands at walletTarget at full size for the same 1.4 s.
 // The flight belongs to the effect's node: if the wallet closes meanwhile, nothing lands.
 #include <functional>
 #include <vector>
 
 #include "engine/core/Components.h"
+#include "engine/tween/Tween.h"
 
 class FlyToWallet : public eng::Component {
  public:
@@ -33,6 +35,7 @@ class FlyToWallet : public eng::Component {
   int kind() const { return kind_; }
 
  private:
+  void Burst(eng::SequenceHandle& seq);
   bool flying_ = false;
   float amount_ = 0.f;
   int kind_ = Cash;

@@ -236,9 +236,23 @@ void Animator::SetTrigger(const std::string& name) {
   const Clip& clip = it->second;
   SequenceHandle seq = tween::Sequence();
   seq.SetTarget(self);
+  // Under calm motion a clip that ends lands its moves at once and keeps its fades: a pop becomes a
+  // short fade at its final size. Endless clips are left to the tweens' own calm (a still at rest).
+  const bool calm = Motion::Reduced() && clip.loops != -1;
   for (const Step& s : clip.steps) {
     Node* n = s.target.empty() ? self : self->find(s.target);
     TweenHandle h = n && s.kind != Kind::Wait ? makeStep(n, s) : TweenHandle{};
+    const bool moves =
+        s.kind == Kind::Scale || s.kind == Kind::Move || s.kind == Kind::Size || s.kind == Kind::Rotate;
+    if (h.core() && calm && moves && !s.relative) {
+      h.Complete();
+      h = TweenHandle{};
+      if (s.at >= 0)
+        seq.InsertCallback(s.at + s.duration, {});
+      else
+        seq.AppendInterval(s.duration);
+      continue;
+    }
     if (h.core()) {
       if (s.at >= 0)
         seq.Insert(s.at, h);

@@ -841,6 +841,40 @@ TEST_F(AnimatorTest, StepsReachChildrenAndAMissingTargetKeepsItsTime) {
   EXPECT_FALSE(a->IsPlaying());
 }
 
+// Under calm motion a clip that ends (a praise pop) lands its moves at once and keeps its fades and its
+// length; full motion plays it as written.
+TEST_F(AnimatorTest, UnderCalmMotionAPopIsAShortFadeAtItsFinalSize) {
+  Image* img = node->add<Image>();
+  Animator* a = make(R"({"triggers": {"Show": [
+      {"tween": "fade", "from": 0, "to": 1, "duration": 0.1},
+      {"tween": "scale", "from": 0.4, "to": 1, "duration": 0.3, "ease": "OutBack", "at": 0},
+      {"tween": "scale", "to": 1.06, "duration": 0.5, "at": 0.3},
+      {"tween": "fade", "to": 0, "duration": 0.2, "at": 0.8}]}})");
+  for (bool calm : {false, true}) {
+    SCOPED_TRACE(calm ? "calm" : "full motion");
+    Motion::SetReduced(calm);
+    node->rt.scale = {1, 1};
+    a->SetTrigger("Show");
+    Frames(1);
+    if (calm)
+      EXPECT_NEAR(node->rt.scale.x, 1.06f, 1e-4) << "at its final size from the start";
+    else
+      EXPECT_LT(node->rt.scale.x, 0.6f);
+    EXPECT_GT(img->color.a, 0.1f);
+    EXPECT_LT(img->color.a, 0.2f) << "the fade in plays either way";
+    Frames(40);
+    if (calm) EXPECT_NEAR(node->rt.scale.x, 1.06f, 1e-4);
+    Frames(18);  // 59 frames: the last fade is still on
+    EXPECT_TRUE(a->IsPlaying());
+    EXPECT_GT(img->color.a, 0.f);
+    Frames(1);
+    EXPECT_FALSE(a->IsPlaying()) << "ends at 1.0 s either way";
+    EXPECT_EQ(img->color.a, 0);
+    EXPECT_NEAR(node->rt.scale.x, 1.06f, 1e-4);
+  }
+  Motion::SetReduced(false);
+}
+
 TEST_F(AnimatorTest, CloneCopiesTheClipsNotThePlayback) {
   Animator* a = make(kAnimatorJson);
   a->SetTrigger("Activation");

@@ -85,6 +85,29 @@ TEST_F(WalletTest, ABurstSpreadsHoldsFliesAndPulsesIntoTheBalance) {
   EXPECT_EQ(w->CashInFlight(), 0);
 }
 
+TEST_F(WalletTest, UnderCalmMotionABurstStandsAtTheWalletAndLandsOnTime) {
+  UserData::SetReduceMotionOn(true);
+  auto w = OpenWallet();
+  Eliminate();
+  FlyToWallet* burst = nullptr;
+  for (auto& c : w->View->go_FlyCash->children())
+    if (c->activeSelf()) burst = c->get<FlyToWallet>();
+  ASSERT_TRUE(burst);
+  eng::Node* n = burst->node();
+  const eng::Vec3 target = w->View->spr_CashIcon->node()->worldPosition();
+  for (int i = 0; i < 13; ++i) {
+    Seconds(0.1);
+    EXPECT_TRUE(Near(n->worldPosition(), target)) << i;
+    EXPECT_EQ(n->rt.scale.x, 1.f);
+  }
+  Seconds(0.09);
+  EXPECT_EQ(w->View->tx_CurrentAmount->text, "$0") << "still 1.4 s before it lands";
+  Seconds(0.02);
+  EXPECT_EQ(w->View->tx_CurrentAmount->text, "$0.10");
+  EXPECT_FALSE(n->activeSelf());
+  UserData::SetReduceMotionOn(false);
+}
+
 // Nine bursts fly at once; a credit that finds none free is added at once, with its label, so the
 // tenth of ten quick eliminations is not lost.
 TEST_F(WalletTest, TenEliminationsWithinTheFlightAllPay) {
