@@ -9,45 +9,9 @@ src=${2:-}
 button=${TM_E2E_BUTTON:-btn_Mystery}
 expect=${TM_E2E_EXPECT:-}  # default: what a driven tap on the button logs
 
-if [ "${TM_E2E_INNER:-}" != 1 ]; then
-  for tool in xvfb-run xdotool xauth; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "SKIP: $tool is not installed (./scripts/deps.sh --test installs it)"
-      exit 0
-    fi
-  done
-  [ -x "$bin" ] || { echo "FAIL: no game binary at $bin" >&2; exit 1; }
-  export TM_E2E_INNER=1
-  # One hard limit for everything, X server included.
-  exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
-fi
-
-# The source tree's data when given, so an older installed copy never answers instead.
-data=()
-if [ -n "$src" ] && [ -f "$src/data/tilemerge.data" ]; then data=(--data "$src/data"); fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tm_e2e_XXXXXX")
-log=$work/window/state/tilemerge.log
-game=
-cleanup() {
-  if [ -n "$game" ] && kill -0 "$game" 2>/dev/null; then kill -KILL "$game" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in drive.err game.err; do
-    if [ -s "$work/$f" ]; then echo "--- $f:" >&2; tail -n 30 "$work/$f" >&2; fi
-  done
-  if [ -s "$log" ]; then echo "--- game log:" >&2; tail -n 30 "$log" >&2; fi
-  exit 1
-}
-
-# Seconds since the script started, with fractions, for deadlines.
-now() { awk -v t="$(date +%s.%N)" -v z="$start" 'BEGIN { print t - z }'; }
-start=$(date +%s.%N)
-before() { awk -v n="$(now)" -v d="$1" 'BEGIN { exit !(n < d) }'; }
+limit=120
+logs=(drive.err game.err)
+. "$(dirname "$0")/lib/xvfb_common.sh"
 
 # Where the button is and what a tap on it logs, asked of the game itself through the driver (rects
 # are reference-canvas pixels from the top left), so a change of the launch screen does not break the
@@ -76,20 +40,8 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   >"$work/game.out" 2>"$work/game.err" &
 game=$!
 
-wid=
-while before 20; do
-  kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared"
-  wid=$(xdotool search --onlyvisible --name '^TileMerge$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no visible TileMerge window within 20 s"
-
-# The window's size (a window manager may change it) and the letterboxed canvas inside it.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-read -r cx cy < <(awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$rx" -v y="$ry" -v w="$rw" -v h="$rh" 'BEGIN {
-  s = W / 1080; if (H / 1920 < s) s = H / 1920
-  printf "%d %d\n", (W - 1080 * s) / 2 + (x + w / 2) * s, (H - 1920 * s) / 2 + (y + h / 2) * s }')
+open_window
+read -r cx cy < <(canvas_point "$rx,$ry,$rw,$rh")
 echo "window $wid ${WIDTH}x$HEIGHT; clicking $path at $cx,$cy"
 
 # The first click may come before the game reads events; click again until the log shows it.
@@ -111,13 +63,5 @@ done
 [ -n "$clicked" ] || fail "no \"$expect\" in $log after clicking $path at $cx,$cy"
 echo "the click reached the game: $(grep -F -- "$expect" "$log" | head -n 1)"
 
-# A quit signal ends the run cleanly (the pause notice saves), well before the hard limit.
-kill -TERM "$game"
-deadline=$(awk -v n="$(now)" 'BEGIN { print n + 10 }')
-while kill -0 "$game" 2>/dev/null && before "$deadline"; do sleep 0.1; done
-if kill -0 "$game" 2>/dev/null; then fail "the game ignored SIGTERM for 10 s"; fi
-status=0
-wait "$game" || status=$?
-game=
-[ "$status" -eq 0 ] || fail "the game exited with status $status after SIGTERM, not cleanly"
+end_game
 echo "PASS"

@@ -8,43 +8,11 @@ set -euo pipefail
 bin=${1:?usage: xvfb_replay.sh TILEMERGE-BINARY [SOURCE-DIR]}
 src=${2:-}
 
-if [ "${TM_E2E_INNER:-}" != 1 ]; then
-  for tool in xvfb-run xdotool xauth; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "SKIP: $tool is not installed (./scripts/deps.sh --test installs it)"
-      exit 0
-    fi
-  done
-  [ -x "$bin" ] || { echo "FAIL: no game binary at $bin" >&2; exit 1; }
-  export TM_E2E_INNER=1
-  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
-fi
-
-data=()
-if [ -n "$src" ] && [ -f "$src/data/tilemerge.data" ]; then data=(--data "$src/data"); fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tm_e2e_replay_XXXXXX")
-log=$work/window/state/tilemerge.log
+limit=150
+logs=(drive.err game.err replay.err replay.out)
+. "$(dirname "$0")/lib/xvfb_common.sh"
 rec=$work/session.json
-game=
-cleanup() {
-  if [ -n "$game" ] && kill -0 "$game" 2>/dev/null; then kill -KILL "$game" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  for f in drive.err game.err replay.err replay.out; do
-    if [ -s "$work/$f" ]; then echo "--- $f:" >&2; tail -n 30 "$work/$f" >&2; fi
-  done
-  if [ -s "$log" ]; then echo "--- game log:" >&2; tail -n 30 "$log" >&2; fi
-  exit 1
-}
-
-now() { awk -v t="$(date +%s.%N)" -v z="$start" 'BEGIN { print t - z }'; }
-start=$(date +%s.%N)
-before() { awk -v n="$(now)" -v d="$1" 'BEGIN { exit !(n < d) }'; }
 logged() { [ -f "$log" ] && grep -qF -- "$1" "$log"; }
 # Waits until the game's log has the line, for at most $2 seconds.
 wait_log() {
@@ -97,22 +65,10 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   --online --record "$rec" >"$work/game.out" 2>"$work/game.err" &
 game=$!
 
-wid=
-while before 20; do
-  kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared"
-  wid=$(xdotool search --onlyvisible --name '^TileMerge$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no visible TileMerge window within 20 s"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-# The middle of a canvas rect "x,y,w,h" in the letterboxed window.
+open_window
 click() {
-  local x y w h cx cy
-  IFS=, read -r x y w h <<<"$1"
-  read -r cx cy < <(awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$x" -v y="$y" -v w="$w" -v h="$h" 'BEGIN {
-    s = W / 1080; if (H / 1920 < s) s = H / 1920
-    printf "%d %d\n", (W - 1080 * s) / 2 + (x + w / 2) * s, (H - 1920 * s) / 2 + (y + h / 2) * s }')
+  local cx cy
+  read -r cx cy < <(canvas_point "$1")
   xdotool mousemove --window "$wid" "$cx" "$cy" click 1
 }
 
@@ -132,14 +88,7 @@ sleep 1
 click "$rect2"
 sleep 1.5
 
-kill -TERM "$game"
-deadline=$(awk -v n="$(now)" 'BEGIN { print n + 10 }')
-while kill -0 "$game" 2>/dev/null && before "$deadline"; do sleep 0.1; done
-kill -0 "$game" 2>/dev/null && fail "the game ignored SIGTERM for 10 s"
-status=0
-wait "$game" || status=$?
-game=
-[ "$status" -eq 0 ] || fail "the game exited with status $status"
+end_game
 [ -s "$rec" ] || fail "no recording at $rec"
 grep -q '"down"' "$rec" || fail "the recording holds no pointer input"
 
