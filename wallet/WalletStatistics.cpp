@@ -31,8 +31,10 @@ bool ParseGroup(const std::string& text, std::map<int, T>& out) {
     } catch (const std::exception&) {
       return false;
     }
-    if (hour < 0 || hour >= kHours || !it->is_number()) return false;
-    group[hour] = it->template get<T>();
+    // A value its type cannot hold is damage like any other.
+    T value{};
+    if (hour < 0 || hour >= kHours || !it->is_number() || !eng::JsonReadValue(*it, value)) return false;
+    group[hour] = value;
   }
   out = std::move(group);
   return true;

@@ -158,15 +158,27 @@ TEST_F(WalletValues, TheDaysFiguresRiseThroughTheDayAndStayFixedForIt) {
   EXPECT_EQ(WalletStatistics::GetDateList(), std::vector<std::string>{tomorrow});
 }
 
+// Found by fuzzing, the numbers no figure can hold: read into an int they were undefined.
 TEST_F(WalletValues, DamagedFiguresAreMadeAgain) {
   eng::DateTime::SetOverride(1718000000);
   const std::string today = eng::DateTime::TodayString();
-  eng::SettingsStore::Get().SetString(today + "_Challenge", "{not json");
-  eng::SettingsStore::Get().SetString("DateList", "[3, \"x\"");
-  WalletStatistics stats;
-  const auto figures = stats.GetTodayClearancesChallengeWithdrawal();
-  EXPECT_GE(std::stoi(figures[1]), 10);
-  EXPECT_TRUE(nlohmann::json::parse(eng::SettingsStore::Get().GetString(today + "_Challenge")).is_object());
+  struct Case {
+    const char *suffix, *stored;
+  };
+  for (const Case& c : {Case{"_Challenge", "{not json"}, Case{"_Challenge", R"({"0":1.1e24,"1":20})"},
+                        Case{"_TodayClearances", R"({"0":-3e10})"}, Case{"_Withdrawal", R"({"0":1e39})"}}) {
+    SCOPED_TRACE(c.stored);
+    eng::SettingsStore::Get().SetString(today + c.suffix, c.stored);
+    eng::SettingsStore::Get().SetString("DateList", "[3, \"x\"");
+    WalletStatistics stats;
+    const auto figures = stats.GetTodayClearancesChallengeWithdrawal();
+    EXPECT_GE(std::stoi(figures[0]), 10);
+    EXPECT_GE(std::stoi(figures[1]), 10);
+    EXPECT_GE(std::stod(figures[2]), 3.0);
+    auto made = nlohmann::json::parse(eng::SettingsStore::Get().GetString(today + c.suffix));
+    EXPECT_TRUE(made.is_object());
+    EXPECT_EQ(made.size(), 24u) << "made again, every hour";
+  }
 }
 
 // --- The goal lists. ---
