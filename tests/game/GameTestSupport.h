@@ -7,13 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "audio_text/LanguageManager.h"
+#include "engine/core/Components.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/timer/Timer.h"
+#include "engine/tween/Tween.h"
 #include "engine/util/DateTime.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
@@ -91,6 +97,31 @@ inline void ResetGame() {
   eng::Log::TakeLines();
 }
 
+// ResetGame, and no tween, timer or node schedule left from the test before.
+inline void ResetWithDeferredWork() {
+  ResetGame();
+  eng::TweenManager::Get().KillAll();
+  eng::TimerUtility::Get().CancelAll();
+  eng::NodeSchedules::Get().Clear();
+}
+
+inline std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The shipped table of a language, as the launcher would have picked it.
+inline void UseLanguage(const std::string& code) {
+  auto table = nlohmann::json::parse(ReadText(fs::path(TM_SOURCE_DATA_DIR) / "Langs" / code / "content"));
+  LanguageManager::m_LangDict.clear();
+  for (auto it = table.begin(); it != table.end(); ++it)
+    LanguageManager::m_LangDict[it.key()] = it->get<std::string>();
+  LanguageManager::CurrentLanguage = code;
+  eng::TextSettings::SetLanguage(code);
+}
+
 inline void Frame() { eng::Engine::Get().Step(eng::Engine::kFixedDt); }
 
 // Loads in flight have been read and their completions run.
@@ -102,6 +133,12 @@ inline void FinishLoads() {
 inline bool Logged(const std::string& line) {
   auto lines = eng::Log::Lines();
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// How many log lines are exactly this one.
+inline int CountLogged(const std::string& line) {
+  auto lines = eng::Log::Lines();
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
 inline int ErrorCount() {

@@ -136,10 +136,7 @@ class AdsFixture : public ::testing::Test {
   }
 
   static void Clean() {
-    gametest::ResetGame();
-    eng::TweenManager::Get().KillAll();
-    eng::TimerUtility::Get().CancelAll();
-    eng::NodeSchedules::Get().Clear();
+    gametest::ResetWithDeferredWork();
     eng::Scenes::ResetForTests();
     sdk::ResetStandInsForTests();
     GameLauncher::ResetForTests();

@@ -211,10 +211,7 @@ inline std::vector<std::string> BrokenRules(Chessboard* board, bool quiet = true
 class MergeBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gametest::ResetGame();
-    eng::TweenManager::Get().KillAll();
-    eng::TimerUtility::Get().CancelAll();
-    eng::NodeSchedules::Get().Clear();
+    gametest::ResetWithDeferredWork();
     eng::Random::Shared().Seed(7);
     host = std::make_unique<Host>(eng::Engine::Get().root());
     eng::Log::TakeLines();
@@ -251,12 +248,7 @@ class MergeBoardTest : public ::testing::Test {
   }
 
   static bool Logged(const std::string& line) { return gametest::Logged(line); }
-  static int Count(const std::string& line) {
-    int n = 0;
-    for (auto& l : eng::Log::Lines())
-      if (l == line) ++n;
-    return n;
-  }
+  static int Count(const std::string& line) { return gametest::CountLogged(line); }
 };
 
 }  // namespace mergetest

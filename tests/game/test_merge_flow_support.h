@@ -38,26 +38,12 @@ using mergetest::WaitOpen;
 inline void Seconds(double s) { eng::Engine::Get().Advance(s); }
 inline void Frames(int n) { mergetest::Frames(n); }
 
-// The table of a language as the launcher would have picked it.
-inline void UseLanguage(const std::string& code) {
-  std::ifstream in(std::filesystem::path(TM_SOURCE_DATA_DIR) / "Langs" / code / "content", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto table = nlohmann::json::parse(text.str());
-  LanguageManager::m_LangDict.clear();
-  for (auto it = table.begin(); it != table.end(); ++it)
-    LanguageManager::m_LangDict[it.key()] = it->get<std::string>();
-  LanguageManager::CurrentLanguage = code;
-  eng::TextSettings::SetLanguage(code);
-}
+using gametest::UseLanguage;
 
 class MergeFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gametest::ResetGame();
-    eng::TweenManager::Get().KillAll();
-    eng::TimerUtility::Get().CancelAll();
-    eng::NodeSchedules::Get().Clear();
+    gametest::ResetWithDeferredWork();
     eng::Engine::Get().ResetQuit();
     eng::Network::SetOverride(true);
     eng::Random::Shared().Seed(11);

@@ -35,12 +35,7 @@ namespace triple {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using gametest::ReadText;
 
 inline void WriteLayout(int level, const std::string& json) {
   gametest::WriteFile(gametest::DataDir() / "Datas" / ("tripleLevel_" + std::to_string(level) + ".json"),
@@ -71,15 +66,7 @@ inline std::string FlatLayout(const std::vector<std::string>& types) {
   return nlohmann::json{{"CheckerboardOfPieces", tiles}}.dump();
 }
 
-// The shipped table of a language, as the launcher would have picked it.
-inline void UseLanguage(const std::string& code) {
-  auto table = nlohmann::json::parse(ReadText(fs::path(TM_SOURCE_DATA_DIR) / "Langs" / code / "content"));
-  LanguageManager::m_LangDict.clear();
-  for (auto it = table.begin(); it != table.end(); ++it)
-    LanguageManager::m_LangDict[it.key()] = it->get<std::string>();
-  LanguageManager::CurrentLanguage = code;
-  eng::TextSettings::SetLanguage(code);
-}
+using gametest::UseLanguage;
 
 inline void Frames(int n) {
   for (int i = 0; i < n; ++i) gametest::Frame();
@@ -89,10 +76,7 @@ inline void Seconds(double s) { eng::Engine::Get().Advance(s); }
 class TripleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gametest::ResetGame();
-    eng::TweenManager::Get().KillAll();
-    eng::TimerUtility::Get().CancelAll();
-    eng::NodeSchedules::Get().Clear();
+    gametest::ResetWithDeferredWork();
     eng::Engine::Get().ResetQuit();
     eng::Network::SetOverride(true);
     eng::Random::Shared().Seed(7);
@@ -174,12 +158,7 @@ class TripleTest : public ::testing::Test {
   static bool Near(eng::Vec3 a, eng::Vec3 b) {
     return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f;
   }
-  static int Count(const std::string& line) {
-    int n = 0;
-    for (auto& l : eng::Log::Lines())
-      if (l == line) ++n;
-    return n;
-  }
+  static int Count(const std::string& line) { return gametest::CountLogged(line); }
 };
 
 }  // namespace triple
