@@ -278,7 +278,8 @@ TEST_F(MergeFlowTest, TwoNinesWinTheFirstLevelAndOkOpensTheNextFiveHigher) {
   // The panel lies over the board: a tap there reaches the panel, not the containers.
   EXPECT_NE(TapNode(Container(2)->node()), Container(2)->node());
   auto won = Window();
-  EXPECT_EQ(Tap(View()->btn_OkButton), View()->btn_OkButton->node());
+  eng::Node* ok = View()->btn_OkButton->node();  // taken first: the tap opens the next level's view
+  EXPECT_EQ(Tap(View()->btn_OkButton), ok);
   auto fresh = Window();
   ASSERT_TRUE(fresh && fresh != won);
   EXPECT_EQ(Nav()->TopWindow(), fresh);
