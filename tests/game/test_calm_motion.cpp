@@ -45,9 +45,15 @@ TEST_F(CalmMotionTest, ReducedMotionKeepsTheTriplesAndTheCompletionsTimings) {
     Tap(2);
     Frames(44);
     EXPECT_TRUE(Tile(2)->node()->activeSelf());
+    ASSERT_FALSE(first->model->clearEffect.empty());
+    eng::Node* ring = first->model->clearEffect.back()->find("spr_Ring");  // the next to play
+    ASSERT_TRUE(ring);
     Frames(1);  // 0.75 s
     EXPECT_FALSE(Tile(2)->node()->activeSelf());
-    Frames(59);
+    Frames(15);
+    EXPECT_EQ(ring->rt.scale.x == 1.f, reduced) << "under calm motion the clear ring only fades";
+    EXPECT_LT(ring->get<eng::Image>()->color.a, 0.9f);
+    Frames(44);
     EXPECT_FALSE(first->View->go_CompletelyPop->activeSelf());
     Frames(1);  // 1.75 s
     EXPECT_TRUE(first->View->go_CompletelyPop->activeSelf());
