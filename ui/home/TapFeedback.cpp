@@ -15,6 +15,7 @@ void Wobble(eng::Node* tile) {
   s.Append(eng::tween::Rotate(tile, d, step).SetEase(eng::EaseType::OutSine))
       .Append(eng::tween::Rotate(tile, -d, step * 2).SetEase(eng::EaseType::InOutSine))
       .Append(eng::tween::Rotate(tile, 0.f, step).SetEase(eng::EaseType::InSine))
+      .SetReducible()  // a shake: still under calm motion
       .SetTarget(tile);
 }
 
