@@ -1,26 +1,34 @@
 #!/usr/bin/env python3
 """Soak: a bot plays both modes through the driver under ASan/LSan for a given time, killing the game
-(SIGKILL) or quitting it at random moments and starting it again on the same profile.
+(SIGKILL) or quitting it at random moments and starting it again on the same profile (now and then on a
+new one, so the first game's tutorials come again).
 
 The runs take turns at the triple-tile levels and the merge mode, and within a run the bot now and then
-goes home (by the mode's own way out) and plays the other one. In the merge mode it enters from the
-home page as a player does, lifts top groups and drops them on containers of their value, deals, combines,
-unlocks containers, watches the ads that open extra containers or organize the board, and takes the
-next level when one is won.
+goes home by the mode's own way out and plays the other one. It answers what stands in a player's way:
+the privacy notice, the ads (it watches them to the end), the wallet's pop-ups and highlight, the rating
+dialog. In the merge mode it enters from the home page as a player does, lifts top groups and drops them
+on containers of their value, deals, combines, unlocks containers (the extra ones by an ad), organizes
+the board (by an ad), now and then plays the level again, and takes the next level when one is won.
 
-After every restart it checks that the saves are the old state or the new one: each stored record reads
-as a JSON object; the stored triple-tile level is the one seen before the kill or the next; the stored
-merge board (`game_classic_data`) is a record that breaks no rule of the board (containers within
-capacity, only open ones holding pieces, an Active one holding one group of ten, values of its level...)
-and is the one stored before the kill, unless a save was due (the tutorial's end, a won level); after a
-clean quit it is the board last seen on the screen. When the merge mode opens again, its board must be
-the stored one. Leaving the merge mode by its home button must store the board then showing. Memory
-must stay flat within each run. A clean quit must exit 0 (LSan fails it on a leak).
+The checks:
+- after every restart, each stored record reads back whole; the stored triple-tile level is the one seen
+  before the kill or the next;
+- the stored merge board (`game_classic_data`) is a JSON object that breaks no rule of the board (ten
+  containers of their types, at most ten pieces in each, pieces only in open ones, an Active one holding
+  one face-up group of ten, a Full one ten pieces in several groups, values of its level with their
+  colours, targets of a level);
+- over a kill that record is the one stored before it, unless a save was due (the tutorial's end, a won
+  level, a combination under way); after a clean quit it is the board last seen on the screen (the one
+  before a move still under way, if one was); going home from the merge mode stores the board showing;
+- every merge board opened is the stored one, a fresh level's opening, or the first game's;
+- the merge board shown breaks no rule whenever nothing moves;
+- memory stays flat within each run once it has warmed up; a clean quit exits 0 (LSan fails it on a leak).
 
   scripts/soak.py --minutes 60                 build the clang sanitizer preset, soak an hour
   scripts/soak.py --minutes 5 --bin build/asan/tilemerge --seed 7
 
-Exit code 0 when every check held.
+Exit code 0 when every check held; a failure prints the check, the seed of that run and its last
+driver lines.
 """
 import argparse
 import collections
@@ -59,6 +67,8 @@ CAPACITY = 10
 # Memory is measured from this many actions on: by then the sanitizer's quarantine and the allocator's
 # caches have filled (the merge mode's tweens alone take some 40 MB of them).
 WARMUP_STEPS = 100
+# The share of runs that start on a new profile.
+FRESH_PROFILE = 0.03
 STATUSES = ["Close", "Normal", "Full", "Active", "WaitOpen"]  # by their stored numbers
 
 
@@ -307,6 +317,12 @@ class Soak:
         self.last_transcript = None
         self.tile_level = None  # (level, eliminations) last seen in the triple-tile mode
 
+    def new_player(self):
+        self.last_prefs = {}
+        self.merge_seen = MergeSeen()
+        self.last_transcript = None
+        self.stats["new_players"] += 1
+
     def fail(self, game, what):
         # A restart's check is about the run before: its transcript tells what led there.
         told = game.transcript() if game.said or not self.last_transcript else self.last_transcript
@@ -422,7 +438,8 @@ class Soak:
         self.merge_seen.see(state)
 
     def merge_move(self, state):
-        """The best lift and drop: one that makes a full container first, then one that joins a run."""
+        """The best lift and drop: one that makes a full container first, then one that joins a run,
+        the smaller group onto the larger."""
         containers = state["containers"]
         moves = []
         for src in containers:
@@ -436,12 +453,12 @@ class Soak:
                 free = CAPACITY - held
                 if free <= 0 or (dst["groups"] and dst["groups"][-1]["value"] != top["value"]):
                     continue
-                moved = min(free, top["count"])
+                whole = top["count"] <= free
                 single = len(dst["groups"]) <= 1 and (not dst["groups"] or not dst["groups"][0]["hidden"])
-                fills = single and held + moved == CAPACITY
+                fills = single and held + min(free, top["count"]) == CAPACITY
                 # Moving a container's only group into an empty one changes nothing.
                 pointless = not dst["groups"] and len(src["groups"]) == 1
-                moves.append(((fills, bool(dst["groups"]), not pointless, moved, -top["count"]),
+                moves.append(((fills, bool(dst["groups"]), not pointless, whole, -top["count"]),
                               src["index"], dst["index"]))
         moves = [m for m in moves if m[0][2]] or ([] if self.rnd.random() < 0.8 else moves)
         if not moves:
@@ -698,12 +715,18 @@ def main():
     quit_clean = False
     try:
         while time.time() < deadline and not soak.failures:
+            if soak.stats["runs"] and soak.rnd.random() < FRESH_PROFILE:
+                # Now and then a new player: the first game's tutorials, notices and dialogs again.
+                shutil.rmtree(profile, ignore_errors=True)
+                profile = tempfile.mkdtemp(prefix="tm_soak_")
+                soak.new_player()
+                quit_clean = False
             quit_clean = soak.run(binary, profile, quit_clean)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
     s = soak.stats
-    print("soak: %.1f min, seed %d, %d runs (%d kills, %d clean quits), %d switches of mode" % (
-        (time.time() - began) / 60, args.seed, s["runs"], s["kills"], s["quits"], s["switches"]))
+    print("soak: %.1f min, seed %d, %d runs (%d kills, %d clean quits), %d switches of mode, %d new players" % (
+        (time.time() - began) / 60, args.seed, s["runs"], s["kills"], s["quits"], s["switches"], s["new_players"]))
     print("  triple-tile: %d levels played, %d won, %d taps; %d wallet pop-ups answered" % (
         s["tile_levels"], s["levels"], s["taps"], s["wallet_popups"]))
     print("  merge: %d moves, %d deals, %d combines, %d unlocks, %d organizes, %d replays, %d levels won; "
