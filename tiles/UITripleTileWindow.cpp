@@ -276,8 +276,9 @@ void UITripleTileWindow::PlayClearEffect(eng::Vec3 position) {
   for (auto* p : particles) p->Play();
   if (eng::Node* ring = effect->find("spr_Ring")) {
     // Under calm motion the ring only fades, at its middle size.
-    ring->rt.scale = eng::Motion::Reduced() ? eng::Vec2{1.f, 1.f} : eng::Vec2{0.4f, 0.4f};
-    if (!eng::Motion::Reduced()) eng::tween::Scale(ring, 1.5f, 0.5f).SetEase(eng::EaseType::OutQuad);
+    const bool calm = eng::Motion::Reduced();
+    ring->rt.scale = calm ? eng::Vec2{1.f, 1.f} : eng::Vec2{0.4f, 0.4f};
+    if (!calm) eng::tween::Scale(ring, 1.5f, 0.5f).SetEase(eng::EaseType::OutQuad);
     if (auto* img = ring->get<eng::Image>()) {
       img->color.a = 1.f;
       eng::tween::Fade(img, 0.f, 0.5f).SetEase(eng::EaseType::InQuad);
