@@ -4,7 +4,7 @@
 #include "engine/device/Device.h"
 #include "engine/loop/App.h"
 #include "engine/loop/Scenes.h"
-#include "ui/home/InGameScene.h"
+#include "home/InGameScene.h"
 #include "ui/widgets/SplashScreenSkip.h"
 #ifdef TM_HAVE_SDL
 #include "engine/sdl/AudioMixer.h"

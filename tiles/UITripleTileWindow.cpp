@@ -22,7 +22,7 @@
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "ui/pages/UISettingPageWindow.h"
+#include "pages/UISettingPageWindow.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tiles/TripleTileModel.h"
 #include "ui/UIBase.h"
-#include "ui/pages/GameModeWindow.h"
+#include "pages/GameModeWindow.h"
 #include "wallet/WalletBridge.h"
 
 class DeadEndHint;

@@ -50,7 +50,7 @@
 #include "merge/board/MergePalette.h"
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
-#include "ui/home/InGameScene.h"
+#include "home/InGameScene.h"
 
 // Every heap allocation of the process, to count the ones a frame makes.
 namespace {

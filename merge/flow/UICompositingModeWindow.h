@@ -36,7 +36,7 @@
 #include "merge/board/Chessboard.h"
 #include "merge/flow/CompositingModeModel.h"
 #include "ui/UIBase.h"
-#include "ui/pages/GameModeWindow.h"
+#include "pages/GameModeWindow.h"
 
 class UICompositingModeView : public UIView {
  public:

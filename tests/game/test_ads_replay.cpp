@@ -2,7 +2,7 @@
 // first, the restart when it is closed; with no ad to show the restart comes at once.
 #include "test_ads_support.h"
 #include "test_triple_support.h"
-#include "ui/pages/UISettingPageWindow.h"
+#include "pages/UISettingPageWindow.h"
 
 namespace {
 

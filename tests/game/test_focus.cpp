@@ -5,8 +5,8 @@
 #include "engine/core/Focus.h"
 #include "engine/driver/Driver.h"
 #include "test_triple_support.h"
-#include "ui/home/UIHomePageWindow.h"
-#include "ui/pages/UISettingPageWindow.h"
+#include "home/UIHomePageWindow.h"
+#include "pages/UISettingPageWindow.h"
 #include "ui/widgets/PopupAnimation.h"
 #include "ui/widgets/SlideSwitch.h"
 

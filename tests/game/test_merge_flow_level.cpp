@@ -5,7 +5,7 @@
 #include "engine/store/SettingsStore.h"
 #include "merge/flow/MergeSettings.h"
 #include "test_merge_flow_support.h"
-#include "ui/pages/UISettingPageWindow.h"
+#include "pages/UISettingPageWindow.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletBridge.h"
 

@@ -22,8 +22,8 @@
 #include "merge/flow/UICompositingModeWindow.h"
 #include "test_merge_board_support.h"
 #include "ui/UINavigation.h"
-#include "ui/home/InGameScene.h"
-#include "ui/home/UIHomePageWindow.h"
+#include "home/InGameScene.h"
+#include "home/UIHomePageWindow.h"
 
 namespace mergeflow {
 

@@ -2,9 +2,9 @@
 
 #include "GameTestSupport.h"
 #include "ui/UINavigation.h"
-#include "ui/home/InGameScene.h"
-#include "ui/home/UIHomePageWindow.h"
-#include "ui/pages/GameModeWindow.h"
+#include "home/InGameScene.h"
+#include "home/UIHomePageWindow.h"
+#include "pages/GameModeWindow.h"
 
 using gametest::Journal;
 using Lines = std::vector<std::string>;

@@ -11,7 +11,7 @@
 #include "audio_text/LanguageManager.h"
 #include "audio_text/Localized.h"
 #include "engine/core/Template.h"
-#include "ui/home/UIHomePageWindow.h"
+#include "home/UIHomePageWindow.h"
 #include "ui/widgets/Widgets.h"
 #ifdef TM_HAVE_SDL
 #include "engine/sdl/Sdl.h"

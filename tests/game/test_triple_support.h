@@ -28,7 +28,7 @@
 #include "tiles/rules/TileSolver.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "ui/home/InGameScene.h"
+#include "home/InGameScene.h"
 #include "wallet/UIWalletWindow.h"
 
 namespace triple {

@@ -4,8 +4,8 @@
 #include "engine/store/SettingsStore.h"
 #include "test_triple_support.h"
 #include "tiles/rules/TileSolver.h"
-#include "ui/home/UIHomePageWindow.h"
-#include "ui/pages/UISettingPageWindow.h"
+#include "home/UIHomePageWindow.h"
+#include "pages/UISettingPageWindow.h"
 #include "ui/widgets/PopupAnimation.h"
 
 namespace triple {

@@ -4,8 +4,8 @@
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "ui/UINavigation.h"
-#include "ui/home/InGameScene.h"
-#include "ui/home/UIHomePageWindow.h"
+#include "home/InGameScene.h"
+#include "home/UIHomePageWindow.h"
 
 using gametest::Journal;
 using Lines = std::vector<std::string>;

@@ -18,12 +18,12 @@ declare -A allowed=(
   [audio_text]="$base audio_text"
   [ui]="$base audio_text ui"
   [app]="$base audio_text ui app"
-  [ui/pages]="$base audio_text ui app ui/pages"
+  [pages]="$base audio_text ui app pages"
   [wallet]="$base audio_text ui app wallet"
-  [tiles]="$base audio_text ui app ui/pages wallet tiles"
+  [tiles]="$base audio_text ui app pages wallet tiles"
   [merge/board]="$base audio_text ui app merge/board"
-  [merge/flow]="$base audio_text ui app ui/pages wallet merge/board merge/flow"
-  [ui/home]="$base audio_text ui app ui/pages wallet tiles merge/board merge/flow ui/home"
+  [merge/flow]="$base audio_text ui app pages wallet merge/board merge/flow"
+  [home]="$base audio_text ui app pages wallet tiles merge/board merge/flow home"
 )
 
 # The folder a file belongs to: the longest key that prefixes its path.

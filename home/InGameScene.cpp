@@ -1,4 +1,4 @@
-#include "ui/home/InGameScene.h"
+#include "home/InGameScene.h"
 
 #include "audio_text/SoundManager.h"
 #include "engine/core/Template.h"
@@ -10,9 +10,9 @@
 #include "ui/UILayerManager.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "ui/home/TapFeedback.h"
-#include "ui/home/UIHomePageWindow.h"
-#include "ui/pages/GameModeWindow.h"
+#include "home/TapFeedback.h"
+#include "home/UIHomePageWindow.h"
+#include "pages/GameModeWindow.h"
 
 void StartInGameScene() {
   auto& engine = eng::Engine::Get();

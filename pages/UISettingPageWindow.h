@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "ui/UIBase.h"
-#include "ui/pages/SettingPageModel.h"
+#include "pages/SettingPageModel.h"
 
 class SlideSwitch;
 

@@ -1,4 +1,4 @@
-#include "ui/home/TapFeedback.h"
+#include "home/TapFeedback.h"
 
 #include "engine/core/Input.h"
 #include "engine/tween/Tween.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/UISettingPageWindow.h"
+#include "pages/UISettingPageWindow.h"
 
 #include "app/AdService.h"
 #include "app/GameContext.h"
@@ -11,7 +11,7 @@
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "ui/pages/GameModeWindow.h"
+#include "pages/GameModeWindow.h"
 #include "ui/widgets/PopupAnimation.h"
 #include "ui/widgets/SlideSwitch.h"
 

@@ -1,4 +1,4 @@
-#include "ui/home/UIHomePageWindow.h"
+#include "home/UIHomePageWindow.h"
 
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
@@ -9,7 +9,7 @@
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "ui/pages/UISettingPageWindow.h"
+#include "pages/UISettingPageWindow.h"
 #include "wallet/WalletBridge.h"
 
 namespace {

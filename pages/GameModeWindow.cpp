@@ -1,4 +1,4 @@
-#include "ui/pages/GameModeWindow.h"
+#include "pages/GameModeWindow.h"
 
 #include "engine/core/Input.h"
 #include "ui/UINavigation.h"
