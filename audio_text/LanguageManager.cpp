@@ -6,8 +6,8 @@
 #include "engine/core/Components.h"
 #include "engine/device/Device.h"
 #include "engine/loop/Engine.h"
-#include "engine/util/Json.h"
 #include "engine/res/Resources.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace {
@@ -25,10 +25,10 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
 
 const std::vector<std::string>& LanguageManager::SupportedCodes() {
   static const std::vector<std::string> codes = {
-      "en", "af", "ar", "bn", "my",         "cs",         "da",    "nl",    "et", "fu", "fr",
-      "de", "el", "he", "hu", IndonesianCode, "it",       "ja",    "ko",    "lv", "lt", "ms",
-      "nn", "fa", "pl", "pt", "ro",         "ru",         "sk",    "es",    "sw", "sv", "th",
-      "tr", "uk", "vi", "zh-Hans-CN",       "zh-Hant-HK", "ur_PK", "Hindi", "fil"};
+      "en", "af", "ar", "bn",         "my",           "cs",    "da",    "nl", "et", "fu", "fr",
+      "de", "el", "he", "hu",         IndonesianCode, "it",    "ja",    "ko", "lv", "lt", "ms",
+      "nn", "fa", "pl", "pt",         "ro",           "ru",    "sk",    "es", "sw", "sv", "th",
+      "tr", "uk", "vi", "zh-Hans-CN", "zh-Hant-HK",   "ur_PK", "Hindi", "fil"};
   return codes;
 }
 
@@ -40,30 +40,50 @@ const std::vector<std::string>& LanguageManager::RightToLeftCodes() {
 bool LanguageManager::IsRightToLeft(const std::string& code) { return contains(RightToLeftCodes(), code); }
 
 std::string LanguageManager::CodeOfSystemLanguage(const std::string& name) {
-  static const std::pair<const char*, const char*> table[] = {
-      {"Afrikaans", "af"},   {"Arabic", "ar"},
-      {"Basque", "eu"},      {"Belarusian", "be"},
-      {"Bulgarian", "bg"},   {"Catalan", "ca"},
-      {"Chinese", "zh-Hans-CN"}, {"Chinese Simplified", "zh-Hans-CN"},
-      {"Czech", "cs"},       {"Danish", "da"},
-      {"Dutch", "nl"},       {"English", "en"},
-      // A Hindi table ships, so Hindi reads Hindi.
-      {"Hindi", "Hindi"},    {"Estonian", "et"},
-      {"Faroese", "fo"},     {"Finnish", "fu"},
-      {"French", "fr"},      {"German", "de"},
-      {"Greek", "el"},       {"Hebrew", "he"},
-      {"Hungarian", "hu"},   {"Icelandic", "is"},
-      {"Indonesian", IndonesianCode}, {"Italian", "it"},
-      {"Japanese", "ja"},    {"Korean", "ko"},
-      {"Latvian", "lv"},     {"Lithuanian", "lt"},
-      {"Norwegian", "nn"},   {"Polish", "pl"},
-      {"Portuguese", "pt"},  {"Romanian", "ro"},
-      {"Russian", "ru"},     {"Serbo-Croatian", "sr"},
-      {"Slovak", "sk"},      {"Slovenian", "sl"},
-      {"Spanish", "es"},     {"Swedish", "sv"},
-      {"Thai", "th"},        {"Turkish", "tr"},
-      {"Ukrainian", "uk"},   {"Vietnamese", "vi"},
-      {"Chinese Traditional", "zh-Hant-HK"}};
+  static const std::pair<const char*, const char*> table[] = {{"Afrikaans", "af"},
+                                                              {"Arabic", "ar"},
+                                                              {"Basque", "eu"},
+                                                              {"Belarusian", "be"},
+                                                              {"Bulgarian", "bg"},
+                                                              {"Catalan", "ca"},
+                                                              {"Chinese", "zh-Hans-CN"},
+                                                              {"Chinese Simplified", "zh-Hans-CN"},
+                                                              {"Czech", "cs"},
+                                                              {"Danish", "da"},
+                                                              {"Dutch", "nl"},
+                                                              {"English", "en"},
+                                                              // A Hindi table ships, so Hindi reads Hindi.
+                                                              {"Hindi", "Hindi"},
+                                                              {"Estonian", "et"},
+                                                              {"Faroese", "fo"},
+                                                              {"Finnish", "fu"},
+                                                              {"French", "fr"},
+                                                              {"German", "de"},
+                                                              {"Greek", "el"},
+                                                              {"Hebrew", "he"},
+                                                              {"Hungarian", "hu"},
+                                                              {"Icelandic", "is"},
+                                                              {"Indonesian", IndonesianCode},
+                                                              {"Italian", "it"},
+                                                              {"Japanese", "ja"},
+                                                              {"Korean", "ko"},
+                                                              {"Latvian", "lv"},
+                                                              {"Lithuanian", "lt"},
+                                                              {"Norwegian", "nn"},
+                                                              {"Polish", "pl"},
+                                                              {"Portuguese", "pt"},
+                                                              {"Romanian", "ro"},
+                                                              {"Russian", "ru"},
+                                                              {"Serbo-Croatian", "sr"},
+                                                              {"Slovak", "sk"},
+                                                              {"Slovenian", "sl"},
+                                                              {"Spanish", "es"},
+                                                              {"Swedish", "sv"},
+                                                              {"Thai", "th"},
+                                                              {"Turkish", "tr"},
+                                                              {"Ukrainian", "uk"},
+                                                              {"Vietnamese", "vi"},
+                                                              {"Chinese Traditional", "zh-Hant-HK"}};
   if (name.empty() || name == "Unknown") return "";
   for (auto& [n, code] : table)
     if (name == n) return code;
@@ -74,9 +94,9 @@ std::string LanguageManager::CodeOfSystemLanguage(const std::string& name) {
 std::string LanguageManager::CodeOfDisplayLanguage(const std::string& d) {
   // The display language may come in English or in the language itself.
   static const std::pair<std::vector<std::string>, const char*> table[] = {
-      {{"Hindi", "हिन्दी"}, "Hindi"},     {{"Tagalog", "Filipino"}, "fil"}, {{"Urdu", "اردو"}, "ur_PK"},
-      {{"Bengali", "বাংলা"}, "bn"},      {{"Burmese", "မြန်မာ"}, "my"},    {{"Malay", "Melayu"}, "ms"},
-      {{"Persian", "فارسی"}, "fa"},      {{"Swahili", "Kiswahili"}, "sw"}};
+      {{"Hindi", "हिन्दी"}, "Hindi"}, {{"Tagalog", "Filipino"}, "fil"}, {{"Urdu", "اردو"}, "ur_PK"},
+      {{"Bengali", "বাংলা"}, "bn"},  {{"Burmese", "မြန်မာ"}, "my"},     {{"Malay", "Melayu"}, "ms"},
+      {{"Persian", "فارسی"}, "fa"},  {{"Swahili", "Kiswahili"}, "sw"}};
   for (auto& [names, code] : table)
     if (contains(names, d)) return code;
   return "en";

@@ -4,15 +4,15 @@
 #include "engine/core/Template.h"
 #include "engine/loop/Engine.h"
 #include "engine/util/Log.h"
+#include "home/TapFeedback.h"
+#include "home/UIHomePageWindow.h"
+#include "pages/GameModeWindow.h"
 #include "tiles/TripleTileMode.h"
 #include "ui/UIFirstWindow.h"
 #include "ui/UIKeys.h"
 #include "ui/UILayerManager.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "home/TapFeedback.h"
-#include "home/UIHomePageWindow.h"
-#include "pages/GameModeWindow.h"
 
 void StartInGameScene() {
   auto& engine = eng::Engine::Get();

@@ -6,10 +6,10 @@
 #include "engine/device/Device.h"
 #include "engine/util/Log.h"
 #include "merge/flow/UICompositingModeWindow.h"
+#include "pages/UISettingPageWindow.h"
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "pages/UISettingPageWindow.h"
 #include "wallet/WalletBridge.h"
 
 namespace {

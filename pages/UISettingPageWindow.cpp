@@ -8,10 +8,10 @@
 #include "engine/loop/Replay.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
+#include "pages/GameModeWindow.h"
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "pages/GameModeWindow.h"
 #include "ui/widgets/PopupAnimation.h"
 #include "ui/widgets/SlideSwitch.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "ui/UIBase.h"
 #include "pages/SettingPageModel.h"
+#include "ui/UIBase.h"
 
 class SlideSwitch;
 

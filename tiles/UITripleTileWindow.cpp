@@ -14,6 +14,7 @@
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "foundation/UserData.h"
+#include "pages/UISettingPageWindow.h"
 #include "tiles/DeadEndHint.h"
 #include "tiles/LevelStartBanner.h"
 #include "tiles/TileCheckerboard.h"
@@ -22,7 +23,6 @@
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "pages/UISettingPageWindow.h"
 
 namespace {
 

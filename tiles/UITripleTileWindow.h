@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "pages/GameModeWindow.h"
 #include "tiles/TripleTileModel.h"
 #include "ui/UIBase.h"
-#include "pages/GameModeWindow.h"
 #include "wallet/WalletBridge.h"
 
 class DeadEndHint;

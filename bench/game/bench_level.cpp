@@ -42,15 +42,14 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
-#include "foundation/UserData.h"
-#include "tiles/DeadEndHint.h"
-
 #include "engine/util/Random.h"
+#include "foundation/UserData.h"
+#include "home/InGameScene.h"
 #include "merge/board/Chessboard.h"
 #include "merge/board/MergePalette.h"
+#include "tiles/DeadEndHint.h"
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
-#include "home/InGameScene.h"
 
 // Every heap allocation of the process, to count the ones a frame makes.
 namespace {

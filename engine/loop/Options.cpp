@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <type_traits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/loop/Replay.h"
 
@@ -111,12 +111,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       int w = 0, h = 0;
       if (hasInline) {
         if (!ParseWindowSize(value, &w, &h))
-          return fail("invalid --window value '" + value + "' (expected WxH from 100 to 16384, e.g. 540x960)");
+          return fail("invalid --window value '" + value +
+                      "' (expected WxH from 100 to 16384, e.g. 540x960)");
       } else if (i + 1 < args.size() && ParseWindowSize(args[i + 1], &w, &h)) {
         ++i;
       } else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0 &&
                  args[i + 1].find_first_of("xX") != std::string::npos) {
-        return fail("invalid --window value '" + args[i + 1] + "' (expected WxH from 100 to 16384, e.g. 540x960)");
+        return fail("invalid --window value '" + args[i + 1] +
+                    "' (expected WxH from 100 to 16384, e.g. 540x960)");
       } else {
         continue;
       }

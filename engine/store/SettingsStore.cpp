@@ -149,12 +149,15 @@ int TableShape(sqlite3* db, std::string* shape) {
                               &st, nullptr);
   if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    *shape += ColumnText(st, 0) + ":" + ColumnText(st, 1) + ":" + ColumnText(st, 2) + ":" + ColumnText(st, 3) + ";";
+    *shape +=
+        ColumnText(st, 0) + ":" + ColumnText(st, 1) + ":" + ColumnText(st, 2) + ":" + ColumnText(st, 3) + ";";
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return rc;
   *shape += "|";
-  rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE tbl_name = 'settings' COLLATE NOCASE ORDER BY type, name",
-                          -1, &st, nullptr);
+  rc = sqlite3_prepare_v2(
+      db,
+      "SELECT type, name FROM sqlite_schema WHERE tbl_name = 'settings' COLLATE NOCASE ORDER BY type, name",
+      -1, &st, nullptr);
   if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) *shape += ColumnText(st, 0) + ":" + ColumnText(st, 1) + ";";
   sqlite3_finalize(st);
@@ -299,8 +302,9 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   if ((rc = ExecSingle(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, "integrity check");
   if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
   std::string existing;
-  rc = ExecSingle(db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings' COLLATE NOCASE",
-                  &existing);
+  rc = ExecSingle(
+      db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings' COLLATE NOCASE",
+      &existing);
   if (rc != SQLITE_OK) return fail(rc, "schema");
   if (existing != "0") {
     std::string shape;

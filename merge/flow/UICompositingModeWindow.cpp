@@ -14,10 +14,10 @@
 #include "merge/flow/ComboEffect.h"
 #include "merge/flow/GameProgressManager.h"
 #include "merge/flow/MergeSettings.h"
+#include "pages/UISettingPageWindow.h"
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "pages/UISettingPageWindow.h"
 #include "wallet/WalletBridge.h"
 
 namespace {

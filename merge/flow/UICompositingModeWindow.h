@@ -35,8 +35,8 @@
 #include "foundation/GameClassicData.h"
 #include "merge/board/Chessboard.h"
 #include "merge/flow/CompositingModeModel.h"
-#include "ui/UIBase.h"
 #include "pages/GameModeWindow.h"
+#include "ui/UIBase.h"
 
 class UICompositingModeView : public UIView {
  public:

@@ -1,8 +1,8 @@
 // Replay from the settings page of a triple-tile level goes through the interstitial: the house ad
 // first, the restart when it is closed; with no ad to show the restart comes at once.
+#include "pages/UISettingPageWindow.h"
 #include "test_ads_support.h"
 #include "test_triple_support.h"
-#include "pages/UISettingPageWindow.h"
 
 namespace {
 

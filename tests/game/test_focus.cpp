@@ -4,9 +4,9 @@
 
 #include "engine/core/Focus.h"
 #include "engine/driver/Driver.h"
-#include "test_triple_support.h"
 #include "home/UIHomePageWindow.h"
 #include "pages/UISettingPageWindow.h"
+#include "test_triple_support.h"
 #include "ui/widgets/PopupAnimation.h"
 #include "ui/widgets/SlideSwitch.h"
 

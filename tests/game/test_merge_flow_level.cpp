@@ -4,8 +4,8 @@
 #include "app/IGameAd.h"
 #include "engine/store/SettingsStore.h"
 #include "merge/flow/MergeSettings.h"
-#include "test_merge_flow_support.h"
 #include "pages/UISettingPageWindow.h"
+#include "test_merge_flow_support.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletBridge.h"
 

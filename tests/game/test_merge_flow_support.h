@@ -17,13 +17,13 @@
 #include "audio_text/LanguageManager.h"
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
+#include "home/InGameScene.h"
+#include "home/UIHomePageWindow.h"
 #include "merge/flow/ComboEffect.h"
 #include "merge/flow/GameProgressManager.h"
 #include "merge/flow/UICompositingModeWindow.h"
 #include "test_merge_board_support.h"
 #include "ui/UINavigation.h"
-#include "home/InGameScene.h"
-#include "home/UIHomePageWindow.h"
 
 namespace mergeflow {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "ui/UINavigation.h"
 #include "home/InGameScene.h"
 #include "home/UIHomePageWindow.h"
 #include "pages/GameModeWindow.h"
+#include "ui/UINavigation.h"
 
 using gametest::Journal;
 using Lines = std::vector<std::string>;

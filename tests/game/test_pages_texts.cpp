@@ -93,8 +93,7 @@ class PageTextsTest : public ::testing::Test {
       all.push_back(l);
     for (auto& l : Labels("UIEvaluateDialog", {{"tx_Input", {"Tell us what we can do better"}}}))
       all.push_back(l);
-    for (auto& l : Labels("GameContext", {{"tx_Toast", {"Coming soon", "Link copied"}}}))
-      all.push_back(l);
+    for (auto& l : Labels("GameContext", {{"tx_Toast", {"Coming soon", "Link copied"}}})) all.push_back(l);
     return all;
   }
 };

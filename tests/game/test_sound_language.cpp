@@ -85,7 +85,8 @@ TEST_F(SoundTest, EachTapIsItsOwnSourceRemovedTheFrameAfterItEnds) {
     sound->PlaySound(GameAudio::ButtonClick, false);
     Frame();
   }
-  EXPECT_EQ(Ids(sound->playingAudioSources), (std::vector<std::string>{"ButtonClick", "ButtonClick", "ButtonClick"}));
+  EXPECT_EQ(Ids(sound->playingAudioSources),
+            (std::vector<std::string>{"ButtonClick", "ButtonClick", "ButtonClick"}));
   // The first tap's source ends on the frame that passes its length and leaves on the next one.
   eng::AudioSource* first = sound->playingAudioSources[0].audioSource;
   const double started = eng::Engine::Get().time() - 3 * eng::Engine::kFixedDt;
@@ -142,7 +143,8 @@ TEST_F(SoundTest, TheDriverReadsWhatPlays) {
   Frame();
   sound->PlaySound(GameAudio::ClickPiece, false);
   auto answer = nlohmann::json::parse(eng::Driver::Get().HandleLine(R"({"cmd":"state","of":"sound"})"));
-  EXPECT_EQ(answer.dump(), R"({"effectsOn":true,"looping":["BGM"],"musicOn":true,"ok":true,"playing":["ClickPiece"]})");
+  EXPECT_EQ(answer.dump(),
+            R"({"effectsOn":true,"looping":["BGM"],"musicOn":true,"ok":true,"playing":["ClickPiece"]})");
 }
 
 // ---- localization ----
@@ -172,12 +174,14 @@ class LanguageTest : public ::testing::Test {
 
 TEST_F(LanguageTest, TheDesktopLanguagePicksTheGamesCode) {
   const std::pair<const char*, const char*> cases[] = {
-      {"fi-FI", "fu"},      {"eu-ES", "en"},         {"sr-RS", "en"},    {"nb-NO", "nn"},
-      {"id-ID", "id"},      {"zh-CN", "zh-Hans-CN"}, {"zh-TW", "zh-Hant-HK"}, {"zh-HK", "zh-Hant-HK"},
-      {"hi-IN", "Hindi"},   {"fil-PH", "fil"},       {"tl", "fil"},      {"ur-PK", "ur_PK"},
-      {"bn-BD", "bn"},      {"my-MM", "my"},         {"ms-MY", "ms"},    {"fa-IR", "fa"},
-      {"sw-KE", "sw"},      {"xx", "en"},            {"pt-BR", "pt"},    {"ar-EG", "ar"},
-      {"zh-Hans-CN", "zh-Hans-CN"}, {"ur_PK", "ur_PK"}, {"Hindi", "Hindi"}, {"fu", "fu"}};
+      {"fi-FI", "fu"},         {"eu-ES", "en"},         {"sr-RS", "en"},
+      {"nb-NO", "nn"},         {"id-ID", "id"},         {"zh-CN", "zh-Hans-CN"},
+      {"zh-TW", "zh-Hant-HK"}, {"zh-HK", "zh-Hant-HK"}, {"hi-IN", "Hindi"},
+      {"fil-PH", "fil"},       {"tl", "fil"},           {"ur-PK", "ur_PK"},
+      {"bn-BD", "bn"},         {"my-MM", "my"},         {"ms-MY", "ms"},
+      {"fa-IR", "fa"},         {"sw-KE", "sw"},         {"xx", "en"},
+      {"pt-BR", "pt"},         {"ar-EG", "ar"},         {"zh-Hans-CN", "zh-Hans-CN"},
+      {"ur_PK", "ur_PK"},      {"Hindi", "Hindi"},      {"fu", "fu"}};
   for (auto& [system, code] : cases) EXPECT_EQ(Init(system), code) << system;
   EXPECT_EQ(LanguageManager::m_SupportLanguages.size(), 41u);
   EXPECT_EQ(LanguageManager::RTL, (std::vector<std::string>{"ar", "he", "ur_PK", "fa"}));

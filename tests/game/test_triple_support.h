@@ -19,6 +19,7 @@
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Random.h"
+#include "home/InGameScene.h"
 #include "tiles/LevelStartBanner.h"
 #include "tiles/TileCheckerboard.h"
 #include "tiles/TripleTile.h"
@@ -28,7 +29,6 @@
 #include "tiles/rules/TileSolver.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
-#include "home/InGameScene.h"
 #include "wallet/UIWalletWindow.h"
 
 namespace triple {

@@ -2,10 +2,10 @@
 // whole shipped level won by the solver's taps.
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
-#include "test_triple_support.h"
-#include "tiles/rules/TileSolver.h"
 #include "home/UIHomePageWindow.h"
 #include "pages/UISettingPageWindow.h"
+#include "test_triple_support.h"
+#include "tiles/rules/TileSolver.h"
 #include "ui/widgets/PopupAnimation.h"
 
 namespace triple {

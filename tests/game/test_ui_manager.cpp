@@ -3,9 +3,9 @@
 #include "GameTestSupport.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
-#include "ui/UINavigation.h"
 #include "home/InGameScene.h"
 #include "home/UIHomePageWindow.h"
+#include "ui/UINavigation.h"
 
 using gametest::Journal;
 using Lines = std::vector<std::string>;

@@ -55,9 +55,10 @@ TEST_F(UserDataTest, FirstRunGivesTheDefaultsAndWritesNothingUntilAValueChanges)
   EXPECT_EQ(Keys(), std::vector<std::string>{kTriple});
   EXPECT_EQ(Stored(kTriple), R"({"classicLevel":2,"needTutorial":true})");
   UserData::SetHasRated(true);
-  EXPECT_EQ(Stored(kSetting),
-            R"({"soundEffectsOn":true,"musicOn":true,"vibrationOn":false,"firstOpenTimestamp":1700000000,)"
-            R"("reservedFlag":false,"privacyAccepted":false,"hasRated":true,"reduceMotionOn":false,"deadEndHintOff":false})");
+  EXPECT_EQ(
+      Stored(kSetting),
+      R"({"soundEffectsOn":true,"musicOn":true,"vibrationOn":false,"firstOpenTimestamp":1700000000,)"
+      R"("reservedFlag":false,"privacyAccepted":false,"hasRated":true,"reduceMotionOn":false,"deadEndHintOff":false})");
 }
 
 TEST_F(UserDataTest, PrivacyAndTheMergeRecordAreWrittenEvenWhenUnchanged) {
