@@ -15,7 +15,7 @@
 //   eng::Driver::Get().RegisterState("wallet", [] { return WalletState(); });
 //
 // Commands are handlers in one table by name. The engine registers its own (EngineCommands.cpp; "state"
-// and "quit" here, "set" in device/, "screenshot" and "draw" in sdl/, the "replay" state in loop/);
+// and "quit" in Driver.cpp, "set" in device/, "screenshot" and "draw" in sdl/, the "replay" state in loop/);
 // every other floor registers the commands and the state answers that belong to it from its own code,
 // so the driver knows no game. A later registration of a name replaces the earlier one; a command whose
 // floor is not linked (the SDL layer in tests) is an unknown command.
