@@ -5,6 +5,8 @@
 #include "app/AdService.h"
 #include "app/TrackerManager.h"
 #include "audio_text/LanguageManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Owner.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
@@ -36,12 +38,12 @@ void UIWalletWindow::BindPopupButtons() {
   };
   // The lucky chest: opened once per window, paid by a rewarded ad: 3 diamonds fly, 3 more follow.
   on(View->btn_LuckChest, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     wallet::PopIn(View->go_ChestMask);
     HideNode(NodeOf(View->btn_LuckChest));
   });
   on(View->btn_GetReward, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     Rewarded("WalletLuckyChest", [this] {
       FlyDiamondsFrom(WorldOf(View->btn_GetReward), static_cast<float>(kChestDiamonds));
       HideNode(View->go_ChestMask);
@@ -53,17 +55,17 @@ void UIWalletWindow::BindPopupButtons() {
     });
   });
   on(View->btn_GiveUp, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     HideNode(View->go_ChestMask);
   });
   // Withdrawal.
   on(View->btn_ClosePassLevel, [this] {
-    wallet::PlaySound(GameAudio::ClosePop);
+    PlaySound(GameAudio::ClosePop);
     HideNode(View->go_PassLevelPop);
   });
   // Bonus.
   on(View->btn_CongratulationsOfClaim, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     Rewarded("WalletBonusClaim", [this] {
       HideNode(View->go_Congratulations);
       FlyDiamondsFrom(WorldOf(View->tx_CongratulationsDiamond), 1.f);
@@ -72,23 +74,23 @@ void UIWalletWindow::BindPopupButtons() {
     });
   });
   on(View->btn_CongratulationsOfGiveUp, [this] {
-    wallet::PlaySound(GameAudio::ClosePop);
+    PlaySound(GameAudio::ClosePop);
     HideNode(View->go_Congratulations);
   });
   // Revive and failed.
   on(View->btn_ReviveButton, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     Rewarded("WalletRevive", [this] {
       HideNode(View->go_Revive);
       if (tileWindow.moveOutTiles) tileWindow.moveOutTiles(true);
     });
   });
   on(View->btn_ReviveClose, [this] {
-    wallet::PlaySound(GameAudio::ClosePop);
+    PlaySound(GameAudio::ClosePop);
     ShowFailedPanel(tileWindow);
   });
   on(View->btn_FailedContinue, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     // Closing destroys this window: take what the restart needs first.
     auto restart = tileWindow.restartLevel;
     HideNode(View->go_Failed);
@@ -186,7 +188,7 @@ void UIWalletWindow::ShowBonusPopup() {
 
 void UIWalletWindow::OpenWithdrawal() {
   // 1. The click and the statistics.
-  wallet::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   const auto figures = statistics.GetTodayClearancesChallengeWithdrawal();
   // 2. The amount and the figures.
   SetText(
@@ -196,7 +198,7 @@ void UIWalletWindow::OpenWithdrawal() {
   SetText(View->tx_AverageChallenge, figures[1]);
   SetText(View->tx_AverageWithdrawal, Symbol() + figures[2]);
   // 3. The tip; the merge mode's levels run fifty where the triple-tile mode's run five.
-  std::string tip = wallet::Localized("After level 5, withdraw your full balance.");
+  std::string tip = Localized("After level 5, withdraw your full balance.");
   if (gameMode == GameMode::Mystery) {
     std::string out;
     for (char c : tip) out += c == '5' ? std::string("50") : std::string(1, c);
@@ -229,8 +231,7 @@ void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
       View->tx_FailedAmount,
       wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
   const int number = (tileWindow.levelIndex ? tileWindow.levelIndex() : 0) + 1;
-  SetText(View->tx_FailedLevel,
-          eng::Log::Format("{0} {1}", LanguageManager::GetText("Level", "Level"), number));
+  SetText(View->tx_FailedLevel, eng::Log::Format("{0} {1}", Localized("Level"), number));
   wallet::PopIn(View->go_Failed);
 }
 

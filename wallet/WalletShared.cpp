@@ -1,17 +1,10 @@
 #include "wallet/WalletShared.h"
 
 #include "app/GameContext.h"
-#include "audio_text/LanguageManager.h"
-#include "audio_text/SoundManager.h"
+#include "audio_text/LocalizedString.h"
 #include "engine/tween/Tween.h"
 
 namespace wallet {
-
-void PlaySound(GameAudio id) {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(id, false);
-}
-
-std::string Localized(const std::string& english) { return LanguageManager::GetText(english, english); }
 
 void ShowAdFailedToast() {
   if (auto* context = GameContext::GetOrCreate())

@@ -1,16 +1,9 @@
 #pragma once
-#include <string>
-
-#include "audio_text/GameAudio.h"
 #include "engine/core/Node.h"
 
 // Small calls the wallet's screens share.
 namespace wallet {
 
-// Fire and forget.
-void PlaySound(GameAudio id);
-// The localized text, the English text being its own key and fallback.
-std::string Localized(const std::string& english);
 // The toast of a rewarded ad that did not pay out.
 void ShowAdFailedToast();
 // Shows a pop-up; its card (the child named like "go_...Panel") grows in from half size.

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "app/GameContext.h"
-#include "audio_text/SoundManager.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
@@ -88,7 +88,7 @@ GameClassicData UICompositingModeWindow::NextLevelRecord() const {
 
 void UICompositingModeWindow::PassLevel() {
   if (!model || passLevelDone_) return;
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(GameAudio::ClassicLevelUp, false);
+  PlaySound(GameAudio::ClassicLevelUp);
   if (View->tx_passCurrentLevel) View->tx_passCurrentLevel->text = std::to_string(model->endTarget);
   isgameover = true;
   RunPendingScores();
