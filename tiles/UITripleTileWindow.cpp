@@ -25,6 +25,7 @@
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "ui/widgets/PopIn.h"
 
 namespace {
 
@@ -66,13 +67,6 @@ std::optional<game::TileBoardRecord> PlayableLayout(int levelIndex, std::string*
 void OpenPage(const char* key) {
   std::string url = BuildSettings::WebAddress(key);
   if (!url.empty()) eng::WebOpener::Open(url);
-}
-
-// Pop-ups grow in from half size.
-void PopIn(eng::Node* panel) {
-  if (!panel) return;
-  panel->rt.scale = {0.5f, 0.5f};
-  eng::tween::Scale(panel, 1.f, 0.3f).SetEase(eng::EaseType::OutBack);
 }
 
 }  // namespace
@@ -326,10 +320,7 @@ void UITripleTileWindow::OnLevelCompleted() {
   UserData::SetClassicLevel(UserData::ClassicLevel() + 1);
   if (View->tx_CompletelyPopOfLevel)
     View->tx_CompletelyPopOfLevel->text = tiles::LevelLabel(GetLevelIndex() + 1);
-  if (View->go_CompletelyPop) {
-    View->go_CompletelyPop->setActive(true);
-    PopIn(View->go_CompletelyPop->find("go_CompletelyPanel"));
-  }
+  PopIn(View->go_CompletelyPop, "go_CompletelyPanel");
   After(kReopenDelay, [] { Reopen(); });
 }
 
@@ -453,10 +444,7 @@ void UITripleTileWindow::OpenPropPop(Prop prop) {
                                                 {View->spr_PropIconShuffle, Prop::Shuffle}};
   for (auto [icon, of] : icons)
     if (icon) icon->node()->setActive(of == prop);
-  if (View->go_PropPop) {
-    View->go_PropPop->setActive(true);
-    PopIn(View->go_PropPop->find("go_PropPanel"));
-  }
+  PopIn(View->go_PropPop, "go_PropPanel");
   WalletBridge::Get().HideWallet();
   if (View->btn_GetProp) {
     if (getPropListener_) View->btn_GetProp->onClick.Remove(getPropListener_);

@@ -14,6 +14,7 @@
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/PopIn.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletShared.h"
 #include "wallet/ticker/RecordsTicker.h"
@@ -39,7 +40,7 @@ void UIWalletWindow::BindPopupButtons() {
   // The lucky chest: opened once per window, paid by a rewarded ad: 3 diamonds fly, 3 more follow.
   on(View->btn_LuckChest, [this] {
     PlaySound(GameAudio::ButtonClick);
-    wallet::PopIn(View->go_ChestMask);
+    PopIn(View->go_ChestMask);
     HideNode(NodeOf(View->btn_LuckChest));
   });
   on(View->btn_GetReward, [this] {
@@ -120,7 +121,7 @@ void UIWalletWindow::ShowAdPopup() {
   const float amount = wallet::EliminationAmount(model->countryMappingPrice, gameMode,
                                                  LanguageManager::CurrentLanguage, UserData::ClassicLevel());
   SetText(View->tx_Clear12Amount, "+" + wallet::CashText(Symbol(), amount));
-  wallet::PopIn(View->go_Clear12Pop);
+  PopIn(View->go_Clear12Pop);
 }
 
 void UIWalletWindow::AdPopupAutomatic() {
@@ -183,7 +184,7 @@ void UIWalletWindow::ShowBonusPopup() {
   const float bonus = wallet::BonusAmount(model->countryMappingPrice, LanguageManager::CurrentLanguage);
   SetText(View->tx_CongratulationsAmount, Symbol() + wallet::Shortest(bonus));
   SetText(View->tx_CongratulationsDiamond, "1");
-  wallet::PopIn(View->go_Congratulations);
+  PopIn(View->go_Congratulations);
 }
 
 void UIWalletWindow::OpenWithdrawal() {
@@ -210,7 +211,7 @@ void UIWalletWindow::OpenWithdrawal() {
   SetText(View->tx_PassLevelDate, eng::Log::Format("{0}/{1}/{2}", now.year, now.month, now.day));
   // 5. The tutorial ends here, then the pop-up shows.
   EndTutorialHighlight();
-  wallet::PopIn(View->go_PassLevelPop);
+  PopIn(View->go_PassLevelPop);
 }
 
 void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
@@ -220,7 +221,7 @@ void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
   SetText(View->tx_ReviveClearances, figures[0]);
   SetText(View->tx_ReviveChallenge, figures[1]);
   SetText(View->tx_ReviveWithdrawal, "$" + figures[2]);
-  wallet::PopIn(View->go_Revive);
+  PopIn(View->go_Revive);
 }
 
 void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
@@ -232,7 +233,7 @@ void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
       wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
   const int number = (tileWindow.levelIndex ? tileWindow.levelIndex() : 0) + 1;
   SetText(View->tx_FailedLevel, eng::Log::Format("{0} {1}", Localized("Level"), number));
-  wallet::PopIn(View->go_Failed);
+  PopIn(View->go_Failed);
 }
 
 // --- The tutorial highlight: the balance stands out above a dimmed screen until withdrawal. ---

@@ -6,8 +6,6 @@ namespace wallet {
 
 // The toast of a rewarded ad that did not pay out.
 void ShowAdFailedToast();
-// Shows a pop-up; its card (the child named like "go_...Panel") grows in from half size.
-void PopIn(eng::Node* popup);
 
 // The element T of the first node of that name below root (root included), or null.
 template <class T>

@@ -3,12 +3,12 @@
 
 #include "app/GameContext.h"
 #include "audio_text/SoundEffect.h"
-#include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "merge/flow/UICompositingModeWindow.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "ui/widgets/PopIn.h"
 
 namespace {
 
@@ -93,10 +93,8 @@ void UICompositingModeWindow::PassLevel() {
   isgameover = true;
   RunPendingScores();
   if (eng::Node* panel = View->go_Congratulations) {
-    panel->setActive(true);
+    PopIn(panel, "go_CongratulationsPanel");
     if (eng::Node* body = panel->find("go_CongratulationsPanel")) {
-      body->rt.scale = {0.5f, 0.5f};
-      eng::tween::Scale(body, 1.f, 0.3f).SetEase(eng::EaseType::OutBack);
       std::vector<eng::ParticleEffect*> confetti;
       body->getInChildren(confetti);
       for (auto* c : confetti) c->Play();
