@@ -7,7 +7,6 @@
 #include <typeinfo>
 
 #include "engine/res/Resources.h"
-#include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -102,9 +101,7 @@ Painter::Painter(SDL_Renderer* r, SDL_Surface* target)
   software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   target_ = target;
   soft_ = software_ && static_cast<bool>(framePixels());
-  // A setting, for a device with less memory or a larger screen.
-  int mib = SettingsStore::Get().GetInt(kCacheSetting, static_cast<int>(kDefaultCacheBytes >> 20));
-  SetCacheBudget(static_cast<std::size_t>(std::clamp(mib, 8, 1024)) << 20);
+  SetCacheBudget(kDefaultCacheBytes);
 }
 
 Painter::~Painter() { Clear(); }

@@ -8,7 +8,7 @@
 // with its texture, clip and pixel bounds) in vectors kept between frames, so a steady frame
 // allocates nothing. Rasters (sprites at their drawn size, nine-sliced panels, glyph tiles, labels)
 // come from caches keyed by stable ids (the image's entry, the catalogue's entry, the label's
-// component), bounded together by a budget (64 MiB by default).
+// component), bounded together by a budget (64 MiB unless its owner sets another).
 //
 // On a target that keeps its pixels between frames (SDL's software renderer: the driver's offscreen
 // surface and a window drawn in software), only what changed is drawn again: the recorded frame is
@@ -173,10 +173,8 @@ using RasterCache = BasicTextureCache<RasterKey, RasterKeyHash>;
 
 class Painter {
  public:
-  // The caches' budget when nothing else is set: sprites, labels and solid boxes together.
+  // The caches' budget until SetCacheBudget: sprites, labels and solid boxes together.
   static constexpr std::size_t kDefaultCacheBytes = 64u << 20;
-  // The stored setting that overrides it, in MiB (8 to 1024), read when a painter is made.
-  static constexpr const char* kCacheSetting = "textureCacheMiB";
 
   // target: the surface a software renderer draws into, for the painter to draw its pixels itself (a
   // window's surface is found on its own); without one, everything goes through SDL's renderer.
@@ -190,7 +188,8 @@ class Painter {
   void Draw(Node* root, const View& view, bool all = false);
   // The next Draw draws everything (the target lost its pixels: a new window surface, an expose).
   void Invalidate() { full_ = true; }
-  // Splits the bytes over the caches (5/8 sprites, 2/8 labels, 1/8 solid boxes), evicting at once.
+  // Splits the bytes (at least 8 MiB) over the caches (5/8 sprites, 2/8 labels, 1/8 solid boxes),
+  // evicting at once. Whoever owns the settings hands it in; the painter reads none.
   void SetCacheBudget(std::size_t bytes);
   std::size_t cacheBytes() const { return sprites_.bytes() + labels_.bytes() + solids_.bytes(); }
 
