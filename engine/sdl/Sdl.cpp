@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "engine/loop/App.h"
 #include "engine/sdl/DiskRasters.h"
 #include "engine/sdl/Painter.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
 
@@ -18,6 +20,11 @@ namespace eng::sdl {
 
 void SetTextLanguage(const std::string& code) { Fonts::Get().SetLanguage(code); }
 const std::string& TextLanguage() { return Fonts::Get().language(); }
+
+std::size_t StoredCacheBudget() {
+  int mib = SettingsStore::Get().GetInt(kCacheSetting, static_cast<int>(Painter::kDefaultCacheBytes >> 20));
+  return static_cast<std::size_t>(std::clamp(mib, 8, 1024)) << 20;
+}
 
 namespace {
 
@@ -40,6 +47,7 @@ struct Offscreen {
       return false;
     }
     painter = std::make_unique<Painter>(renderer, surface);
+    painter->SetCacheBudget(StoredCacheBudget());
     w = width;
     h = height;
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,13 @@ const std::string& TextLanguage();
 
 // The desktop entry's id; the window carries it as its app id / WM class.
 inline constexpr const char* kAppId = "io.github.tilemerge.TileMerge";
+
+// The stored setting that sizes the painters' caches, in MiB (8 to 1024, 64 when unset), for a device
+// with less memory or a larger screen.
+inline constexpr const char* kCacheSetting = "textureCacheMiB";
+// The caches' budget in bytes as that setting asks; read when the window's or the offscreen painter is
+// made, since the painter reads no settings.
+std::size_t StoredCacheBudget();
 
 // The window presenter; null (with the reason logged) when there is no display.
 std::unique_ptr<Presenter> CreatePresenter(const Options& o);

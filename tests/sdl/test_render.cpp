@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "engine/core/DrawList.h"
@@ -19,6 +20,7 @@
 #include "engine/sdl/SoftBlit.h"
 #include "engine/sdl/Sprites.h"
 #include "engine/sdl/Window.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
 using namespace eng;
@@ -683,6 +685,28 @@ TEST_F(RenderTest, TextureCachesKeepToTheirBudget) {
     p.Draw(&root_, view);
     EXPECT_LE(p.cacheBytes(), (8u << 20) + (2u << 20)) << "the budget, give or take the newest entry";
   }
+}
+
+// The window's and the offscreen painter's budget: the player's stored setting, kept within bounds.
+TEST(RenderCache, BudgetComesFromTheStoredSetting) {
+  struct Case {
+    const char* what;
+    std::optional<int> mib;
+    std::size_t bytes;
+  } cases[] = {
+      {"unset", std::nullopt, 64u << 20},       {"within the bounds", 100, 100u << 20},
+      {"below the floor", 2, 8u << 20},         {"negative", -5, 8u << 20},
+      {"above the ceiling", 5000, 1024u << 20},
+  };
+  SettingsStore& store = SettingsStore::Get();
+  for (const Case& c : cases) {
+    if (c.mib)
+      store.SetInt("textureCacheMiB", *c.mib);
+    else
+      store.DeleteKey("textureCacheMiB");
+    EXPECT_EQ(StoredCacheBudget(), c.bytes) << c.what;
+  }
+  store.DeleteKey("textureCacheMiB");
 }
 
 TEST(RenderSprites, SvgSizesComeFromTheHeader) {
