@@ -7,6 +7,7 @@
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "app/TrackerManager.h"
+#include "engine/core/Motion.h"
 #include "engine/device/Device.h"
 #include "engine/res/Resources.h"
 #include "engine/timer/Timer.h"

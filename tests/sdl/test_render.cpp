@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
