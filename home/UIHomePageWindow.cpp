@@ -2,7 +2,7 @@
 
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
-#include "audio_text/SoundManager.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
 #include "engine/util/Log.h"
 #include "merge/flow/UICompositingModeWindow.h"
@@ -12,14 +12,6 @@
 #include "ui/UINavigation.h"
 #include "wallet/WalletBridge.h"
 
-namespace {
-
-void PlayClick() {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(GameAudio::ButtonClick, false);
-}
-
-}  // namespace
-
 void UIHomePageWindow::OnOpen(const UIParams&) {
   if (!View) return;
   if (View->btn_Classic) View->btn_Classic->onClick.Add([] { StartMode(GameMode::Classic); });
@@ -27,7 +19,7 @@ void UIHomePageWindow::OnOpen(const UIParams&) {
   if (View->btn_setting)
     View->btn_setting->onClick.Add([] {
       eng::Log::Info("home: settings tapped");
-      PlayClick();
+      PlaySound(GameAudio::ButtonClick);
       UIManager::OpenUI<UISettingPageWindow>(UIManager::Find(typeid(UIHomePageWindow)), true);
     });
 }
@@ -41,7 +33,7 @@ void UIHomePageWindow::StartMode(GameMode mode) {
     return;
   }
   if (context && context->gameLoading) context->gameLoading->ShowLoading();
-  PlayClick();
+  PlaySound(GameAudio::ButtonClick);
   auto* nav = UINavigation::Get().CurNavigationController();
   std::shared_ptr<UIBaseWindow> window;
   if (mode == GameMode::Mystery)

@@ -3,7 +3,7 @@
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
-#include "audio_text/SoundManager.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Input.h"
 #include "engine/loop/Replay.h"
 #include "engine/util/Log.h"
@@ -16,10 +16,6 @@
 #include "ui/widgets/SlideSwitch.h"
 
 namespace {
-
-void Play(GameAudio id) {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(id, false);
-}
 
 // The row that holds an element: the element's parent, or its parent's parent for the vibration
 // switch, which sits in a block of its own inside the row.
@@ -103,7 +99,7 @@ void UISettingPageWindow::ShowMorePanel(bool more) {
 void UISettingPageWindow::CloseWithAnimation() {
   if (closing) return;
   closing = true;
-  Play(GameAudio::ClosePop);
+  PlaySound(GameAudio::ClosePop);
   auto finish = [] {
     auto page = std::static_pointer_cast<UISettingPageWindow>(UIManager::Find(typeid(UISettingPageWindow)));
     if (page && page->View) page->ShowMorePanel(false);
@@ -142,7 +138,7 @@ void UISettingPageWindow::BindButtons() {
   }
   std::weak_ptr<UIBaseWindow> opener = currentUIBaseWindow;
   OnClick(View->btn_replayGame, owner, [opener] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     // Merge or triple-tile, the opener knows how to play its level again.
     auto restart = [opener] {
       // The ad may end after the opener has closed (left by other means): nothing to restart then.
@@ -157,18 +153,18 @@ void UISettingPageWindow::BindButtons() {
     UIManager::CloseUI<UISettingPageWindow>();
   });
   OnClick(View->btn_MoreSetting, owner, [this] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     ShowMorePanel(true);
   });
   if (View->btn_BackToMainPanel) {
     View->btn_BackToMainPanel->backKey = true;
     OnClick(View->btn_BackToMainPanel, owner, [this] {
-      Play(GameAudio::ButtonClick);
+      PlaySound(GameAudio::ButtonClick);
       ShowMorePanel(false);
     });
   }
   OnClick(View->btn_BackHome, owner, [opener] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     // Through the mode window, so a merge level is saved as its own back button saves it.
     if (auto* mode = dynamic_cast<GameModeWindow*>(opener.lock().get()))
       mode->BackHome();
@@ -177,23 +173,23 @@ void UISettingPageWindow::BindButtons() {
     UIManager::CloseUI<UISettingPageWindow>();
   });
   OnClick(View->btn_AboutUs, owner, [] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     BuildSettings::OpenWebPage(BuildSettings::kMakerSiteUrl);
   });
   OnClick(View->btn_ShareWithFriends, owner, [] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     ShareWithFriends();
   });
   OnClick(View->btn_PrivacyPolicy, owner, [] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     BuildSettings::OpenWebPage(BuildSettings::kPrivacyUrl);
   });
   OnClick(View->btn_TermsOfService, owner, [] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     BuildSettings::OpenWebPage(BuildSettings::kTermsUrl);
   });
   OnClick(View->btn_SaveReplay, owner, [] {
-    Play(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     SaveReplay();
   });
 }
@@ -212,7 +208,7 @@ void UISettingPageWindow::BindSwitches() {
   for (const Row& r : rows) {
     if (!r.sw) continue;
     r.sw->clickSlideSwitch = [store = r.store](bool on) {
-      Play(GameAudio::ButtonClick);
+      PlaySound(GameAudio::ButtonClick);
       store(on);
     };
     r.sw->SetOn(r.on);

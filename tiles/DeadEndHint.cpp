@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "audio_text/LocalizedString.h"
 #include "engine/loop/Engine.h"
 #include "foundation/UserData.h"
 #include "tiles/TileCheckerboard.h"
@@ -184,7 +185,7 @@ void DeadEndHint::Show() {
 
 void DeadEndHint::Refresh() {
   std::vector<eng::Node*> props = usableProps ? usableProps() : std::vector<eng::Node*>{};
-  const std::string line = tiles::Localized(props.empty() ? kTryReplayText : kTryAPropText);
+  const std::string line = Localized(props.empty() ? kTryReplayText : kTryAPropText);
   if (text && text->text != line) {
     text->text = line;
     eng::Node::markChanged();

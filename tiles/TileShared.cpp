@@ -3,16 +3,9 @@
 #include "app/GameLauncher.h"
 #include "app/TrackerManager.h"
 #include "audio_text/LanguageManager.h"
-#include "audio_text/SoundManager.h"
 #include "engine/util/Log.h"
 
 namespace tiles {
-
-void PlaySound(GameAudio id) {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(id, false);
-}
-
-std::string Localized(const std::string& english) { return LanguageManager::GetText(english, english); }
 
 std::string LevelLabel(int levelNumber) {
   return eng::Log::Format("{0} {1}", LanguageManager::GetText("Level"), levelNumber);

@@ -1,17 +1,11 @@
 #pragma once
 #include <string>
 
-#include "audio_text/GameAudio.h"
-
 // Small calls every part of the triple-tile mode makes.
 namespace tiles {
 
 inline constexpr const char* kNoNetworkText = "Request failed check the network";
 
-// Fire and forget.
-void PlaySound(GameAudio id);
-// The localized text, the English text being its own key and fallback.
-std::string Localized(const std::string& english);
 // "Level 3": the localized "Level" and the level number shown to the player.
 std::string LevelLabel(int levelNumber);
 // The two level-end events, their names carrying the level.

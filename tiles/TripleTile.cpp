@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/GameContext.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
@@ -133,15 +135,14 @@ void TripleTile::OnTileClick() {
   if (!board) return;
   UITripleTileWindow* window = board->window;
   if (!eng::Network::Reachable()) {
-    if (auto* context = GameContext::GetOrCreate())
-      context->ShowToast(tiles::Localized(tiles::kNoNetworkText));
+    if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(tiles::kNoNetworkText));
     return;
   }
   if (isCovered || board->IsBusy()) return;
   auto& row = board->currentCollectionSlots;
   // A full row has failed the level: it never takes a ninth tile.
   if (static_cast<int>(row.size()) >= game::kCollectionSlots) return;
-  tiles::PlaySound(GameAudio::ClickPiece);
+  PlaySound(GameAudio::ClickPiece);
   std::erase(board->temporarySlotsOfPiece, this);
   board->SetBusy(true);
   DisableClick();
@@ -247,7 +248,7 @@ void TripleTile::Settle() {
 void TripleTile::Eliminate(const std::vector<TripleTile*>& matches, TripleTile* second) {
   TileCheckerboard* board = tileOfCheckerboard;
   UITripleTileWindow* window = board->window;
-  tiles::PlaySound(GameAudio::composite);
+  PlaySound(GameAudio::composite);
   const eng::Vec3 p = second->node()->worldPosition();
   for (TripleTile* t : matches) {
     t->node()->setActive(false);

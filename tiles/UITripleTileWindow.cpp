@@ -7,6 +7,8 @@
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "app/TrackerManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Motion.h"
 #include "engine/device/Device.h"
 #include "engine/res/Resources.h"
@@ -24,6 +26,7 @@
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "ui/widgets/PopIn.h"
 
 namespace {
 
@@ -65,13 +68,6 @@ std::optional<game::TileBoardRecord> PlayableLayout(int levelIndex, std::string*
 void OpenPage(const char* key) {
   std::string url = BuildSettings::WebAddress(key);
   if (!url.empty()) eng::WebOpener::Open(url);
-}
-
-// Pop-ups grow in from half size.
-void PopIn(eng::Node* panel) {
-  if (!panel) return;
-  panel->rt.scale = {0.5f, 0.5f};
-  eng::tween::Scale(panel, 1.f, 0.3f).SetEase(eng::EaseType::OutBack);
 }
 
 }  // namespace
@@ -222,7 +218,7 @@ void UITripleTileWindow::BindButtons() {
   if (View->btn_ClosePropPop) View->btn_ClosePropPop->onClick.Add([this] { OnClosePropPop(); });
   if (View->btn_Settings)
     View->btn_Settings->onClick.Add([] {
-      tiles::PlaySound(GameAudio::ButtonClick);
+      PlaySound(GameAudio::ButtonClick);
       UIManager::OpenUI<UISettingPageWindow>(UIManager::Find(typeid(UITripleTileWindow)), true);
     });
 }
@@ -325,10 +321,7 @@ void UITripleTileWindow::OnLevelCompleted() {
   UserData::SetClassicLevel(UserData::ClassicLevel() + 1);
   if (View->tx_CompletelyPopOfLevel)
     View->tx_CompletelyPopOfLevel->text = tiles::LevelLabel(GetLevelIndex() + 1);
-  if (View->go_CompletelyPop) {
-    View->go_CompletelyPop->setActive(true);
-    PopIn(View->go_CompletelyPop->find("go_CompletelyPanel"));
-  }
+  PopIn(View->go_CompletelyPop, "go_CompletelyPanel");
   After(kReopenDelay, [] { Reopen(); });
 }
 
@@ -351,7 +344,7 @@ void UITripleTileWindow::StartTutorial() {
   // back would point at a tile that is in the row already.
   if (View->go_finger && tutorialStep == 0) View->go_finger->rt.anchoredPosition = kFingerStart;
   if (View->tx_firstPlayTips && tutorialStep < 2)
-    View->tx_firstPlayTips->text = tiles::Localized("Click the brick to move it to the bottom.");
+    View->tx_firstPlayTips->text = Localized("Click the brick to move it to the bottom.");
   guide->setActive(true);
   // The hand taps the air over its point; go_finger itself stays where the steps put it.
   if (eng::Node* hand = View->go_finger ? View->go_finger->find("spr_Hand") : nullptr)
@@ -369,8 +362,7 @@ void UITripleTileWindow::TutorialStep1() {
 void UITripleTileWindow::TutorialStep2() {
   TrackerManager::SendEvent("Tutorial2NextClk");
   if (View->tx_firstPlayTips)
-    View->tx_firstPlayTips->text =
-        tiles::Localized("Keep clicking! Match 3 identical bricks to eliminate them.");
+    View->tx_firstPlayTips->text = Localized("Keep clicking! Match 3 identical bricks to eliminate them.");
   if (View->go_finger) eng::tween::AnchorPosX(View->go_finger, kFingerX3, kFingerSeconds);
 }
 
@@ -378,7 +370,7 @@ void UITripleTileWindow::TutorialStep3() {
   TrackerManager::SendEvent("Tutorial2Imp");
   TrackerManager::SendEvent("Tutorial3NextClk");
   if (View->tx_firstPlayTips)
-    View->tx_firstPlayTips->text = tiles::Localized(
+    View->tx_firstPlayTips->text = Localized(
         "Your earnings from each elimination will be accumulated here. You can withdraw all your money after "
         "completing the level!");
   if (View->go_finger) eng::tween::AnchorPos(View->go_finger, kFingerBalance, kFingerSeconds);
@@ -415,7 +407,7 @@ PropTexts TextsOf(UITripleTileWindow::Prop prop) {
 }
 
 void Toast(const char* english) {
-  if (auto* context = GameContext::GetOrCreate()) context->ShowToast(tiles::Localized(english));
+  if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(english));
 }
 
 constexpr const char* kMoveOutRefused = "Conditions of use not met!";
@@ -424,39 +416,36 @@ constexpr const char* kUndoRefused = "No undoable actions!";
 }  // namespace
 
 void UITripleTileWindow::OnMoveOutClick() {
-  tiles::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   if (!model || model->moveOutUsed || !Board()) return;
   if (Board()->currentCollectionSlots.size() < 3) return Toast(kMoveOutRefused);
   OpenPropPop(Prop::MoveOut);
 }
 
 void UITripleTileWindow::OnUndoClick() {
-  tiles::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   if (!model || model->undoUsed) return;
   if (!model->previousTripleTileOfPiece) return Toast(kUndoRefused);
   OpenPropPop(Prop::Undo);
 }
 
 void UITripleTileWindow::OnShuffleClick() {
-  tiles::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   if (!model || model->shuffleUsed) return;
   OpenPropPop(Prop::Shuffle);
 }
 
 void UITripleTileWindow::OpenPropPop(Prop prop) {
   const PropTexts texts = TextsOf(prop);
-  if (View->tx_PropTitle) View->tx_PropTitle->text = tiles::Localized(texts.title);
-  if (View->tx_PropExplainText) View->tx_PropExplainText->text = tiles::Localized(texts.explanation);
-  if (View->tx_PropButtonText) View->tx_PropButtonText->text = tiles::Localized(texts.title);
+  if (View->tx_PropTitle) View->tx_PropTitle->text = Localized(texts.title);
+  if (View->tx_PropExplainText) View->tx_PropExplainText->text = Localized(texts.explanation);
+  if (View->tx_PropButtonText) View->tx_PropButtonText->text = Localized(texts.title);
   const std::pair<eng::Image*, Prop> icons[] = {{View->spr_PropIconMove, Prop::MoveOut},
                                                 {View->spr_PropIconGoBack, Prop::Undo},
                                                 {View->spr_PropIconShuffle, Prop::Shuffle}};
   for (auto [icon, of] : icons)
     if (icon) icon->node()->setActive(of == prop);
-  if (View->go_PropPop) {
-    View->go_PropPop->setActive(true);
-    PopIn(View->go_PropPop->find("go_PropPanel"));
-  }
+  PopIn(View->go_PropPop, "go_PropPanel");
   WalletBridge::Get().HideWallet();
   if (View->btn_GetProp) {
     if (getPropListener_) View->btn_GetProp->onClick.Remove(getPropListener_);
@@ -500,7 +489,7 @@ void UITripleTileWindow::Request(Prop prop) {
 }
 
 void UITripleTileWindow::OnClosePropPop() {
-  tiles::PlaySound(GameAudio::ClosePop);
+  PlaySound(GameAudio::ClosePop);
   EndProp();
 }
 

@@ -1,6 +1,6 @@
 #include "ui/EvaluateController.h"
 
-#include "audio_text/SoundManager.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Image.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
@@ -15,10 +15,6 @@ namespace {
 eng::NodeHandle& dialogNode() {
   static eng::NodeHandle h;
   return h;
-}
-
-void Play(GameAudio id) {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(id, false);
 }
 
 void SetActive(eng::Node* n, bool on) {
@@ -90,7 +86,7 @@ void EvaluateController::Bind() {
   if (fingerFiveToShop)
     fingerFiveToShop->onClick.Add(
         [this] {
-          Play(GameAudio::ButtonClick);
+          PlaySound(GameAudio::ButtonClick);
           OpenStorePage();
           ShowOnly(popEnd);
           Rated();
@@ -99,7 +95,7 @@ void EvaluateController::Bind() {
   if (selectedBefore)
     selectedBefore->onClick.Add(
         [this] {
-          Play(GameAudio::ButtonClick);
+          PlaySound(GameAudio::ButtonClick);
           SetActive(popStart, false);
           SetActive(popInput, true);
           RefreshConfirm();
@@ -109,7 +105,7 @@ void EvaluateController::Bind() {
   if (okButton)
     okButton->onClick.Add(
         [this] {
-          Play(GameAudio::ButtonClick);
+          PlaySound(GameAudio::ButtonClick);
           ShowOnly(nullptr);
           Hide();
           Rated();
@@ -119,7 +115,7 @@ void EvaluateController::Bind() {
     closeButton->backKey = true;
     closeButton->onClick.Add(
         [this] {
-          Play(GameAudio::ClosePop);
+          PlaySound(GameAudio::ClosePop);
           Hide();
           Rated();
         },
@@ -143,7 +139,7 @@ bool EvaluateController::IsShowing() const { return node() && node()->activeInHi
 
 void EvaluateController::OnStarClicked(int index) {
   if (index < 0 || index >= kStars) return;
-  Play(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   selectedIndex = index;
   for (int i = 0; i < static_cast<int>(list.size()); ++i)
     if (auto* img = list[i] ? list[i]->node()->get<eng::Image>() : nullptr)
@@ -156,7 +152,7 @@ void EvaluateController::OnStarClicked(int index) {
 }
 
 void EvaluateController::OnConfirm() {
-  Play(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   if (selectedIndex < 0) {
     eng::Log::Info(kNoStarLog);
     return;

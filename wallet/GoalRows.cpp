@@ -4,6 +4,8 @@
 #include <charconv>
 
 #include "audio_text/LanguageManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/util/Log.h"
 #include "ui/UIManager.h"
 #include "wallet/UIWalletWindow.h"
@@ -64,7 +66,7 @@ void GoalRow::Show(int id, const std::string& rowText, int first, int second, in
     ShowClaimed();
   } else if (done && GetAwardOfClear) {
     GetAwardOfClear->interactable = true;
-    if (claimLabel) claimLabel->text = wallet::Localized("Claim");
+    if (claimLabel) claimLabel->text = Localized("Claim");
   }
   eng::Node::markChanged();
 }
@@ -77,7 +79,7 @@ void GoalRow::ShowClaimed() {
       img->color = kClaimedTint;
     }
   }
-  if (claimLabel) claimLabel->text = wallet::Localized("Claimed");
+  if (claimLabel) claimLabel->text = Localized("Claimed");
   if (InProgress) InProgress->setActive(false);
   eng::Node::markChanged();
 }
@@ -96,7 +98,7 @@ void GoalRow::OnClaim() {
     return;
   }
   // 2.
-  wallet::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   eng::Log::Info("领取成功");
   auto w = UIManager::GetUI<UIWalletWindow>();
   if (!w) return;
@@ -118,7 +120,7 @@ void LevelGoalRow::ShowRow(const LevelGoal& goal) {
   Show(goal.goalId, goal.text, goal.target, goal.progress, goal.progress, goal.target, goal.reward,
        goal.claimed);
   // 5. The title is stored in the language the list was made in; "Hard" in the player's language counts too.
-  if (background && (goal.title == "Hard" || goal.title == wallet::Localized("Hard")))
+  if (background && (goal.title == "Hard" || goal.title == Localized("Hard")))
     background->sprite = SelectedAndNoSelectedSprites()[2];
 }
 

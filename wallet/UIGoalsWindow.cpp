@@ -1,5 +1,6 @@
 #include "wallet/UIGoalsWindow.h"
 
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 #include "ui/UIManager.h"
@@ -35,7 +36,7 @@ void UIGoalsWindow::OnOpen(const UIParams&) {
   if (View->btn_Clear) View->btn_Clear->onClick.Add([this] { ShowClearGoals(); });
   if (View->btn_Close)
     View->btn_Close->onClick.Add([] {
-      wallet::PlaySound(GameAudio::ClosePop);
+      PlaySound(GameAudio::ClosePop);
       UIManager::CloseUI<UIGoalsWindow>();
     });
 }
@@ -76,13 +77,13 @@ void UIGoalsWindow::FillClearGoals() {
 }
 
 void UIGoalsWindow::ShowLevelGoals() {
-  wallet::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   if (!levelRowsBuilt) FillLevelGoals();
   SelectTab(true);
 }
 
 void UIGoalsWindow::ShowClearGoals() {
-  wallet::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   if (!clearRowsBuilt) FillClearGoals();
   SelectTab(false);
 }

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "audio_text/LanguageManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Template.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/DateTime.h"
@@ -33,7 +34,7 @@ RankEntry RankElement::InitText(const std::string& rank, const std::string& name
       rankingImage->sprite = rankingIcons[static_cast<std::size_t>(medal)];
   }
   // 2.
-  if (displayName) displayName->text = LanguageManager::GetText(name, name);
+  if (displayName) displayName->text = Localized(name);
   if (scoreText) scoreText->text = score;
   if (amountText) amountText->text = amount;
   eng::Node::markChanged();
@@ -65,7 +66,7 @@ void UIRankWindow::OnOpen(const UIParams&) {
   // 4.
   if (View->btn_Close)
     View->btn_Close->onClick.Add([] {
-      wallet::PlaySound(GameAudio::ClosePop);
+      PlaySound(GameAudio::ClosePop);
       UIManager::CloseUI<UIRankWindow>();
     });
 }

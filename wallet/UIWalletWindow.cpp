@@ -5,6 +5,7 @@
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
+#include "audio_text/SoundEffect.h"
 #include "audio_text/SoundManager.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
@@ -189,11 +190,11 @@ void UIWalletWindow::BindButtons() {
         SetRecordsHeight(kRecordsExpanded, true);
     });
   on(View->btn_Rank, [] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     UIManager::OpenUI<UIRankWindow>();
   });
   on(View->btn_Missions, [] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     UIManager::OpenUI<UIGoalsWindow>();
   });
   BindPopupButtons();
@@ -251,7 +252,7 @@ void UIWalletWindow::Fly(std::vector<FlyToWallet*>& stack, int kind, eng::Vec3 s
 }
 
 void UIWalletWindow::Landed(FlyToWallet* effect, int kind, float amount) {
-  wallet::PlaySound(GameAudio::addAmount);
+  PlaySound(GameAudio::addAmount);
   if (kind == FlyToWallet::Cash)
     AddToWallet(0.f, amount);
   else

@@ -1,6 +1,6 @@
 #include "wallet/WalletGoals.h"
 
-#include "audio_text/LanguageManager.h"
+#include "audio_text/LocalizedString.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
@@ -81,8 +81,7 @@ std::vector<ClearGoal> CreateClearGoals() {
       {5, "Eliminate 599 times total", 599, 25}, {6, "Eliminate 699 times total", 699, 35},
       {7, "Eliminate 799 times total", 799, 40}, {8, "Eliminate 899 times total", 899, 45},
       {9, "Eliminate 999 times total", 999, 50}, {10, "Eliminate 9999 times total", 1000, 99}};
-  for (const Row& r : rows)
-    goals.push_back({r.goalId, LanguageManager::GetText(r.text, r.text), 0, r.target, r.reward, false});
+  for (const Row& r : rows) goals.push_back({r.goalId, Localized(r.text), 0, r.target, r.reward, false});
   Store(kClearGoalsKey, goals);
   return goals;
 }
@@ -99,10 +98,10 @@ std::vector<LevelGoal> CreateLevelGoals() {
                              {4, "Easy Stage", 20, 10}, {5, "Easy Stage", 35, 15}, {6, "Hard", 40, 20},
                              {7, "Hard", 50, 30},       {8, "Hard", 60, 40},       {9, "Hard", 70, 50},
                              {10, "Hard", 199, 99}};
-  const std::string level = LanguageManager::GetText("Level", "Level");
+  const std::string level = Localized("Level");
   for (const Row& r : rows)
-    goals.push_back({r.goalId, LanguageManager::GetText(r.title, r.title),
-                     level + " " + std::to_string(r.target), 0, r.target, r.reward, false});
+    goals.push_back(
+        {r.goalId, Localized(r.title), level + " " + std::to_string(r.target), 0, r.target, r.reward, false});
   Store(kLevelGoalsKey, goals);
   return goals;
 }

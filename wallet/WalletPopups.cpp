@@ -5,6 +5,8 @@
 #include "app/AdService.h"
 #include "app/TrackerManager.h"
 #include "audio_text/LanguageManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Owner.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
@@ -12,6 +14,7 @@
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/PopIn.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletShared.h"
 #include "wallet/ticker/RecordsTicker.h"
@@ -36,12 +39,12 @@ void UIWalletWindow::BindPopupButtons() {
   };
   // The lucky chest: opened once per window, paid by a rewarded ad: 3 diamonds fly, 3 more follow.
   on(View->btn_LuckChest, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
-    wallet::PopIn(View->go_ChestMask);
+    PlaySound(GameAudio::ButtonClick);
+    PopIn(View->go_ChestMask);
     HideNode(NodeOf(View->btn_LuckChest));
   });
   on(View->btn_GetReward, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     Rewarded("WalletLuckyChest", [this] {
       FlyDiamondsFrom(WorldOf(View->btn_GetReward), static_cast<float>(kChestDiamonds));
       HideNode(View->go_ChestMask);
@@ -53,17 +56,17 @@ void UIWalletWindow::BindPopupButtons() {
     });
   });
   on(View->btn_GiveUp, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     HideNode(View->go_ChestMask);
   });
   // Withdrawal.
   on(View->btn_ClosePassLevel, [this] {
-    wallet::PlaySound(GameAudio::ClosePop);
+    PlaySound(GameAudio::ClosePop);
     HideNode(View->go_PassLevelPop);
   });
   // Bonus.
   on(View->btn_CongratulationsOfClaim, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     Rewarded("WalletBonusClaim", [this] {
       HideNode(View->go_Congratulations);
       FlyDiamondsFrom(WorldOf(View->tx_CongratulationsDiamond), 1.f);
@@ -72,23 +75,23 @@ void UIWalletWindow::BindPopupButtons() {
     });
   });
   on(View->btn_CongratulationsOfGiveUp, [this] {
-    wallet::PlaySound(GameAudio::ClosePop);
+    PlaySound(GameAudio::ClosePop);
     HideNode(View->go_Congratulations);
   });
   // Revive and failed.
   on(View->btn_ReviveButton, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     Rewarded("WalletRevive", [this] {
       HideNode(View->go_Revive);
       if (tileWindow.moveOutTiles) tileWindow.moveOutTiles(true);
     });
   });
   on(View->btn_ReviveClose, [this] {
-    wallet::PlaySound(GameAudio::ClosePop);
+    PlaySound(GameAudio::ClosePop);
     ShowFailedPanel(tileWindow);
   });
   on(View->btn_FailedContinue, [this] {
-    wallet::PlaySound(GameAudio::ButtonClick);
+    PlaySound(GameAudio::ButtonClick);
     // Closing destroys this window: take what the restart needs first.
     auto restart = tileWindow.restartLevel;
     HideNode(View->go_Failed);
@@ -118,7 +121,7 @@ void UIWalletWindow::ShowAdPopup() {
   const float amount = wallet::EliminationAmount(model->countryMappingPrice, gameMode,
                                                  LanguageManager::CurrentLanguage, UserData::ClassicLevel());
   SetText(View->tx_Clear12Amount, "+" + wallet::CashText(Symbol(), amount));
-  wallet::PopIn(View->go_Clear12Pop);
+  PopIn(View->go_Clear12Pop);
 }
 
 void UIWalletWindow::AdPopupAutomatic() {
@@ -181,12 +184,12 @@ void UIWalletWindow::ShowBonusPopup() {
   const float bonus = wallet::BonusAmount(model->countryMappingPrice, LanguageManager::CurrentLanguage);
   SetText(View->tx_CongratulationsAmount, Symbol() + wallet::Shortest(bonus));
   SetText(View->tx_CongratulationsDiamond, "1");
-  wallet::PopIn(View->go_Congratulations);
+  PopIn(View->go_Congratulations);
 }
 
 void UIWalletWindow::OpenWithdrawal() {
   // 1. The click and the statistics.
-  wallet::PlaySound(GameAudio::ButtonClick);
+  PlaySound(GameAudio::ButtonClick);
   const auto figures = statistics.GetTodayClearancesChallengeWithdrawal();
   // 2. The amount and the figures.
   SetText(
@@ -196,7 +199,7 @@ void UIWalletWindow::OpenWithdrawal() {
   SetText(View->tx_AverageChallenge, figures[1]);
   SetText(View->tx_AverageWithdrawal, Symbol() + figures[2]);
   // 3. The tip; the merge mode's levels run fifty where the triple-tile mode's run five.
-  std::string tip = wallet::Localized("After level 5, withdraw your full balance.");
+  std::string tip = Localized("After level 5, withdraw your full balance.");
   if (gameMode == GameMode::Mystery) {
     std::string out;
     for (char c : tip) out += c == '5' ? std::string("50") : std::string(1, c);
@@ -208,7 +211,7 @@ void UIWalletWindow::OpenWithdrawal() {
   SetText(View->tx_PassLevelDate, eng::Log::Format("{0}/{1}/{2}", now.year, now.month, now.day));
   // 5. The tutorial ends here, then the pop-up shows.
   EndTutorialHighlight();
-  wallet::PopIn(View->go_PassLevelPop);
+  PopIn(View->go_PassLevelPop);
 }
 
 void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
@@ -218,7 +221,7 @@ void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
   SetText(View->tx_ReviveClearances, figures[0]);
   SetText(View->tx_ReviveChallenge, figures[1]);
   SetText(View->tx_ReviveWithdrawal, "$" + figures[2]);
-  wallet::PopIn(View->go_Revive);
+  PopIn(View->go_Revive);
 }
 
 void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
@@ -229,9 +232,8 @@ void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
       View->tx_FailedAmount,
       wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
   const int number = (tileWindow.levelIndex ? tileWindow.levelIndex() : 0) + 1;
-  SetText(View->tx_FailedLevel,
-          eng::Log::Format("{0} {1}", LanguageManager::GetText("Level", "Level"), number));
-  wallet::PopIn(View->go_Failed);
+  SetText(View->tx_FailedLevel, eng::Log::Format("{0} {1}", Localized("Level"), number));
+  PopIn(View->go_Failed);
 }
 
 // --- The tutorial highlight: the balance stands out above a dimmed screen until withdrawal. ---

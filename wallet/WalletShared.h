@@ -1,20 +1,11 @@
 #pragma once
-#include <string>
-
-#include "audio_text/GameAudio.h"
 #include "engine/core/Node.h"
 
 // Small calls the wallet's screens share.
 namespace wallet {
 
-// Fire and forget.
-void PlaySound(GameAudio id);
-// The localized text, the English text being its own key and fallback.
-std::string Localized(const std::string& english);
 // The toast of a rewarded ad that did not pay out.
 void ShowAdFailedToast();
-// Shows a pop-up; its card (the child named like "go_...Panel") grows in from half size.
-void PopIn(eng::Node* popup);
 
 // The element T of the first node of that name below root (root included), or null.
 template <class T>

@@ -1,4 +1,35 @@
 #pragma once
+// The automation driver (`--drive`): one JSON command per line in, one JSON answer per line out, in
+// order. docs/DRIVER.md lists the commands and their answers.
+//
+//   // In the floor the command belongs to, once while it starts up:
+//   eng::Driver::Get().Register("hint", [](const nlohmann::json& cmd) {
+//     if (!cmd.contains("level") || !cmd["level"].is_number_integer())
+//       return eng::Driver::Error("hint needs \"level\"");
+//     ...
+//     eng::Driver::Json a;
+//     a["ok"] = true;
+//     return a;
+//   });
+//   // {"cmd":"state","of":"wallet"} answers what this gives:
+//   eng::Driver::Get().RegisterState("wallet", [] { return WalletState(); });
+//
+// Commands are handlers in one table by name. The engine registers its own (EngineCommands.cpp; "state"
+// and "quit" in Driver.cpp, "set" in device/, "screenshot" and "draw" in sdl/, the "replay" state in loop/);
+// every other floor registers the commands and the state answers that belong to it from its own code,
+// so the driver knows no game. A later registration of a name replaces the earlier one; a command whose
+// floor is not linked (the SDL layer in tests) is an unknown command.
+//
+// Timing: a handler runs as soon as its line is read, between two frames. The input it gives (a tap, a
+// key) is routed at once, as the next frame's input would be; the clock stands still unless the handler
+// steps it in whole frames (advance, drag over seconds, draw). "set" and "set_pref" raise onReplayed
+// just before they run, so that a recording keeps them at that frame.
+//
+// Failures: a handler answers Error("what was wrong") for missing or bad arguments, before it changes
+// anything. A blank line, malformed JSON, anything but an object with a "cmd" string, or a name no one
+// registered is answered {"ok":false,"error":...} by the driver itself; an exception out of a handler
+// is caught and answered so too ("command failed: ..."). Every line gets exactly one answer and the
+// driver reads on.
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -11,17 +42,14 @@ namespace eng {
 
 class Node;
 
-// Automation driver: one JSON command per line in, one JSON answer per line out, in order. Time passes
-// only through "advance". Later layers add commands with Register (for example "state", "screenshot").
 class Driver {
  public:
   using Json = nlohmann::ordered_json;
   using Handler = std::function<Json(const nlohmann::json& cmd)>;
+  using StateFn = std::function<Json()>;
 
   static Driver& Get();
   void Register(const std::string& name, Handler h);
-  // {"cmd":"state","of":OF} answers what the provider of OF gives; a later provider replaces one.
-  using StateFn = std::function<Json()>;
   void RegisterState(const std::string& of, StateFn fn);
   // Answers one line; never throws.
   std::string HandleLine(const std::string& line);
@@ -41,6 +69,11 @@ class Driver {
 
  private:
   Driver();
+  Json State(const nlohmann::json& cmd) const;
+  Json Quit(const nlohmann::json& cmd);
+  // The engine's commands that need no more than its core: advance, tap, find, prefs... (EngineCommands.cpp).
+  void RegisterEngineCommands();
+
   std::map<std::string, Handler> handlers_;
   std::map<std::string, StateFn> states_;
   bool quit_ = false;

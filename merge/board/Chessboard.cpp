@@ -5,7 +5,6 @@
 
 #include "app/AdService.h"
 #include "app/TrackerManager.h"
-#include "audio_text/SoundManager.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
 #include "engine/timer/Timer.h"
@@ -113,10 +112,6 @@ void Chessboard::Start() {
 void Chessboard::OnDestroy() { EmptyAllContainerPiecesGroupPoolQueue(); }
 
 void Chessboard::StayInApp1Minute() { TrackerManager::SendEvent("mystery_mins_1_d7"); }
-
-void Chessboard::PlaySound(GameAudio id) {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(id, false);
-}
 
 // --- Colours ---
 

@@ -218,5 +218,4 @@ class Chessboard : public eng::Component {
   void WholeMoveCompletion(ContainerPiecesGroup* emptied, ContainerPieces* target);
   void UnlockBase(ContainerPieces* container);
   void RequestDisposableAd(ContainerPieces* container);
-  static void PlaySound(GameAudio id);
 };

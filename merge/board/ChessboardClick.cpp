@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/TrackerManager.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Log.h"

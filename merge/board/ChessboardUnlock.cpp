@@ -3,7 +3,8 @@
 
 #include "app/GameContext.h"
 #include "app/TrackerManager.h"
-#include "audio_text/LanguageManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/util/Log.h"
 #include "merge/board/Chessboard.h"
 
@@ -31,8 +32,7 @@ void Chessboard::RequestDisposableAd(ContainerPieces* container) {
     if (!boardAlive || !containerAlive) return;
     if (!paid) {
       eng::Log::Info("RewardAd Fail");
-      if (auto* context = GameContext::GetOrCreate())
-        context->ShowToast(LanguageManager::GetText(kNoNetworkText, kNoNetworkText));
+      if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(kNoNetworkText));
       return;
     }
     if (container->GetStatusEnum() != ContainerStatusEnum::WaitOpen || container->CoverMoving()) {

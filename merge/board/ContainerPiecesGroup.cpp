@@ -1,5 +1,6 @@
 #include "merge/board/ContainerPiecesGroup.h"
 
+#include "audio_text/SoundEffect.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
 #include "merge/board/Chessboard.h"
@@ -187,7 +188,7 @@ void ContainerPiecesGroup::SetSelfMask(bool on) const {
 }
 
 void ContainerPiecesGroup::PlayAnimator() {
-  Chessboard::PlaySound(GameAudio::ClickPiece);
+  PlaySound(GameAudio::ClickPiece);
   eng::Node* n = node();
   KillLift();
   anchoredPositionY = n->rt.anchoredPosition.y;
@@ -237,7 +238,7 @@ void ContainerPiecesGroup::StopAnimatorDontMove() {
 }
 
 void ContainerPiecesGroup::Shake(std::function<void()> callback) {
-  Chessboard::PlaySound(GameAudio::Error);
+  PlaySound(GameAudio::Error);
   liftTween_.Kill();
   currentTween.Kill();
   eng::Node* n = node();

@@ -1,6 +1,6 @@
 #include "merge/flow/ComboEffect.h"
 
-#include "audio_text/SoundManager.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/core/Template.h"
 
 namespace {
@@ -61,7 +61,7 @@ void ComboEffect::Play(int count) {
   }
   show(one, true);
   node()->setActive(true);
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(SoundOf(shown), false);
+  PlaySound(SoundOf(shown));
 
   running_.Kill();
   using eng::EaseType;

@@ -2,13 +2,13 @@
 #include <memory>
 
 #include "app/GameContext.h"
-#include "audio_text/SoundManager.h"
-#include "engine/tween/Tween.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "merge/flow/UICompositingModeWindow.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "ui/widgets/PopIn.h"
 
 namespace {
 
@@ -88,15 +88,13 @@ GameClassicData UICompositingModeWindow::NextLevelRecord() const {
 
 void UICompositingModeWindow::PassLevel() {
   if (!model || passLevelDone_) return;
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(GameAudio::ClassicLevelUp, false);
+  PlaySound(GameAudio::ClassicLevelUp);
   if (View->tx_passCurrentLevel) View->tx_passCurrentLevel->text = std::to_string(model->endTarget);
   isgameover = true;
   RunPendingScores();
   if (eng::Node* panel = View->go_Congratulations) {
-    panel->setActive(true);
+    PopIn(panel, "go_CongratulationsPanel");
     if (eng::Node* body = panel->find("go_CongratulationsPanel")) {
-      body->rt.scale = {0.5f, 0.5f};
-      eng::tween::Scale(body, 1.f, 0.3f).SetEase(eng::EaseType::OutBack);
       std::vector<eng::ParticleEffect*> confetti;
       body->getInChildren(confetti);
       for (auto* c : confetti) c->Play();

@@ -3,7 +3,7 @@
 // of the window; only the stored GameClassicData outlives it.
 #include <string>
 
-#include "audio_text/LanguageManager.h"
+#include "audio_text/LocalizedString.h"
 #include "engine/core/ParticleEffect.h"
 
 class Chessboard;
@@ -38,14 +38,11 @@ class CompositingModeModel {
   bool firstPlay = false;
 
   CompositingModeModel()
-      : guideTipText1(Caption("Click to select")),
-        guideTipText2(Caption("Click to move")),
-        guideTipText3(Caption("Click to combine")),
-        guideTipText4(Caption("Click to ADD")),
-        guideTipText5(Caption("Unlock new slots")) {}
+      : guideTipText1(Localized("Click to select")),
+        guideTipText2(Localized("Click to move")),
+        guideTipText3(Localized("Click to combine")),
+        guideTipText4(Localized("Click to ADD")),
+        guideTipText5(Localized("Unlock new slots")) {}
 
   ComboEffect* BatterEffect() const { return _batterEffect; }
-
- private:
-  static std::string Caption(const char* key) { return LanguageManager::GetText(key, key); }
 };

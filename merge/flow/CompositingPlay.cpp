@@ -8,7 +8,8 @@
 #include "app/GameContext.h"
 #include "app/GameLauncher.h"
 #include "app/TrackerManager.h"
-#include "audio_text/SoundManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Animator.h"
@@ -21,12 +22,8 @@
 
 namespace {
 
-void PlaySound(GameAudio id) {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(id, false);
-}
-
 void Toast(const char* key) {
-  if (auto* context = GameContext::GetOrCreate()) context->ShowToast(LanguageManager::GetText(key, key));
+  if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(key));
 }
 
 int BottomValue(const ContainerPieces* c) {

@@ -5,7 +5,8 @@
 
 #include "app/GameContext.h"
 #include "app/TrackerManager.h"
-#include "audio_text/SoundManager.h"
+#include "audio_text/LocalizedString.h"
+#include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
 #include "engine/util/Log.h"
@@ -21,10 +22,6 @@
 #include "wallet/WalletBridge.h"
 
 namespace {
-
-void PlaySound(GameAudio id) {
-  if (auto* s = SoundManager::GetOrCreate()) s->PlaySound(id, false);
-}
 
 void OpenPage(const char* key) {
   std::string url = BuildSettings::WebAddress(key);
@@ -271,7 +268,7 @@ void UICompositingModeWindow::SetTargetRow(int target, bool initial) {
 }
 
 std::string UICompositingModeWindow::TargetTipText(int target) const {
-  return eng::Log::Format("{0} {1}", LanguageManager::GetText(kNextGoalText, kNextGoalText), target);
+  return eng::Log::Format("{0} {1}", Localized(kNextGoalText), target);
 }
 
 // --- C. Closing ---

@@ -1,7 +1,9 @@
 // The small components screens place: each on a bare node tree, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "GameTestSupport.h"
 #include "engine/core/Input.h"
@@ -11,6 +13,7 @@
 #include "ui/widgets/CanvasSortingSetter.h"
 #include "ui/widgets/EndlessSpinner.h"
 #include "ui/widgets/Placeholder.h"
+#include "ui/widgets/PopIn.h"
 #include "ui/widgets/PopupAnimation.h"
 #include "ui/widgets/SlideSwitch.h"
 #include "ui/widgets/SplashScreenSkip.h"
@@ -162,6 +165,45 @@ TEST_F(ComponentsTest, ANewPlayStopsTheOneUnderWayAndAGoneNodeTakesItsCompletion
   Node::Destroy(n);
   Seconds(0.5);
   EXPECT_EQ(closed, 0);
+}
+
+// An in-window pop-up, hidden, with two cards, a dimmer and a card-like child that is no card.
+const char* kInWindowPopup = R"({"name": "go_Pop", "active": false, "stretch": true,
+  "children": [{"name": "spr_Dim", "stretch": true, "image": {}},
+               {"name": "go_APanel", "size": [400, 400], "image": {}},
+               {"name": "go_BPanel", "size": [400, 400], "image": {}},
+               {"name": "go_PanelTitle", "size": [400, 80], "image": {}}]})";
+
+TEST_F(ComponentsTest, PopInShowsThePopUpAndGrowsOnlyItsCardsFromHalfSize) {
+  struct Case {
+    const char* name;
+    const char* panel;
+    std::vector<const char*> grown;  // the children that start at half size
+  };
+  const Case cases[] = {
+      {"every child named ...Panel", "", {"go_APanel", "go_BPanel"}},
+      {"the card by name", "go_BPanel", {"go_BPanel"}},
+      {"a card the pop-up lacks", "go_CPanel", {}},
+  };
+  const char* children[] = {"spr_Dim", "go_APanel", "go_BPanel", "go_PanelTitle"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Node* pop = Build(kInWindowPopup);
+    PopIn(pop, c.panel);
+    EXPECT_TRUE(pop->activeSelf());
+    auto grown = [&](const char* child) {
+      return std::ranges::find(c.grown, std::string_view(child)) != c.grown.end();
+    };
+    for (const char* child : children)
+      EXPECT_FLOAT_EQ(pop->find(child)->rt.scale.x, grown(child) ? 0.5f : 1.f) << child << " at the start";
+    Seconds(0.1);
+    for (const char* child : c.grown) EXPECT_NE(pop->find(child)->rt.scale.x, 0.5f) << child << " on its way";
+    Seconds(0.205);
+    for (const char* child : children)
+      EXPECT_NEAR(pop->find(child)->rt.scale.x, 1.f, 1e-3) << child << " at the end";
+    Node::Destroy(pop);
+  }
+  PopIn(nullptr);
 }
 
 // --- The star sequence. ---
