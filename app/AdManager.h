@@ -23,7 +23,7 @@
 #include <string>
 
 #include "app/IGameAd.h"
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 #include "sdk/AdsNetwork.h"
 
 enum class ADType { Banner = 0, Inter = 1, Reward = 2, AppOpen = 3, Mrec = 4, SumAd = 5 };

@@ -1,5 +1,6 @@
 #include "app/GameContext.h"
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 #include "ui/EvaluateController.h"

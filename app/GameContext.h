@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/GameLoading.h"
-#include "engine/core/Components.h"
+#include "engine/core/Event.h"
+#include "engine/core/Text.h"
 #include "foundation/MonoSingleton.h"
 
 // The app-wide context: the toast any screen can raise, the loading overlay, the rating dialog and a

@@ -22,7 +22,7 @@
 
 #include "app/BuildConfig.h"
 #include "app/ReportConditions.h"
-#include "engine/core/Components.h"
+#include "engine/core/Text.h"
 
 class TrackerManager;
 

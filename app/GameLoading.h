@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
 
 // The full-screen spinner overlay screens raise while they wait. The spinner turns one degree per
 // frame while the overlay shows.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio_text/Localized.h"
-#include "engine/core/Components.h"
+#include "engine/core/Text.h"
 #include "engine/device/Device.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"

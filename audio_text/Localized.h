@@ -8,7 +8,8 @@
 // wrote it, so a template only marks the label.
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 
 class LocalizedText : public eng::Component {
  public:

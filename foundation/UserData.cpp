@@ -1,6 +1,6 @@
 #include "foundation/UserData.h"
 
-#include "engine/core/Components.h"
+#include "engine/core/Motion.h"
 #include "engine/util/Log.h"
 
 namespace {

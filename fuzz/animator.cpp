@@ -3,8 +3,10 @@
 #include "engine/tween/Animator.h"
 
 #include "FuzzSupport.h"
-#include "engine/core/Components.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Image.h"
 #include "engine/core/Node.h"
+#include "engine/core/Text.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Json.h"
 

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Event.h"
 
 namespace sdk {
 

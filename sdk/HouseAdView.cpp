@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Button.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 

@@ -14,7 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 
 namespace sdk {
 

@@ -22,7 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Text.h"
 #include "engine/tween/Tween.h"
 #include "tiles/rules/TileSolver.h"
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 
 // The level-start banner on go_Start: two halves slide in with the level number and the difficulty,
 // stay a moment, then slide apart while the banner fades, and the banner hides itself.

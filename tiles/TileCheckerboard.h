@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 #include "engine/core/Template.h"
 #include "engine/tween/Ease.h"
 #include "tiles/rules/TileRules.h"

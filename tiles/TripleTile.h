@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Event.h"
+#include "engine/core/Image.h"
 #include "engine/tween/Tween.h"
 #include "tiles/rules/TileRules.h"
 

@@ -9,6 +9,7 @@
 #include "app/TrackerManager.h"
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Motion.h"
 #include "engine/device/Device.h"
 #include "engine/res/Resources.h"
 #include "engine/timer/Timer.h"

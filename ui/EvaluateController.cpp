@@ -1,6 +1,7 @@
 #include "ui/EvaluateController.h"
 
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Image.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
 
 class TextField;
 

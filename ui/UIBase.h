@@ -3,7 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/core/Components.h"
+#include "engine/core/Canvas.h"
+#include "engine/core/Image.h"
 #include "ui/UITypes.h"
 #include "ui/UIView.h"
 

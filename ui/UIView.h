@@ -4,8 +4,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Canvas.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Image.h"
+#include "engine/core/Layout.h"
 #include "engine/core/Node.h"
+#include "engine/core/ParticleEffect.h"
+#include "engine/core/RectMask.h"
+#include "engine/core/Text.h"
 
 // One element of a view, filled from the child at path below the view's root when the view is bound.
 struct UIFieldAttribute {

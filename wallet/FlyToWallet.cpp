@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Motion.h"
 #include "engine/tween/Tween.h"
 
 void FlyToWallet::Bind() {

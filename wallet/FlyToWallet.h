@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 #include "engine/tween/Tween.h"
 
 class FlyToWallet : public eng::Component {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 #include "wallet/WalletGoals.h"
 
 class UIWalletWindow;

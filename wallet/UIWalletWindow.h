@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 #include "engine/tween/Tween.h"
 #include "foundation/GameMode.h"
 #include "ui/UIBase.h"

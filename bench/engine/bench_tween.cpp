@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/tween/Tween.h"
 

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "engine/core/Canvas.h"
 #include "engine/res/Resources.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/Sdl.h"

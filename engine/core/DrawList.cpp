@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Canvas.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/RectMask.h"
+
 namespace eng {
 namespace {
 

@@ -2,7 +2,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/Components.h"
+// The kinds a DrawItem is made of, for those who draw or route taps from the list.
+#include "engine/core/Image.h"
+#include "engine/core/ParticleEffect.h"
+#include "engine/core/Text.h"
 
 namespace eng {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Canvas.h"
+#include "engine/core/CanvasGroup.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 

@@ -1,5 +1,6 @@
 #include "engine/core/Input.h"
 
+#include "engine/core/CanvasGroup.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Focus.h"
 #include "engine/core/ScrollView.h"

@@ -3,7 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Event.h"
 
 namespace eng {
 

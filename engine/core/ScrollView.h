@@ -14,7 +14,7 @@
 // and springs back inside its bounds. The mouse wheel moves it scrollSensitivity px per notch and
 // stops at the edges. All motion happens in Update, so the virtual clock and the screen see the same
 // drag; a ScrollRect whose content is gone (or never set) stays still.
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 
 namespace eng {
 

@@ -7,6 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Button.h"
+#include "engine/core/Canvas.h"
+#include "engine/core/Layout.h"
+#include "engine/core/ParticleEffect.h"
+#include "engine/core/RectMask.h"
+#include "engine/core/Spin.h"
 #include "engine/res/Resources.h"
 #include "engine/tween/Animator.h"
 #include "engine/util/Json.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Text.h"
 
 namespace eng {
 

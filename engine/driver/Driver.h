@@ -36,7 +36,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Event.h"
 
 namespace eng {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Canvas.h"
+#include "engine/core/CanvasGroup.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Focus.h"
 #include "engine/core/Input.h"

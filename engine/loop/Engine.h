@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Event.h"
 
 namespace eng {
 

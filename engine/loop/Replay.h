@@ -7,14 +7,7 @@
 //   tilemerge --replay FILE --window   the same in a window, at the recorded pace; play goes on after
 //   tilemerge --replay FILE --drive    ... then read driver commands (docs/DRIVER.md)
 //
-// A replay holds the build and its format version, the random seed, the options that change play
-// (language, network, ads off, cleared data), the date-time and UTC offset at the start, every stored
-// setting and the outside services' files of the profile at the start, the length of every frame, and
-// every input (pointer press, drag and release at canvas points, wheel notches, keys, typed text) and
-// outside change (the pause notice, a jump of the wall clock, network reachability, the driver's "set"
-// and "set_pref" commands) with the frame it came before. Its end
-// holds the frame count, the stored settings and what the driver tells of the boards then
-// (kReplayEndStates), which a replay is checked against.
+// What a replay holds, and how its file is written and read: ReplayFormat.h.
 //
 // Recording: every run records itself into memory from its start (ReplayRecorder::Get()); nothing is
 // written unless asked: --record at the end of the run, or SaveSession (the settings page's button).
@@ -27,84 +20,19 @@
 // with the frames from the recorded start, and the window keeps it and the network with the system's,
 // recording each change.
 //
-// Safety: a replay file is outside input. It is read field by field and bounded in size; one written
-// by another build or in a format this build cannot read is refused with a plain message, since its
-// rules may differ. Its driver commands are only those that change play (Driver::Replayed).
-// A replay never runs in the player's own settings: it gets a fresh temporary profile unless
+// Safety: a replay never runs in the player's own settings: it gets a fresh temporary profile unless
 // --profile names one, and starts there from the recorded settings.
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/core/Input.h"
 #include "engine/core/Owner.h"
-#include "engine/store/SettingsStore.h"
+#include "engine/loop/ReplayFormat.h"
 
 namespace eng {
 
 struct Options;
-
-struct ReplayEvent {
-  enum class Kind { PointerDown, PointerUp, Key, Text, Pause, Time, Network, PointerMove, Wheel, Command };
-  long frame = 0;  // the frames stepped before it, from the session's start
-  Kind kind = Kind::PointerDown;
-  Vec2 point;              // PointerDown, PointerUp, PointerMove, Wheel
-  Vec2 notches;            // Wheel
-  int key = 0;             // Key: the Key's value in this build
-  bool flag = false;       // Key: routed; Pause: paused; Network: reachable
-  std::string text;        // Text
-  std::int64_t time = 0;   // Time: UTC seconds
-  nlohmann::json command;  // Command: a driver command that changes play (Driver::Replayed)
-  bool operator==(const ReplayEvent&) const = default;
-};
-
-struct ReplayFile {
-  static constexpr const char* kFormat = "tilemerge-replay";
-  // 2 added drags, the wheel and the driver's commands; a file of 1 lacks them and plays as it did.
-  static constexpr int kVersion = 2, kOldestVersion = 1;
-  static constexpr std::size_t kMaxBytes = 256u << 20;
-
-  int version = kVersion;
-  std::string build = TM_VERSION;
-  std::uint64_t seed = 0;
-  std::string lang;            // the language the game was told or found
-  std::optional<bool> online;  // --online / --offline
-  bool noAds = false, clearData = false;
-  bool network = true;         // reachability at the start when not forced
-  std::int64_t startTime = 0;  // UTC seconds
-  long utcOffset = 0;          // seconds east of UTC at the start
-  std::vector<SettingsStore::Entry> store;
-  // The profile's files of the outside services (config folder), none when absent.
-  std::map<std::string, std::optional<std::string>> files;
-  struct Run {
-    float dt = 0;
-    long count = 0;
-    bool operator==(const Run&) const = default;
-  };
-  std::vector<Run> frames;
-  std::vector<ReplayEvent> events;
-  bool truncated = false;
-  // The end: the frames stepped, the stored settings and the driver's states then.
-  long endFrame = 0;
-  std::vector<SettingsStore::Entry> endStore;
-  nlohmann::json endStates = nlohmann::json::object();
-
-  long FrameCount() const;
-  nlohmann::ordered_json ToJson() const;
-  // None, with the reason, for a file that is not a replay, is damaged, or comes from another build.
-  static std::optional<ReplayFile> Parse(const std::string& text, std::string* error);
-  static std::optional<ReplayFile> Load(const std::filesystem::path& file, std::string* error);
-  bool Write(const std::filesystem::path& file, std::string* error) const;
-};
-
-// The files of the config folder a replay carries.
-inline const char* const kReplayConfigFiles[] = {"remote-config.json", "attribution.json"};
-// The driver states a replay's end holds: the triple-tile board and row, the merge board, the wallet.
-inline const char* const kReplayEndStates[] = {"tiles", "merge", "wallet"};
 
 // Fills the options a replay ran with into o (seed, language, network, ads, cleared data), and makes
 // the run headless unless a window was asked for. A file that cannot be read leaves o as it is; App

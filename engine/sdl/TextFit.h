@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Text.h"
 #include "engine/sdl/LabelStyle.h"
 
 namespace eng::sdl {

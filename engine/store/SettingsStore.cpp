@@ -9,17 +9,16 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <system_error>
 
+#include "engine/store/SettingsStoreSql.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
 
 namespace eng {
 namespace fs = std::filesystem;
+using namespace settings_sql;  // the table's reading, shared with the repair
 
 namespace {
 
@@ -84,7 +83,31 @@ int ExecSingle(sqlite3* db, const char* sql, std::string* answer) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// The value of a row as the store reads it; none when the type and the value do not agree.
+bool Identity(const std::string& file, std::uint64_t* dev, std::uint64_t* ino) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  *dev = static_cast<std::uint64_t>(st.st_dev);
+  *ino = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+// Frames between retries after n failed commits in a row: 1, 2, 4 … 64 (about a second).
+std::uint64_t RetryDelay(int n) { return std::uint64_t{1} << std::min(n - 1, 6); }
+
+// Frames between checks that the file is still there while nothing is written.
+constexpr std::uint64_t kCheckEvery = 60;
+
+bool StepDone(sqlite3_stmt* st) {
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+namespace settings_sql {
+
 std::optional<std::variant<int, float, std::string>> RowValue(sqlite3_stmt* st, int typeCol, int valueCol) {
   const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, typeCol));
   std::string type = t ? t : "";
@@ -105,94 +128,7 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
   return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
 }
 
-bool Identity(const std::string& file, std::uint64_t* dev, std::uint64_t* ino) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
-  *dev = static_cast<std::uint64_t>(st.st_dev);
-  *ino = static_cast<std::uint64_t>(st.st_ino);
-  return true;
-}
-
-// A file cut short (a full disk, a copy broken off) reads as malformed as a whole; padded with
-// zeros to the size its header gives, every page that survived can be read again.
-void PadToHeaderSize(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char h[100] = {};
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) return;
-  std::uint64_t page = (std::uint64_t{h[16]} << 8) | h[17];
-  if (page == 1) page = 65536;
-  std::uint64_t pages = (std::uint64_t{h[28]} << 24) | (std::uint64_t{h[29]} << 16) | (h[30] << 8) | h[31];
-  std::error_code ec;
-  std::uint64_t size = fs::file_size(file, ec);
-  if (ec || page < 512 || (page & (page - 1)) != 0) return;
-  std::uint64_t want = std::max((size + page - 1) / page * page, pages * page);
-  // A header that claims far more than the file holds is itself damage: padding stays small.
-  if (want > size && want <= std::max<std::uint64_t>(size * 4, std::uint64_t{16} << 20))
-    fs::resize_file(file, want, ec);
-}
-
-// Frames between retries after n failed commits in a row: 1, 2, 4 … 64 (about a second).
-std::uint64_t RetryDelay(int n) { return std::uint64_t{1} << std::min(n - 1, 6); }
-
-// Frames between checks that the file is still there while nothing is written.
-constexpr std::uint64_t kCheckEvery = 60;
-
-// What a settings table made by kSchema looks like: its columns, then everything hanging on it. A
-// damaged schema can still read (a renamed column, a stray trigger or index) while every write fails.
-constexpr const char* kShape =
-    "key:TEXT:1:1;type:TEXT:1:0;value::0:0;|index:sqlite_autoindex_settings_1;table:settings;";
-
-int TableShape(sqlite3* db, std::string* shape) {
-  shape->clear();
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('settings')", -1,
-                              &st, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    *shape +=
-        ColumnText(st, 0) + ":" + ColumnText(st, 1) + ":" + ColumnText(st, 2) + ":" + ColumnText(st, 3) + ";";
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) return rc;
-  *shape += "|";
-  rc = sqlite3_prepare_v2(
-      db,
-      "SELECT type, name FROM sqlite_schema WHERE tbl_name = 'settings' COLLATE NOCASE ORDER BY type, name",
-      -1, &st, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) *shape += ColumnText(st, 0) + ":" + ColumnText(st, 1) + ";";
-  sqlite3_finalize(st);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// On the salvage copy only: a damaged table definition reads every row through the wrong columns, so
-// it is put back as the store made it, and what else hangs on the table is dropped.
-void RepairShape(const std::string& copy) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    std::string shape;
-    if (TableShape(db, &shape) == SQLITE_OK && shape != kShape && shape != "|") {
-      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-      sqlite3_exec(db,
-                   "PRAGMA writable_schema = ON;"
-                   "UPDATE sqlite_schema SET sql = 'CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, "
-                   "type TEXT NOT NULL, value)' WHERE type = 'table' AND name = 'settings' COLLATE NOCASE;"
-                   "DELETE FROM sqlite_schema WHERE tbl_name = 'settings' COLLATE NOCASE AND type <> 'table' "
-                   "AND name <> 'sqlite_autoindex_settings_1';"
-                   "PRAGMA writable_schema = OFF;",
-                   nullptr, nullptr, nullptr);
-    }
-  }
-  sqlite3_close(db);
-}
-
-bool StepDone(sqlite3_stmt* st) {
-  int rc = sqlite3_step(st);
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return rc == SQLITE_DONE;
-}
-
-}  // namespace
+}  // namespace settings_sql
 
 SettingsStore& SettingsStore::Get() {
   static SettingsStore shared;
@@ -360,100 +296,6 @@ int SettingsStore::LoadAll(std::string* error) {
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) values_.clear();
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// Reads the rows of a damaged file in rowid order; where a page cannot be read, the scan jumps ahead in
-// growing steps until it lands past it. Then the keys the index still knows tell what was lost.
-bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
-  std::map<std::string, Value> rows;
-  std::set<std::string> known;
-  // Read from a copy: opening the damaged file could replay its journal into it, and it is kept as found.
-  const std::string copy = file + ".salvage";
-  std::error_code ignore;
-  fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ignore);
-  fs::remove(copy + "-wal", ignore);
-  fs::remove(copy + "-shm", ignore);
-  if (fs::exists(file + "-wal", ignore)) fs::copy_file(file + "-wal", copy + "-wal", ignore);
-  PadToHeaderSize(copy);
-  RepairShape(copy);
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* scan = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT rowid, key, type, value FROM settings WHERE rowid >= ?1 ORDER BY rowid",
-                           -1, &scan, nullptr) == SQLITE_OK) {
-      // A damaged tree may answer out of order or in circles: the scan only moves forward, and the
-      // rows and jumps it spends are bounded.
-      constexpr std::size_t kMaxRows = 1 << 20;
-      constexpr int kMaxJumps = 10000;
-      sqlite3_int64 next = INT64_MIN, step = 1;
-      std::size_t seen = 0;
-      bool done = false;
-      for (int jumps = 0; !done && jumps < kMaxJumps && seen < kMaxRows; ++jumps) {
-        sqlite3_bind_int64(scan, 1, next);
-        int rc = SQLITE_DONE;
-        bool moved = false;
-        while (seen < kMaxRows && (rc = sqlite3_step(scan)) == SQLITE_ROW) {
-          ++seen;
-          sqlite3_int64 id = sqlite3_column_int64(scan, 0);
-          if (id < next) continue;
-          if (auto v = RowValue(scan, 2, 3)) rows[ColumnText(scan, 1)] = std::move(*v);
-          moved = true;
-          if (id == INT64_MAX) {
-            done = true;
-            break;
-          }
-          next = id + 1;
-        }
-        sqlite3_reset(scan);
-        if (rc == SQLITE_DONE) break;
-        step = moved ? 1 : step * 2;
-        if (next > INT64_MAX - step || step > (sqlite3_int64{1} << 40)) break;
-        next += step;
-      }
-    }
-    sqlite3_finalize(scan);
-    sqlite3_stmt* keys = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key FROM settings ORDER BY key", -1, &keys, nullptr) == SQLITE_OK)
-      while (sqlite3_step(keys) == SQLITE_ROW) known.insert(ColumnText(keys, 0));
-    sqlite3_finalize(keys);
-  }
-  sqlite3_close(db);
-  for (const char* part : {"", "-wal", "-shm"}) fs::remove(copy + part, ignore);
-
-  std::error_code ec;
-  fs::rename(file, file + ".corrupt", ec);
-  if (ec) {
-    Log::Error("settings: cannot move " + file + " aside: " + ec.message() +
-               "; settings are kept in memory only");
-    return false;
-  }
-  // The journal belongs to the damaged file; it must not be replayed into the fresh one.
-  fs::rename(file + "-wal", file + ".corrupt-wal", ignore);
-  fs::remove(file + "-shm", ignore);
-  int code = SQLITE_OK;
-  std::string error;
-  if (!OpenAt(file, syncFull, &code, &error)) {
-    Log::Error("settings: cannot create " + file + " (" + error + "); settings are kept in memory only");
-    return false;
-  }
-  std::string lost;
-  std::size_t lostCount = 0;
-  for (const auto& key : known)
-    if (!rows.count(key) && lostCount++ < 50) lost += (lostCount > 1 ? ", \"" : "\"") + key + "\"";
-  if (lostCount > 50) lost += " and " + std::to_string(lostCount - 50) + " more";
-  for (auto& [key, value] : rows) {
-    values_[key] = value;
-    pending_[key] = std::move(value);
-  }
-  std::string note;
-  if (!FlushLocked()) note = "; not yet written";
-  Log::Error("settings: salvaged " + std::to_string(rows.size()) + " entries of the damaged " + file +
-             " (kept as " + file + ".corrupt)" + note +
-             (lostCount      ? "; lost " + std::to_string(lostCount) + ": " + lost
-              : rows.empty() ? "; nothing could be read"
-                             : "; no known entry lost"));
-  return true;
 }
 
 void SettingsStore::CloseDb() {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/core/Motion.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 

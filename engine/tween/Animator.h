@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "engine/core/Motion.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 

@@ -29,7 +29,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Graphic.h"
+#include "engine/core/Image.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/tween/Ease.h"

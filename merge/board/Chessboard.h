@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "audio_text/GameAudio.h"
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 #include "foundation/GameClassicData.h"
 #include "merge/board/ChessboardWindow.h"
 #include "merge/board/ContainerPieces.h"

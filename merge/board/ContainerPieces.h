@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
+#include "engine/core/ParticleEffect.h"
+#include "engine/core/RectMask.h"
 #include "engine/tween/Tween.h"
 #include "merge/board/MergeTypes.h"
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
+#include "engine/core/Layout.h"
 #include "engine/tween/Tween.h"
 #include "merge/board/MergeTypes.h"
 

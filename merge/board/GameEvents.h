@@ -5,7 +5,7 @@
 //
 // One shared object, made on first use under a lock and never destroyed. Listeners are called on
 // the main thread, in the order added; one added with an owner goes with its owner.
-#include "engine/core/Components.h"
+#include "engine/core/Event.h"
 
 class GameEvents {
  public:

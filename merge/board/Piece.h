@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
+#include "engine/core/Layout.h"
+#include "engine/core/ParticleEffect.h"
+#include "engine/core/Text.h"
 
 // One tile of the merge board: a coloured slab with its value printed on a light label. Its node is
 // built by Piece::Build (the board's piece template) and lives in the board's piece pool when idle.

@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
 #include "engine/tween/Tween.h"
 
 class ComboEffect : public eng::Component {

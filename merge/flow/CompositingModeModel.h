@@ -4,7 +4,7 @@
 #include <string>
 
 #include "audio_text/LocalizedString.h"
-#include "engine/core/Components.h"
+#include "engine/core/ParticleEffect.h"
 
 class Chessboard;
 class ComboEffect;

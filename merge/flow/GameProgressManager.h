@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 #include "engine/tween/Animator.h"
 
 struct Target {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Button.h"
 #include "engine/core/Template.h"
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"

@@ -2,7 +2,11 @@
 
 #include <functional>
 
+#include "engine/core/Canvas.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Image.h"
 #include "engine/core/Input.h"
+#include "engine/core/RectMask.h"
 
 using namespace eng;
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Button.h"
+#include "engine/core/Input.h"
 #include "engine/core/ScrollView.h"
 #include "engine/core/Template.h"
 #include "engine/device/Device.h"

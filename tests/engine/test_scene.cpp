@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Components.h"
+#include "engine/core/Event.h"
+#include "engine/core/Layout.h"
+#include "engine/core/ParticleEffect.h"
+#include "engine/core/Spin.h"
 #include "engine/loop/Engine.h"
 
 using namespace eng;

@@ -5,6 +5,11 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/core/Button.h"
+#include "engine/core/Canvas.h"
+#include "engine/core/Layout.h"
+#include "engine/core/ParticleEffect.h"
+#include "engine/core/Spin.h"
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"
 #include "engine/tween/Animator.h"

@@ -5,8 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Image.h"
+#include "engine/core/Motion.h"
 #include "engine/core/Node.h"
+#include "engine/core/Text.h"
 #include "engine/tween/Animator.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"

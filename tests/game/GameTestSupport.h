@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "audio_text/LanguageManager.h"
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"

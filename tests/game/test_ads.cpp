@@ -1,5 +1,7 @@
 // The ads service over the house-ad network stand-in, on the virtual clock: what each request
 // answers and when, the house ad on screen, reloading, the better-paying choice and the driver.
+#include "engine/core/Canvas.h"
+#include "engine/core/Text.h"
 #include "test_ads_support.h"
 
 namespace adstest {

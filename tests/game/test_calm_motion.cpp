@@ -1,6 +1,9 @@
 // Calm motion: the switch keeps every timing play relies on and stills what only moves for show.
 #include <gtest/gtest.h>
 
+#include "engine/core/Image.h"
+#include "engine/core/Motion.h"
+#include "engine/core/ParticleEffect.h"
 #include "engine/driver/Driver.h"
 #include "test_triple_support.h"
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
+#include "engine/core/CanvasGroup.h"
+#include "engine/core/Image.h"
 #include "engine/core/Input.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The dead-end hint of the triple-tile window, played on the virtual clock: a board brought to a dead
 // end, a board that stays clearable, the props it points at, the switch, the budget, and answers that
 // come for a board that has moved on.
+#include "engine/core/Button.h"
 #include "test_triple_support.h"
 #include "tiles/DeadEndHint.h"
 

@@ -3,6 +3,7 @@
 
 #include "GameTestSupport.h"
 #include "app/GameContext.h"
+#include "engine/core/Canvas.h"
 
 namespace {
 

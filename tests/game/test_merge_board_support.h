@@ -14,6 +14,7 @@
 
 #include "GameTestSupport.h"
 #include "app/GameContext.h"
+#include "engine/core/Canvas.h"
 #include "engine/core/Input.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"

@@ -1,5 +1,6 @@
 // The merge window's guidance: the first game's tutorial step by step, the idle hints and the input
 // watchdog.
+#include "engine/core/CanvasGroup.h"
 #include "test_merge_flow_support.h"
 
 namespace mergeflow {

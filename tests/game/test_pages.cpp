@@ -4,6 +4,7 @@
 
 #include "app/AdService.h"
 #include "audio_text/SoundManager.h"
+#include "engine/core/Motion.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Replay.h"
 #include "engine/util/Paths.h"

@@ -2,6 +2,7 @@
 // row, the board and the temporary slots, and what a late ad answer does when the board has moved on.
 #include <map>
 
+#include "engine/core/Button.h"
 #include "test_triple_support.h"
 
 namespace triple {

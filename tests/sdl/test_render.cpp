@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"
 #include "engine/sdl/Painter.h"

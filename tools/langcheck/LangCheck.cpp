@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "audio_text/LanguageManager.h"
+#include "engine/core/Layout.h"
 #include "engine/core/Node.h"
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Text.h"
 
 namespace langcheck {
 

@@ -6,7 +6,7 @@
 // The element gets a canvas when it has none; the canvas sorts on its own from then on.
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Canvas.h"
 
 class CanvasSortingSetter : public eng::Component {
  public:

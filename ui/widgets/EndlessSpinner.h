@@ -6,7 +6,7 @@
 // When it starts with spinEnabled set, the rotation is reset to zero; each turn goes on from where the
 // last one ended, linearly. With spinEnabled clear it stays still. It keeps the window drawing while
 // it turns, so it belongs on screens that are shown for a moment, not on idle ones.
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 
 class EndlessSpinner : public eng::Component {
  public:

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 
 class testaa : public eng::Component {
  public:

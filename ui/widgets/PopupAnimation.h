@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
 
 class PopupAnimation : public eng::Component {
  public:

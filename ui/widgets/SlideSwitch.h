@@ -12,7 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Button.h"
+#include "engine/core/Image.h"
 #include "engine/tween/Tween.h"
 
 class SlideSwitch : public eng::Component {

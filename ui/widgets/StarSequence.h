@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 
 class StarSequence : public eng::Component {
  public:

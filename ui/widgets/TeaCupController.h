@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Node.h"
 
 class TeaCupController : public eng::Component {
  public:

@@ -9,7 +9,7 @@
 // a caret follows the text while the box has the keyboard. Only one box has it at a time.
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Text.h"
 
 class TextField : public eng::Component {
  public:

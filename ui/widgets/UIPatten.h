@@ -8,7 +8,9 @@
 // the look, so the day look is the one shown.
 #include <string>
 
-#include "engine/core/Components.h"
+#include "engine/core/Event.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 
 enum class UIPattenType { Day = 0, Night = 1 };
 

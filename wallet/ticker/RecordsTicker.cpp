@@ -1,6 +1,7 @@
 #include "wallet/ticker/RecordsTicker.h"
 
 #include "audio_text/LanguageManager.h"
+#include "engine/core/Layout.h"
 #include "engine/core/Template.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"

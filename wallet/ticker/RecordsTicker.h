@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Components.h"
+#include "engine/core/Image.h"
+#include "engine/core/Text.h"
 
 struct RecordRow {
   eng::Image* payIcon = nullptr;

@@ -1,0 +1,31 @@
+#pragma once
+// Private to the settings store: how SettingsStore.cpp and its repair (SettingsStoreRepair.cpp) read
+// the settings table through SQLite. Everyone else goes through SettingsStore.h.
+//
+// Each call works on the connection or statement it is given and keeps no state; errors come back as
+// SQLite result codes, or as none for a row the store cannot read.
+#include <optional>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng::settings_sql {
+
+// What a settings table made by the store's schema looks like: its columns, then everything hanging
+// on it. A damaged schema can still read (a renamed column, a stray trigger or index) while every
+// write fails.
+inline constexpr const char* kShape =
+    "key:TEXT:1:1;type:TEXT:1:0;value::0:0;|index:sqlite_autoindex_settings_1;table:settings;";
+
+// The table's columns, then what hangs on it, spelled as kShape is.
+int TableShape(sqlite3* db, std::string* shape);
+
+// The value of a row as the store reads it; none when the type and the value do not agree.
+std::optional<std::variant<int, float, std::string>> RowValue(sqlite3_stmt* st, int typeCol, int valueCol);
+
+// A text column's bytes, embedded zeros included; empty for NULL.
+std::string ColumnText(sqlite3_stmt* st, int col);
+
+}  // namespace eng::settings_sql
