@@ -5,6 +5,7 @@
 #include "audio_text/LanguageManager.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/core/Input.h"
+#include "engine/core/Modal.h"
 #include "engine/loop/Replay.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
@@ -132,10 +133,10 @@ void UISettingPageWindow::SaveReplay() {
 
 void UISettingPageWindow::BindButtons() {
   eng::Node* owner = UIGo();
-  if (View->btn_closeUISettingPageWindow) {
-    View->btn_closeUISettingPageWindow->backKey = true;
-    OnClick(View->btn_closeUISettingPageWindow, owner, [this] { CloseWithAnimation(); });
-  }
+  // The back key takes the second panel's back arrow while it shows, else the close button.
+  eng::Modal::Declare(owner,
+                      eng::BackKey::Press({View->btn_BackToMainPanel, View->btn_closeUISettingPageWindow}));
+  OnClick(View->btn_closeUISettingPageWindow, owner, [this] { CloseWithAnimation(); });
   std::weak_ptr<UIBaseWindow> opener = currentUIBaseWindow;
   OnClick(View->btn_replayGame, owner, [opener] {
     PlaySound(GameAudio::ButtonClick);
@@ -156,13 +157,10 @@ void UISettingPageWindow::BindButtons() {
     PlaySound(GameAudio::ButtonClick);
     ShowMorePanel(true);
   });
-  if (View->btn_BackToMainPanel) {
-    View->btn_BackToMainPanel->backKey = true;
-    OnClick(View->btn_BackToMainPanel, owner, [this] {
-      PlaySound(GameAudio::ButtonClick);
-      ShowMorePanel(false);
-    });
-  }
+  OnClick(View->btn_BackToMainPanel, owner, [this] {
+    PlaySound(GameAudio::ButtonClick);
+    ShowMorePanel(false);
+  });
   OnClick(View->btn_BackHome, owner, [opener] {
     PlaySound(GameAudio::ButtonClick);
     // Through the mode window, so a merge level is saved as its own back button saves it.

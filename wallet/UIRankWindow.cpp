@@ -4,6 +4,7 @@
 
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Template.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/DateTime.h"
@@ -69,6 +70,7 @@ void UIRankWindow::OnOpen(const UIParams&) {
       PlaySound(GameAudio::ClosePop);
       UIManager::CloseUI<UIRankWindow>();
     });
+  eng::Modal::Declare(UIGo(), eng::BackKey::Press({View->btn_Close}));
 }
 
 void UIRankWindow::UpdateLoginDay() { RankList::UpdateLoginDay(); }

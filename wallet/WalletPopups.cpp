@@ -7,6 +7,7 @@
 #include "audio_text/LanguageManager.h"
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Owner.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
@@ -40,7 +41,7 @@ void UIWalletWindow::BindPopupButtons() {
   // The lucky chest: opened once per window, paid by a rewarded ad: 3 diamonds fly, 3 more follow.
   on(View->btn_LuckChest, [this] {
     PlaySound(GameAudio::ButtonClick);
-    PopIn(View->go_ChestMask);
+    PopIn(View->go_ChestMask, eng::BackKey::Press({View->btn_GiveUp}));
     HideNode(NodeOf(View->btn_LuckChest));
   });
   on(View->btn_GetReward, [this] {
@@ -121,7 +122,8 @@ void UIWalletWindow::ShowAdPopup() {
   const float amount = wallet::EliminationAmount(model->countryMappingPrice, gameMode,
                                                  LanguageManager::CurrentLanguage, UserData::ClassicLevel());
   SetText(View->tx_Clear12Amount, "+" + wallet::CashText(Symbol(), amount));
-  PopIn(View->go_Clear12Pop);
+  // It ends on its own, with an ad: the back key waits for it.
+  PopIn(View->go_Clear12Pop, eng::BackKey::Swallow());
 }
 
 void UIWalletWindow::AdPopupAutomatic() {
@@ -184,7 +186,7 @@ void UIWalletWindow::ShowBonusPopup() {
   const float bonus = wallet::BonusAmount(model->countryMappingPrice, LanguageManager::CurrentLanguage);
   SetText(View->tx_CongratulationsAmount, Symbol() + wallet::Shortest(bonus));
   SetText(View->tx_CongratulationsDiamond, "1");
-  PopIn(View->go_Congratulations);
+  PopIn(View->go_Congratulations, eng::BackKey::Press({View->btn_CongratulationsOfGiveUp}));
 }
 
 void UIWalletWindow::OpenWithdrawal() {
@@ -211,7 +213,7 @@ void UIWalletWindow::OpenWithdrawal() {
   SetText(View->tx_PassLevelDate, eng::Log::Format("{0}/{1}/{2}", now.year, now.month, now.day));
   // 5. The tutorial ends here, then the pop-up shows.
   EndTutorialHighlight();
-  PopIn(View->go_PassLevelPop);
+  PopIn(View->go_PassLevelPop, eng::BackKey::Press({View->btn_ClosePassLevel}));
 }
 
 void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
@@ -221,7 +223,7 @@ void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
   SetText(View->tx_ReviveClearances, figures[0]);
   SetText(View->tx_ReviveChallenge, figures[1]);
   SetText(View->tx_ReviveWithdrawal, "$" + figures[2]);
-  PopIn(View->go_Revive);
+  PopIn(View->go_Revive, eng::BackKey::Press({View->btn_ReviveClose}));
 }
 
 void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
@@ -233,7 +235,7 @@ void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
       wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
   const int number = (tileWindow.levelIndex ? tileWindow.levelIndex() : 0) + 1;
   SetText(View->tx_FailedLevel, eng::Log::Format("{0} {1}", Localized("Level"), number));
-  PopIn(View->go_Failed);
+  PopIn(View->go_Failed, eng::BackKey::Press({View->btn_FailedContinue}));
 }
 
 // --- The tutorial highlight: the balance stands out above a dimmed screen until withdrawal. ---
@@ -242,6 +244,8 @@ void UIWalletWindow::ShowTutorialHighlight(const TileWindowCallbacks& window) {
   tileWindow = window;
   Show();
   if (!View->go_BeginnerGuideMask || !View->go_Left) return;
+  // Part of the tutorial: it gives way to every pop-up and window, as the tutorial's caption does.
+  eng::Modal::DeclareCoach(View->go_BeginnerGuideMask);
   View->go_BeginnerGuideMask->setActive(true);
   View->go_Left->setParent(View->go_BeginnerGuideMask, true);
   tutorialHighlight = true;

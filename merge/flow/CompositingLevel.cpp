@@ -3,6 +3,7 @@
 
 #include "app/GameContext.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "merge/flow/UICompositingModeWindow.h"
@@ -93,7 +94,7 @@ void UICompositingModeWindow::PassLevel() {
   isgameover = true;
   RunPendingScores();
   if (eng::Node* panel = View->go_Congratulations) {
-    PopIn(panel, "go_CongratulationsPanel");
+    PopIn(panel, eng::BackKey::Press({View->btn_OkButton}), "go_CongratulationsPanel");
     if (eng::Node* body = panel->find("go_CongratulationsPanel")) {
       std::vector<eng::ParticleEffect*> confetti;
       body->getInChildren(confetti);

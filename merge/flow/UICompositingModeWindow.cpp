@@ -7,6 +7,7 @@
 #include "app/TrackerManager.h"
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
 #include "engine/util/Log.h"
@@ -181,6 +182,8 @@ GameClassicData UICompositingModeWindow::StoredRecord() const {
 
 void UICompositingModeWindow::BindPrivacy() {
   if (View->go_PrivacyPolicy) View->go_PrivacyPolicy->setActive(!UserData::PrivacyAccepted());
+  // Its only way out besides accepting quits the game: the back key waits for the player's choice.
+  eng::Modal::Declare(View->go_PrivacyPolicy, eng::BackKey::Swallow());
   if (View->btn_AcceptPrivacy)
     View->btn_AcceptPrivacy->onClick.Add([this] { OnAcceptPrivacyClick(); }, life_);
   if (View->btn_ClosePrivacy) View->btn_ClosePrivacy->onClick.Add([] { eng::AppControl::Quit(); }, life_);
@@ -400,15 +403,6 @@ void UICompositingModeWindow::BackHome() {
 void UICompositingModeWindow::ShowSetting() {
   PlaySound(GameAudio::ButtonClick);
   UIManager::OpenUI<UISettingPageWindow>(UIManager::Find(typeid(UICompositingModeWindow)), true);
-}
-
-bool UICompositingModeWindow::OnBackKey() {
-  if (!View || !View->btn_backHome || !View->btn_backHome->node()->activeSelf()) return false;
-  if (View->go_Congratulations && View->go_Congratulations->activeSelf())
-    BtnOkButton();
-  else
-    BackHome();
-  return true;
 }
 
 void UICompositingModeWindow::ReplayLevel() {

@@ -202,9 +202,7 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   GameMode Mode() const override { return GameMode::Mystery; }
   // Replay, then this window closes and a fresh one plays the record in its place.
   void ReplayLevel() override;
-  // The back key: the won panel's OK while the panel shows, else back home; nothing while the back
-  // button is hidden (the first game).
-  bool OnBackKey() override;
+  eng::Button* SettingsButton() const override { return View ? View->btn_setting : nullptr; }
   // Closes the open merge window and opens a new one on the stored level in its place on the stack.
   static void Reopen();
 

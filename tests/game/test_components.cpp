@@ -189,7 +189,7 @@ TEST_F(ComponentsTest, PopInShowsThePopUpAndGrowsOnlyItsCardsFromHalfSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Node* pop = Build(kInWindowPopup);
-    PopIn(pop, c.panel);
+    PopIn(pop, eng::BackKey::Swallow(), c.panel);
     EXPECT_TRUE(pop->activeSelf());
     auto grown = [&](const char* child) {
       return std::ranges::find(c.grown, std::string_view(child)) != c.grown.end();
@@ -203,7 +203,7 @@ TEST_F(ComponentsTest, PopInShowsThePopUpAndGrowsOnlyItsCardsFromHalfSize) {
       EXPECT_NEAR(pop->find(child)->rt.scale.x, 1.f, 1e-3) << child << " at the end";
     Node::Destroy(pop);
   }
-  PopIn(nullptr);
+  PopIn(nullptr, eng::BackKey::Swallow());
 }
 
 // --- The star sequence. ---

@@ -107,32 +107,6 @@ TEST_F(MergeLevelTest, BackHomeSavesAndTheNextOpeningRestoresAllButTheCombo) {
   EXPECT_TRUE(View()->btn_backHome->node()->activeSelf());
 }
 
-TEST_F(MergeLevelTest, TheBackKeyLeavesWithTheLevelSavedButNotInTheFirstGame) {
-  auto back = [] { eng::Input::Get().KeyDown(eng::Key::Back, eng::Engine::Get().root()); };
-  OpenLevel({{Normal, {{3, 4}}}, {Normal, {}}}, 5, 6);
-  Move(0, 1);
-  back();
-  EXPECT_FALSE(Window());
-  EXPECT_EQ(StoredGroups(Stored(), 1), (std::vector<G>{{3, 4}}));
-
-  // On the won panel it is the panel's OK.
-  OpenLevel({{Active, {{9, 10}}}, {Normal, {{2, 1}}}}, 5, 10);
-  Tap(View()->btn_Composition);
-  Seconds(3.0);
-  auto won = Window();
-  ASSERT_TRUE(View()->go_Congratulations->activeSelf());
-  back();
-  ASSERT_TRUE(Window() && Window() != won);
-  EXPECT_EQ(Model().startTarget, 10);
-  Nav()->Pop();
-
-  UserData::SetGameClassicData(nullptr);
-  Home()->View->btn_Mystery->onClick.Invoke();
-  ASSERT_EQ(Model().beginnerGuideIndex, 0);
-  back();
-  EXPECT_TRUE(Window()) << "the first game has no way back";
-}
-
 TEST_F(MergeLevelTest, ReplayStoresAFreshLevelAndPlaysItInAFreshWindow) {
   OpenLevel({{Normal, {{3, 4}}}, {Normal, {{4, 6}}}}, 10, 12, 900);
   auto old = Window();

@@ -1,5 +1,6 @@
 // The triple-tile window's level flow, the home page's mode start, the driver's board state and one
 // whole shipped level won by the solver's taps.
+#include "engine/core/DrawList.h"
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
 #include "home/UIHomePageWindow.h"
@@ -7,6 +8,8 @@
 #include "test_triple_support.h"
 #include "tiles/rules/TileSolver.h"
 #include "ui/widgets/PopupAnimation.h"
+#include "wallet/UIGoalsWindow.h"
+#include "wallet/WalletBridge.h"
 
 namespace triple {
 namespace {
@@ -198,6 +201,75 @@ TEST_F(TripleTest, APendingTutorialDoesNotLieOverTheCompletionPopup) {
   EXPECT_TRUE(w->View->go_CompletelyPop->activeSelf());
   EXPECT_FALSE(w->View->go_BeginnerGuide->activeSelf());
   EXPECT_TRUE(UserData::NeedTileTutorial()) << "it waits for level 0 to be played again";
+}
+
+// The tutorial's caption and finger, and at its last step the wallet's mask, are not drawn while a
+// pop-up or window lies over the level, and come back as they were when it closes.
+TEST_F(TripleTest, TheTutorialGivesWayToEveryPopUpAndWindowAndComesBack) {
+  WriteLayout(0, TutorialLayout());
+  UserData::SetNeedTileTutorial(true);
+  Seconds(2);  // the wallet overlay is in
+  auto w = Open(0);
+  Seconds(1.1);
+  eng::Node* guide = w->View->go_BeginnerGuide;
+  auto drawn = [](const eng::Node* layer) {
+    for (const auto& item : eng::BuildDrawList(eng::Engine::Get().root()))
+      if (item.node == layer || item.node->isDescendantOf(layer)) return true;
+    return false;
+  };
+  ASSERT_TRUE(drawn(guide));
+  auto settings = [] { return UIManager::Find(typeid(UISettingPageWindow)); };
+  struct Case {
+    const char* name;
+    std::function<void()> open, close;
+  };
+  const Case cases[] = {
+      {"withdrawal pop-up", [] { TapButton(Wallet()->View->btn_Withdrawal); },
+       [] { TapButton(Wallet()->View->btn_ClosePassLevel); }},
+      {"bonus pop-up", [] { WalletBridge::Get().OnAmountTilesEliminated(); },
+       [] { TapButton(Wallet()->View->btn_CongratulationsOfGiveUp); }},
+      {"settings page",
+       [&] {
+         TapButton(w->View->btn_Settings);
+         Seconds(PopupAnimation::kOpenSeconds);
+       },
+       [&] {
+         eng::Input::Get().KeyDown(eng::Key::Back, eng::Engine::Get().root());
+         Seconds(PopupAnimation::kCloseSeconds + 0.05);
+         EXPECT_FALSE(settings());
+       }},
+      {"goals window", [] { TapButton(Wallet()->View->btn_Missions); },
+       [] { UIManager::CloseUI<UIGoalsWindow>(); }},
+      {"prop pop-up", [&] { TapButton(w->View->btn_Shuffle); },
+       [&] { TapButton(w->View->btn_ClosePropPop); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    gametest::Frame();
+    EXPECT_FALSE(drawn(guide)) << "no caption or finger over it";
+    EXPECT_TRUE(guide->activeSelf()) << "the tutorial is only out of sight";
+    c.close();
+    gametest::Frame();
+    EXPECT_TRUE(drawn(guide)) << "back once it closed";
+  }
+  EXPECT_EQ(w->View->tx_firstPlayTips->text, "Click the brick to move it to the bottom.");
+
+  // The last step lifts the balance above the wallet's mask; a bonus that comes then hides both.
+  TapAndSettle(3);
+  TapAndSettle(4);
+  TapAndSettle(5);
+  eng::Node* mask = Wallet()->View->go_BeginnerGuideMask;
+  ASSERT_TRUE(drawn(mask) && drawn(guide));
+  WalletBridge::Get().OnAmountTilesEliminated();
+  gametest::Frame();
+  EXPECT_FALSE(drawn(mask));
+  EXPECT_FALSE(drawn(guide));
+  TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
+  gametest::Frame();
+  EXPECT_TRUE(drawn(mask) && drawn(guide));
+  TapButton(Wallet()->View->btn_Withdrawal);
+  EXPECT_FALSE(UserData::NeedTileTutorial()) << "the withdrawal still ends it";
 }
 
 TEST_F(TripleTest, ATapBeforeTheTutorialStartsIsNotUndoneByTheStart) {
