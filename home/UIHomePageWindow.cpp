@@ -49,8 +49,9 @@ void UIHomePageWindow::StartMode(GameMode mode) {
 }
 
 void UIHomePageWindow::OnShow() {
+  // Shown again: a level was left, and what it had open goes with it.
+  if (walletOpened) return WalletBridge::Get().CloseLevelPopups();
   // The wallet overlay is asked to open on the first show of the run only.
-  if (walletOpened) return;
   walletOpened = true;
   WalletBridge::Get().OpenWalletDelayed();
 }

@@ -146,6 +146,9 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void ShowRevivePanel(const TileWindowCallbacks& window);
   void ShowFailedPanel(const TileWindowCallbacks& window);
   void ShowTutorialHighlight(const TileWindowCallbacks& window);
+  // Leaving a level: its pop-ups go with it. The elimination an ad pop-up holds is credited at once,
+  // unless its ad is showing already, whose end credits it.
+  void CloseLevelPopups();
   void SetGameMode(GameMode mode);
   // The home page's first showing: the overlay slides in from the screen's edges.
   void SlideIn();

@@ -238,6 +238,21 @@ void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
   PopIn(View->go_Failed, eng::BackKey::Press({View->btn_FailedContinue}));
 }
 
+void UIWalletWindow::CloseLevelPopups() {
+  if (!View) return;
+  for (eng::Node* pop : {View->go_PassLevelPop, View->go_Congratulations, View->go_ChestMask, View->go_Revive,
+                         View->go_Failed})
+    HideNode(pop);
+  if (!adPending_ || adChosen_) {
+    HideNode(View->go_Clear12Pop);
+    return;
+  }
+  if (adTimer_) eng::TimerUtility::Get().Cancel(adTimer_);
+  adTimer_ = 0;
+  CloseAdPopup();
+  AddToWallet(0.f, model->EarningsPerElimination(true, gameMode));
+}
+
 // --- The tutorial highlight: the balance stands out above a dimmed screen until withdrawal. ---
 
 void UIWalletWindow::ShowTutorialHighlight(const TileWindowCallbacks& window) {

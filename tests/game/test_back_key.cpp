@@ -455,3 +455,50 @@ INSTANTIATE_TEST_SUITE_P(EveryState, BackKeyTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BackCase>& info) { return info.param.id; });
 
 }  // namespace
+
+namespace {
+
+// The game's own timers may open a pop-up under the settings page (a failed level's revive panel, a
+// bonus, the ad pop-up of the twelfth elimination); leaving by the page's Home takes it away, and the
+// elimination the ad pop-up held is paid, without its ad.
+TEST_F(BackKeyGame, LeavingALevelLeavesNoPopUpOnTheHomePage) {
+  struct Case {
+    const char* name;
+    std::function<void(BackKeyGame&)> open;
+    const char* popup;
+  };
+  const Case cases[] = {
+      {"revive", [](BackKeyGame& t) { WalletBridge::Get().ShowRevivePanel(t.level_->Callbacks()); },
+       "revive"},
+      {"failed", [](BackKeyGame& t) { WalletBridge::Get().ShowFailedPanel(t.level_->Callbacks()); },
+       "failed"},
+      {"bonus", [](BackKeyGame&) { WalletBridge::Get().OnAmountTilesEliminated(); }, "bonus"},
+      {"ad",
+       [](BackKeyGame&) {
+         BackKeyGame::Wallet()->model->eliminationsSinceAd = UIWalletWindow::kAdInterval - 1;
+         WalletBridge::Get().OnTilesEliminated({0, 0, 0});
+       },
+       "ad"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartClassic(3);
+    OpenSettingsFrom(level_->View->btn_Settings);
+    const float cashBefore = Wallet()->model->trueColorData->cashBalance;
+    c.open(*this);
+    ASSERT_TRUE(Popup(c.popup));
+    TapButton(Settings()->View->btn_BackHome);
+    EXPECT_EQ(Nav()->Count(), 1) << "home";
+    EXPECT_TRUE(Wallet()->VisiblePopups().empty()) << Wallet()->VisiblePopups().front();
+    Seconds(3.0);
+    EXPECT_FALSE(Ad()) << "no ad comes after the level is left";
+    EXPECT_TRUE(Wallet()->VisiblePopups().empty());
+    const float paid = Wallet()->model->trueColorData->cashBalance - cashBefore;
+    if (std::string(c.popup) == "ad")
+      EXPECT_GT(paid, 0.f) << "the held elimination is paid";
+    else
+      EXPECT_EQ(paid, 0.f);
+  }
+}
+
+}  // namespace
