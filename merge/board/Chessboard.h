@@ -70,7 +70,6 @@ class Chessboard : public eng::Component {
   static constexpr int kContainerCount = 10;
   static constexpr int kBaseCount = 8;
   static constexpr const char* kDisposableAdPlacement = "ClassicOpenDisposableContainer";
-  static constexpr const char* kNoNetworkText = "Request failed check the network";
 
   std::vector<UIHandleContainerPieces*> ListContainerHandle;
   std::vector<ContainerPieces*> listContainerPiece;

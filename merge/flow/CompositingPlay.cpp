@@ -5,10 +5,9 @@
 #include <string>
 
 #include "app/AdService.h"
-#include "app/GameContext.h"
 #include "app/GameLauncher.h"
+#include "app/RequestFailedToast.h"
 #include "app/TrackerManager.h"
-#include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
@@ -21,10 +20,6 @@
 #include "wallet/WalletBridge.h"
 
 namespace {
-
-void Toast(const char* key) {
-  if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(key));
-}
 
 int BottomValue(const ContainerPieces* c) {
   const ContainerPiecesGroup* bottom = c->BottomGroup();
@@ -49,7 +44,7 @@ void UICompositingModeWindow::SendCard() {
   ShowMask();
   // 2, 3.
   if (!eng::Network::Reachable() && !model->firstPlay) {
-    Toast(kNoNetworkText);
+    ShowRequestFailedToast();
     return;
   }
   After(kActionDelay, [this] {
@@ -387,7 +382,7 @@ void UICompositingModeWindow::OrganizeBoardRequest() {
   AdService::GetOrCreate()->ShowRewarded(kOrganizePlacement, [this, alive = life_.Watch()](bool paid) {
     if (alive.expired()) return;
     if (!paid) {
-      Toast(kNoNetworkText);
+      ShowRequestFailedToast();
       return;
     }
     if (registerCheckIsNeedOrganizeBoard) {

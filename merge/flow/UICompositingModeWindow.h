@@ -120,7 +120,6 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   static constexpr float kPraiseSeconds = 1.3f;
   static constexpr const char* kPassLevelPlacement = "ClassicPassCurrentLevel";
   static constexpr const char* kOrganizePlacement = "ClassicOrganizeBoard";
-  static constexpr const char* kNoNetworkText = "Request failed check the network";
   static constexpr const char* kNextGoalText = "Next goal, synthesize";
   static constexpr const char* kTargetEvent = "ClassicComposite_d0";
 

@@ -350,7 +350,8 @@ TEST_F(MergeLevelTest, OrganizePaysWithARewardedAdThenHidesItsButtonForThreeSeco
   EXPECT_EQ(ads.rewarded[0].first, "ClassicOrganizeBoard");
   EXPECT_EQ(Sounds().back(), "OrganizeBoard");
   ads.rewarded[0].second(false);
-  EXPECT_EQ(GameContext::Instance()->toastText->text, "Request failed check the network");
+  EXPECT_EQ(GameContext::Instance()->toastText->text,
+            "No ad is available right now. Please try again later.");
   EXPECT_EQ(GroupsOf(0), (std::vector<G>{{3, 4}, {5, 1}})) << "unchanged";
   Seconds(3.5);
 
