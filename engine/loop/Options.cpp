@@ -177,6 +177,8 @@ LogLevel StderrLogLevel(const Options& o) { return o.verbose ? LogLevel::Debug :
 std::string VersionText() {
   return std::string("tilemerge ") + TM_VERSION +
          "\n"
+         "Copyright (c) 2026-2027 The TileMerge developers\n"
+         "License MIT <https://opensource.org/licenses/MIT>\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
