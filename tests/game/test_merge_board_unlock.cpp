@@ -58,6 +58,28 @@ TEST_F(Unlocking, InTheTutorialTheBaseUnlockMovesThePointer) {
   EXPECT_FALSE(host->Called("HideGuideTip"));
 }
 
+// A waiting base container shows the yellow lock and the "+1" badge, whether it was stored waiting
+// or a reached target has just made it so; a closed one shows neither.
+TEST_F(Unlocking, AWaitingBaseContainerShowsTheYellowLockAndThePlusOne) {
+  Container(5)->SetWaitOpenStatus();
+  struct Case {
+    const char* name;
+    int container;
+    bool waiting;
+  };
+  for (const Case& c :
+       {Case{"stored waiting", 4, true}, Case{"made waiting", 5, true}, Case{"closed", 6, false}}) {
+    SCOPED_TRACE(c.name);
+    ContainerPieces* k = Container(c.container);
+    EXPECT_EQ(k->GetStatusEnum(), c.waiting ? WaitOpen : Close);
+    EXPECT_TRUE(k->OverImage->node()->activeSelf());
+    EXPECT_EQ(k->OverImage->sprite, c.waiting ? k->OverBaseWaitOpenSprite : k->OverBaseSprite);
+    EXPECT_EQ(k->OverImageInnerIcon->sprite, c.waiting ? k->YellowUnlockSprite : k->GrayLockSprite);
+    EXPECT_EQ(k->OverImageInnerAdd1->node()->activeSelf(), c.waiting);
+    EXPECT_FALSE(k->OverImageInnerVideo->node()->activeSelf()) << "no ad opens a base container";
+  }
+}
+
 // A second tap while the cover still slides belongs to the same unlock: no second sound, no second
 // unlock of the one behind, no second ad.
 TEST_F(Unlocking, TapsOnASlidingCoverAreIgnored) {
