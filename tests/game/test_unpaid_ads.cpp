@@ -55,8 +55,9 @@ class UnpaidAdsTest : public TripleTest {
     EXPECT_TRUE(adstest::TapClose());
     return placement;
   }
+  // The network is up: the toast blames the missing ad, not the network.
   static bool RefusedWithTheToast() {
-    return gametest::Logged("INFO: toast: Request failed check the network");
+    return gametest::Logged("INFO: toast: No ad is available right now. Please try again later.");
   }
 };
 
