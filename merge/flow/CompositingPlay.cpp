@@ -252,16 +252,6 @@ void UICompositingModeWindow::AfterLastCompositing() {
   if (model->currentTarget > model->endTarget && !isgameover) LevelWon();
 }
 
-void UICompositingModeWindow::LevelWon() {
-  isgameover = true;
-  const float delay = totalClearCount > 1 ? kWinDelayMany : kWinDelay;
-  After(delay, [this] {
-    AdService::GetOrCreate()->ShowInterstitial(kPassLevelPlacement, [this, alive = life_.Watch()] {
-      if (!alive.expired()) PassLevel();
-    });
-  });
-}
-
 // --- F2. Combined groups of disposable containers go back to the base ---
 
 void UICompositingModeWindow::AfterCompositingDisposable(std::vector<ContainerPiecesGroup*> groups) {
@@ -331,12 +321,22 @@ void UICompositingModeWindow::RunPendingScores() {
   }
 }
 
-void UICompositingModeWindow::ComputeScore(const std::vector<int>& values, int clearCount) {
+int UICompositingModeWindow::ScoreOf(const std::vector<int>& values, int clearCount) const {
   const int c = model->batterCount;
   int added = 0;
   for (int v : values) added += (10 * c + 10) * v * clearCount;
+  return added;
+}
+
+int UICompositingModeWindow::ScoreWithPending() const {
+  int score = model->score;
+  for (const PendingScore& p : pendingScores_) score += ScoreOf(p.values, p.clearCount);
+  return score;
+}
+
+void UICompositingModeWindow::ComputeScore(const std::vector<int>& values, int clearCount) {
   const int from = model->score;
-  model->score += added;
+  model->score += ScoreOf(values, clearCount);
   ShowScore(from, model->score);
 }
 

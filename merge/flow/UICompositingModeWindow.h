@@ -18,7 +18,8 @@
 // Saving: BackHome, the settings page's back home and the application pause save the level. Nothing
 // is saved while the tutorial runs (an interrupted tutorial starts again) nor once the won panel has
 // stored the next level. A save made between the win and the panel stores the next level, as the panel
-// would. A save in the middle of a combination writes the board, targets and score as they stood
+// would, and the win itself stores the next level already, so a game killed before its panel keeps
+// it. A save in the middle of a combination writes the board, targets and score as they stood
 // before it; a score step still waiting for its delay is counted before saving.
 //
 // Input: the full-screen blocker spr_Mask holds every tap while a deal, combination or organize is in
@@ -212,6 +213,10 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   void AfterCompositingDisposable(std::vector<ContainerPiecesGroup*> groups);
   // The score of one combination: its values before the step and its number of containers.
   void ComputeScore(const std::vector<int>& values, int clearCount);
+  // What ComputeScore would add now.
+  int ScoreOf(const std::vector<int>& values, int clearCount) const;
+  // The score once every score step still waiting has run, at the combo count of now.
+  int ScoreWithPending() const;
   void ShowScore(int from, int to);
 
   // --- Button states ---
@@ -269,7 +274,7 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   void PlayPraise(int clearCount);
   void AfterLastCompositing();
   void LevelWon();
-  GameClassicData NextLevelRecord() const;
+  GameClassicData NextLevelRecord(int score) const;
   GameClassicData StoredRecord() const;
   void FingerMove(eng::Node* mark, const std::string* caption, bool enableSend);
   // The highlight ring of the mark the finger points at; none hides them all.

@@ -192,7 +192,8 @@ TEST_F(MergeLevelTest, APauseSavesTheLevel) {
 
 // --- The faults the design had, mended ---
 
-// A win saved nothing until the panel stored the next level, and leaving cancelled the panel.
+// A win saved nothing until the panel stored the next level, and leaving cancelled the panel; a game
+// killed before the panel lost it.
 TEST_F(MergeLevelTest, LeavingBetweenTheWinAndThePanelKeepsTheWin) {
   struct Way {
     const char* name;
@@ -205,6 +206,8 @@ TEST_F(MergeLevelTest, LeavingBetweenTheWinAndThePanelKeepsTheWin) {
          eng::Engine::Get().onApplicationPause.Invoke(true);
          Nav()->Pop();
        }},
+      // No pause notice and no save: the win itself has stored the next level.
+      {"killed", [](MergeLevelTest&) { Nav()->Pop(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
