@@ -185,6 +185,11 @@ class Chessboard : public eng::Component {
   void ReleaseMask();
   bool MaskShown() const;
 
+  // No tap can change the board: every open container is Full (so no group has room to land and
+  // nothing is dealt), none is Active, every other one is closed or waits for an ad, and nothing is
+  // in flight or sliding. Only a rewarded ad (organize, an extra container) or a replay goes on.
+  bool Stuck() const;
+
   // The driver's {"cmd":"state","of":"merge"} for this board and its window.
   nlohmann::ordered_json DriverState() const;
 

@@ -24,6 +24,9 @@
 //
 // Input: the full-screen blocker spr_Mask holds every tap while a deal, combination or organize is in
 // flight; the watchdog of OnUpdate lifts it after 5 s whatever happened.
+//
+// No dead end: when nothing on the board can move and no ad can organize it or open an extra
+// container, a banner says so and offers to play the level again (StuckBoardBanner.h).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +39,7 @@
 #include "foundation/GameClassicData.h"
 #include "merge/board/Chessboard.h"
 #include "merge/flow/CompositingModeModel.h"
+#include "merge/flow/StuckBoardBanner.h"
 #include "pages/GameModeWindow.h"
 #include "ui/UIBase.h"
 
@@ -75,6 +79,7 @@ class UICompositingModeView : public UIView {
   eng::Node* ex_5BeginnerGuide = nullptr;
   eng::Node* go_guideTip = nullptr;
   eng::Text* tx_guideTip = nullptr;
+  eng::Node* go_StuckBanner = nullptr;
   eng::Node* go_Congratulations = nullptr;
   eng::Node* go_CongratulationsBg = nullptr;
   eng::Text* tx_passCurrentLevel = nullptr;
@@ -142,6 +147,8 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   std::vector<int> groupIndexs;
   int countCompositing = 0;
   bool isShowTimeFirst = true;
+  // Says when the board has no way on, and offers a replay or, once an ad is ready, organizing.
+  StuckBoardBanner stuckBanner;
 
   CompositingModeModel& Model() { return *model; }
   Chessboard* Board() const { return model ? model->compositingChessboard : nullptr; }
@@ -225,6 +232,8 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   void FullContainerCallBack();
   bool SendEnabled() const;
   bool CompositionEnabled() const;
+  // The level is under way outside the tutorial, nothing is in flight, and the board is stuck.
+  bool BoardStuck() const;
 
   // --- Target row and tip ---
   void ShowTargetScoreTip();
@@ -263,6 +272,7 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
 
   void BindButtons();
   void BindPrivacy();
+  void BindStuckBanner();
   void StartTutorial();
   void TutorialCompositing(ContainerPieces* container);
   void EndTutorial();
