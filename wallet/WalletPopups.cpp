@@ -16,6 +16,7 @@
 #include "foundation/UserData.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/PopIn.h"
+#include "wallet/FlyToWallet.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletShared.h"
 #include "wallet/ticker/RecordsTicker.h"
@@ -51,8 +52,15 @@ void UIWalletWindow::BindPopupButtons() {
       HideNode(View->go_ChestMask);
       chestPending_ += kChestDiamonds;
       After(kChestSecondHalfDelay, [this] {
-        chestPending_ -= kChestDiamonds;
-        AddToWallet(static_cast<float>(kChestDiamonds), 0.f);
+        const float half = static_cast<float>(kChestDiamonds);
+        // A pause may have put it in the balance already.
+        if (chestStored_ >= half) {
+          chestStored_ -= half;
+          ShowAdded(half, 0.f);
+          return;
+        }
+        chestPending_ -= half;
+        AddToWallet(half, 0.f);
       });
     });
   });
@@ -138,6 +146,7 @@ void UIWalletWindow::AdPopupClaim() {
 
 void UIWalletWindow::InterstitialThenCredit(bool withDiamond) {
   adChosen_ = true;
+  adWithDiamond_ = withDiamond;
   if (adTimer_) eng::TimerUtility::Get().Cancel(adTimer_);
   adTimer_ = 0;
   ++repeatingAdCount;
@@ -147,9 +156,13 @@ void UIWalletWindow::InterstitialThenCredit(bool withDiamond) {
   auto* ads = AdService::GetOrCreate();
   auto finished = [this, owner = eng::Owner(UIGo()), withDiamond] {
     if (!owner.Alive() || !adPending_) return;
+    const bool cashStored = adCashStored_, diamondStored = adDiamondStored_;
     CloseAdPopup();
-    FlyCashFrom(adPosition_, model->EarningsPerElimination(true, gameMode));
-    if (withDiamond) FlyDiamondsFrom(WorldOf(View->spr_Clear12Diamond), 1.f);
+    Fly(model->qianControllers, FlyToWallet::Cash, adPosition_, model->EarningsPerElimination(true, gameMode),
+        cashStored);
+    if (withDiamond)
+      Fly(model->diamondControllers, FlyToWallet::Diamond, WorldOf(View->spr_Clear12Diamond), 1.f,
+          diamondStored);
   };
   if (ads)
     ads->ShowInterstitial("ClearPiece", finished);
@@ -164,9 +177,11 @@ void UIWalletWindow::AdPopupWatch() {
   adTimer_ = 0;
   auto credit = [this, owner = eng::Owner(UIGo())](bool watched) {
     if (!owner.Alive() || !adPending_) return;
+    const bool cashStored = adCashStored_;
     CloseAdPopup();
     // The same amount either way; only a watched ad starts the cadence over.
-    FlyCashFrom(adPosition_, model->EarningsPerElimination(watched, gameMode));
+    Fly(model->qianControllers, FlyToWallet::Cash, adPosition_,
+        model->EarningsPerElimination(watched, gameMode), cashStored);
   };
   if (auto* ads = AdService::GetOrCreate())
     ads->ShowBetterPayingAd("ClearPiece", credit);
@@ -177,6 +192,9 @@ void UIWalletWindow::AdPopupWatch() {
 void UIWalletWindow::CloseAdPopup() {
   adPending_ = false;
   adChosen_ = false;
+  adWithDiamond_ = false;
+  adCashStored_ = false;
+  adDiamondStored_ = false;
   HideNode(View->go_Clear12Pop);
 }
 

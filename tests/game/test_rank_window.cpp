@@ -58,7 +58,9 @@ TEST_F(RankWindowTest, TheFirstDaysListShowsMedalsForTheTopThreeAndUniqueTitles)
     const bool medal = i < 3;
     EXPECT_EQ(e->rankingImage->node()->activeSelf(), medal);
     EXPECT_EQ(e->rankText->node()->activeSelf(), !medal);
-    if (medal) EXPECT_EQ(e->rankingImage->sprite, "Textures/wallet/medal_" + std::to_string(i + 1));
+    if (medal) {
+      EXPECT_EQ(e->rankingImage->sprite, "Textures/wallet/medal_" + std::to_string(i + 1));
+    }
     EXPECT_TRUE(titles.insert(e->displayName->text).second);
     const int score = std::stoi(e->scoreText->text), amount = std::stoi(e->amountText->text);
     EXPECT_LT(score, previous);
@@ -98,6 +100,27 @@ TEST_F(RankWindowTest, TheSameDayShowsTheSameListAndThreeDaysLaterADoubledOne) {
   }
   EXPECT_FALSE(eng::SettingsStore::Get().GetString("RankList_2").empty());
   EXPECT_FALSE(eng::SettingsStore::Get().GetString("RankList_1").empty()) << "earlier days stay";
+}
+
+// A clock set back is no new day: the day's number and its list stay, however far back it goes.
+TEST_F(RankWindowTest, MovingTheClockBackKeepsTheDayAndItsList) {
+  auto r = OpenRank();
+  const auto first = Shown(*r);
+  CloseRank(r);
+  struct Case {
+    const char* name;
+    std::int64_t at;
+  };
+  for (const Case& c : {Case{"a day back", kDec23Noon - kDay},
+                        Case{"into the year before, a later month-day", kDec23Noon - 357 * kDay}}) {
+    SCOPED_TRACE(c.name);
+    eng::DateTime::SetOverride(c.at);
+    r = OpenRank();
+    EXPECT_EQ(r->rankOpenDay, 1);
+    EXPECT_EQ(eng::SettingsStore::Get().GetInt("RankOpenDay"), 1);
+    EXPECT_EQ(Shown(*r), first);
+    CloseRank(r);
+  }
 }
 
 TEST_F(RankWindowTest, TitlesShowInThePlayersLanguageAndAreStoredInEnglish) {

@@ -391,6 +391,25 @@ TEST_F(WalletTest, TheRevivePaysOutThroughTheTileWindowAndItsCloseLeadsToTheFail
   EXPECT_EQ(movedOut, 1);
 }
 
+// The revive panel writes its withdrawal figure with a plain "$" whatever the language's own symbol,
+// which the withdrawal pop-up's figure beside it carries.
+TEST_F(WalletTest, TheRevivePanelsWithdrawalFigureKeepsThePlainDollar) {
+  eng::DateTime::SetOverride(1718000000);
+  for (auto [code, symbol] : {std::pair{"ko", "₩"}, std::pair{"de", "€"}, std::pair{"zh-Hant-HK", "NT$"}}) {
+    SCOPED_TRACE(code);
+    Bridge().CloseWallet();
+    UseLanguage(code);
+    auto w = OpenWallet();
+    TapButton(w->View->btn_Withdrawal);
+    ASSERT_TRUE(PopupShows("withdrawal"));
+    const std::string figure = w->View->tx_AverageWithdrawal->text.substr(std::string(symbol).size());
+    EXPECT_EQ(w->View->tx_AverageWithdrawal->text, symbol + figure);
+    TapButton(w->View->btn_ClosePassLevel);
+    Bridge().ShowRevivePanel(TileWindowCallbacks{});
+    EXPECT_EQ(w->View->tx_ReviveWithdrawal->text, "$" + figure);
+  }
+}
+
 TEST_F(WalletTest, TheRecordsPanelOpensAndClosesInHalfASecond) {
   auto w = OpenWallet();
   eng::Node* panel = w->View->spr_RecordBg->node();
@@ -514,6 +533,24 @@ TEST_F(WalletTest, EliminationsAndClearedBoardsAdvanceTheStoredGoals) {
   EXPECT_EQ(clears[13]["progress"], 3);
   EXPECT_EQ(levels[0]["progress"], 1);
   EXPECT_EQ(levels[9]["progress"], 1);
+}
+
+// The elimination that goes through the ad pop-up counts for the goals as it happens, like the others.
+TEST_F(WalletTest, TheTwelfthEliminationCountsForTheGoals) {
+  auto w = OpenWallet();
+  auto progress = [] {
+    auto clears = nlohmann::json::parse(eng::SettingsStore::Get().GetString("CoreTripleTileGoalsClear"));
+    return clears[1]["progress"].get<int>();  // "Eliminate 50 times total"
+  };
+  for (int i = 0; i < 12; ++i) {
+    Eliminate();
+    Seconds(0.2);
+  }
+  ASSERT_TRUE(PopupShows("ad"));
+  EXPECT_EQ(progress(), 12);
+  Seconds(3);
+  EXPECT_EQ(progress(), 12) << "the pop-up's credit counts no second time";
+  EXPECT_EQ(w->model->onlyGoalsClears[1].progress, 12);
 }
 
 TEST_F(WalletTest, TheGoalsAndRankButtonsOpenTheirWindowsWhichClose) {
