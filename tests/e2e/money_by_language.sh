@@ -7,11 +7,7 @@ set -uo pipefail
 
 bin=${1:?usage: money_by_language.sh TILEMERGE-BINARY [SOURCE-DIR]}
 src=${2:-}
-data=()
-if [ -n "$src" ] && [ -f "$src/data/tilemerge.data" ]; then data=(--data "$src/data"); fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/tm_money_XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
+. "$(dirname "$0")/lib/headless_common.sh"
 nbsp=$(printf '\302\240')
 
 W=Canvas/UIRoot/NormalLayer/UICompositingModeWindow
@@ -34,9 +30,9 @@ for expect in "de 0,08${nbsp}€" "ru 7,60${nbsp}₽" 'en $0.07'; do
   answer=$(balance "$lang")
   case "$answer" in
     *"\"balanceText\":\"$text\""*) echo "$lang: $text" ;;
-    *) echo "FAIL: $lang: expected the balance \"$text\", the driver answered: $answer" >&2; failed=1 ;;
+    *) fail "$lang: expected the balance \"$text\", the driver answered: $answer" ;;
   esac
 done
 
-[ "$failed" -eq 0 ] && echo "PASS"
+[ "$failed" -eq 0 ] && echo "PASS: the balance as each language writes money"
 exit "$failed"
