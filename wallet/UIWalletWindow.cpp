@@ -5,6 +5,7 @@
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
+#include "audio_text/MoneyText.h"
 #include "audio_text/SoundEffect.h"
 #include "audio_text/SoundManager.h"
 #include "engine/loop/Engine.h"
@@ -301,21 +302,23 @@ void UIWalletWindow::AddToWallet(float diamonds, float cash) {
 
 void UIWalletWindow::ShowAdded(float diamonds, float cash) {
   RefreshBalances();
-  if (cash > 0.f) FloatUp(View->tx_AddAmount, addLabelHome_, addLabel_, Symbol() + " " + wallet::F2(cash));
+  if (cash > 0.f) FloatUp(View->tx_AddAmount, addLabelHome_, addLabel_, money::Cash(cash, {.plus = true}));
   if (diamonds > 0.f)
-    FloatUp(View->tx_AddDiamondAmount, addDiamondLabelHome_, addDiamondLabel_, wallet::F2(diamonds));
+    FloatUp(View->tx_AddDiamondAmount, addDiamondLabelHome_, addDiamondLabel_,
+            money::Number(diamonds, {.plus = true}));
 }
 
 void UIWalletWindow::RefreshBalances() {
   if (View->tx_CurrentAmount) View->tx_CurrentAmount->text = BalanceText();
   if (View->tx_diamondAmount && model && model->trueColorData)
-    View->tx_diamondAmount->text = wallet::F2(model->trueColorData->diamondBalance);
+    View->tx_diamondAmount->text = money::Number(model->trueColorData->diamondBalance);
   eng::Node::markChanged();
 }
 
 std::string UIWalletWindow::BalanceText() const {
-  if (!model || !model->trueColorData || freshRecord) return Symbol() + "0";
-  return wallet::CashText(Symbol(), model->trueColorData->cashBalance);
+  if (!model || !model->trueColorData || freshRecord)
+    return money::Cash(0.f, {.digits = money::Digits::Whole});
+  return money::Cash(model->trueColorData->cashBalance);
 }
 
 void UIWalletWindow::FloatUp(eng::Text* label, eng::Vec2 home, eng::TweenHandle& tween,
@@ -323,7 +326,7 @@ void UIWalletWindow::FloatUp(eng::Text* label, eng::Vec2 home, eng::TweenHandle&
   if (!label) return;
   eng::Node* n = label->node();
   tween.Kill();
-  label->text = "+" + text;
+  label->text = text;
   n->rt.anchoredPosition = home;
   n->setActive(true);
   tween = eng::tween::AnchorPosY(n, home.y + kLabelRise, kLabelSeconds)
@@ -386,5 +389,3 @@ void UIWalletWindow::After(float seconds, std::function<void()> fn, int* id) {
 eng::Vec3 UIWalletWindow::WorldOf(const eng::Component* c) const {
   return c && c->node() ? c->node()->worldPosition() : eng::Vec3{};
 }
-
-std::string UIWalletWindow::Symbol() const { return LanguageManager::GetText("$", "$"); }

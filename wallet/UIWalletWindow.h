@@ -214,5 +214,4 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void Rewarded(const char* placement, std::function<void()> paid);
   void After(float seconds, std::function<void()> fn, int* id = nullptr);
   eng::Vec3 WorldOf(const eng::Component* c) const;
-  std::string Symbol() const;
 };

@@ -6,6 +6,7 @@
 #include "app/TrackerManager.h"
 #include "audio_text/LanguageManager.h"
 #include "audio_text/LocalizedString.h"
+#include "audio_text/MoneyText.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/core/Modal.h"
 #include "engine/core/Owner.h"
@@ -19,6 +20,7 @@
 #include "wallet/FlyToWallet.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletShared.h"
+#include "wallet/WalletValues.h"
 #include "wallet/ticker/RecordsTicker.h"
 
 namespace {
@@ -32,6 +34,11 @@ void SetText(eng::Text* t, const std::string& text) {
 }
 
 eng::Node* NodeOf(const eng::Component* c) { return c ? c->node() : nullptr; }
+
+// A count of the statistics ("123") in the digits the amounts beside it are written in.
+std::string CountText(const std::string& figure) {
+  return money::Number(wallet::FigureValue(figure), {.digits = money::Digits::Whole});
+}
 
 }  // namespace
 
@@ -129,7 +136,7 @@ void UIWalletWindow::Rewarded(const char* placement, std::function<void()> paid)
 void UIWalletWindow::ShowAdPopup() {
   const float amount = wallet::EliminationAmount(model->countryMappingPrice, gameMode,
                                                  LanguageManager::CurrentLanguage, UserData::ClassicLevel());
-  SetText(View->tx_Clear12Amount, "+" + wallet::CashText(Symbol(), amount));
+  SetText(View->tx_Clear12Amount, money::Cash(amount, {.plus = true}));
   // It ends on its own, with an ad: the back key waits for it.
   PopIn(View->go_Clear12Pop, eng::BackKey::Swallow());
 }
@@ -202,7 +209,7 @@ void UIWalletWindow::CloseAdPopup() {
 
 void UIWalletWindow::ShowBonusPopup() {
   const float bonus = wallet::BonusAmount(model->countryMappingPrice, LanguageManager::CurrentLanguage);
-  SetText(View->tx_CongratulationsAmount, Symbol() + wallet::Shortest(bonus));
+  SetText(View->tx_CongratulationsAmount, money::Cash(bonus, {.digits = money::Digits::Shortest}));
   SetText(View->tx_CongratulationsDiamond, "1");
   PopIn(View->go_Congratulations, eng::BackKey::Press({View->btn_CongratulationsOfGiveUp}));
 }
@@ -212,12 +219,11 @@ void UIWalletWindow::OpenWithdrawal() {
   PlaySound(GameAudio::ButtonClick);
   const auto figures = statistics.GetTodayClearancesChallengeWithdrawal();
   // 2. The amount and the figures.
-  SetText(
-      View->tx_PassLevelAmount,
-      wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
-  SetText(View->tx_TodayClearances, figures[0]);
-  SetText(View->tx_AverageChallenge, figures[1]);
-  SetText(View->tx_AverageWithdrawal, Symbol() + figures[2]);
+  SetText(View->tx_PassLevelAmount,
+          money::Cash(model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
+  SetText(View->tx_TodayClearances, CountText(figures[0]));
+  SetText(View->tx_AverageChallenge, CountText(figures[1]));
+  SetText(View->tx_AverageWithdrawal, money::Cash(wallet::FigureValue(figures[2])));
   // 3. The tip; the merge mode's levels run fifty where the triple-tile mode's run five.
   std::string tip = Localized("After level 5, withdraw your full balance.");
   if (gameMode == GameMode::Mystery) {
@@ -238,9 +244,10 @@ void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
   tileWindow = window;
   Show();
   const auto figures = statistics.GetTodayClearancesChallengeWithdrawal();
-  SetText(View->tx_ReviveClearances, figures[0]);
-  SetText(View->tx_ReviveChallenge, figures[1]);
-  SetText(View->tx_ReviveWithdrawal, "$" + figures[2]);
+  SetText(View->tx_ReviveClearances, CountText(figures[0]));
+  SetText(View->tx_ReviveChallenge, CountText(figures[1]));
+  SetText(View->tx_ReviveWithdrawal,
+          money::CashIn(LanguageManager::CurrentLanguage, "$", wallet::FigureValue(figures[2])));
   PopIn(View->go_Revive, eng::BackKey::Press({View->btn_ReviveClose}));
 }
 
@@ -248,9 +255,8 @@ void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
   tileWindow = window;
   Show();
   HideNode(View->go_Revive);
-  SetText(
-      View->tx_FailedAmount,
-      wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
+  SetText(View->tx_FailedAmount,
+          money::Cash(model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
   const int number = (tileWindow.levelIndex ? tileWindow.levelIndex() : 0) + 1;
   SetText(View->tx_FailedLevel, eng::Log::Format("{0} {1}", Localized("Level"), number));
   PopIn(View->go_Failed, eng::BackKey::Press({View->btn_FailedContinue}));

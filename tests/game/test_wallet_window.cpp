@@ -51,7 +51,7 @@ TEST_F(WalletTest, AFreshBalanceShowsZeroUntilItsFirstCreditLands) {
   EXPECT_TRUE(gametest::Logged("INFO: sound: play addAmount"));
   EXPECT_FLOAT_EQ(StoredCash(), 0.1f);
   EXPECT_TRUE(w->View->tx_AddAmount->node()->activeSelf());
-  EXPECT_EQ(w->View->tx_AddAmount->text, "+$ 0.10");
+  EXPECT_EQ(w->View->tx_AddAmount->text, "+$0.10");
   Seconds(1.05);
   EXPECT_FALSE(w->View->tx_AddAmount->node()->activeSelf()) << "the label rises for a second, then hides";
 }
@@ -392,21 +392,28 @@ TEST_F(WalletTest, TheRevivePaysOutThroughTheTileWindowAndItsCloseLeadsToTheFail
 }
 
 // The revive panel writes its withdrawal figure with a plain "$" whatever the language's own symbol,
-// which the withdrawal pop-up's figure beside it carries.
+// which the withdrawal pop-up's figure beside it carries; both in the language's writing of money.
 TEST_F(WalletTest, TheRevivePanelsWithdrawalFigureKeepsThePlainDollar) {
   eng::DateTime::SetOverride(1718000000);
-  for (auto [code, symbol] : {std::pair{"ko", "₩"}, std::pair{"de", "€"}, std::pair{"zh-Hant-HK", "NT$"}}) {
+  for (auto [code, symbol] :
+       {std::pair{"ko", "₩"}, std::pair{"de", "€"}, std::pair{"zh-Hant-HK", "NT$"}, std::pair{"ru", "₽"}}) {
     SCOPED_TRACE(code);
     Bridge().CloseWallet();
     UseLanguage(code);
     auto w = OpenWallet();
     TapButton(w->View->btn_Withdrawal);
     ASSERT_TRUE(PopupShows("withdrawal"));
-    const std::string figure = w->View->tx_AverageWithdrawal->text.substr(std::string(symbol).size());
-    EXPECT_EQ(w->View->tx_AverageWithdrawal->text, symbol + figure);
+    const std::string withSymbol = w->View->tx_AverageWithdrawal->text;
+    const std::size_t at = withSymbol.find(symbol);
+    ASSERT_NE(at, std::string::npos) << withSymbol;
+    std::string withDollar = withSymbol;
+    withDollar.replace(at, std::string(symbol).size(), "$");
     TapButton(w->View->btn_ClosePassLevel);
     Bridge().ShowRevivePanel(TileWindowCallbacks{});
-    EXPECT_EQ(w->View->tx_ReviveWithdrawal->text, "$" + figure);
+    EXPECT_EQ(w->View->tx_ReviveWithdrawal->text, withDollar);
+    // The figure keeps the language's separators: a comma before the cents in German and Russian.
+    const bool comma = std::string(code) == "de" || std::string(code) == "ru";
+    EXPECT_EQ(withDollar.find(',') != std::string::npos, comma) << withDollar;
   }
 }
 
@@ -512,7 +519,7 @@ TEST_F(WalletTest, TheLanguagesCurrencyIsOnTheWalletThePopupAndEveryBurst) {
     EXPECT_EQ(w->View->spr_PassLevelCashIcon->sprite, icon);
     for (auto& burst : w->View->go_FlyCash->children())
       for (auto& q : burst->children()) EXPECT_EQ(q->get<eng::Image>()->sprite, icon);
-    EXPECT_EQ(w->BalanceText().rfind(symbol, 0), 0u) << w->BalanceText();
+    EXPECT_NE(w->BalanceText().find(symbol), std::string::npos) << w->BalanceText();
   }
   UserData::SetClassicLevel(2);
   UseLanguage("ko");
@@ -627,7 +634,7 @@ TEST_F(WalletTest, LevelThreePaysEveryTripleAndKeepsTheBalance) {
       nlohmann::json::parse(eng::SettingsStore::Get().GetString("walletData"))["diamondBalance"].get<float>(),
       2.f);
   Bridge().CloseWallet();
-  EXPECT_EQ(OpenWallet()->View->tx_CurrentAmount->text, wallet::CashText("$", 0.1f * triples));
+  EXPECT_EQ(OpenWallet()->View->tx_CurrentAmount->text, "$" + wallet::F2(0.1f * triples));
 }
 
 TEST_F(WalletTest, TheDriverReadsTheWallet) {
