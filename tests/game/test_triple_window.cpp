@@ -329,6 +329,40 @@ TEST_F(TripleTest, ClassicPushesTheWindowWhichHidesTheLoadingOverlay) {
   EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
 }
 
+// The wallet's piggy bank belongs to the triple-tile mode: it shows while the mode's window does and
+// leaves with it, whichever way the player goes home; the closed records panel takes its place.
+TEST_F(TripleTest, ThePiggyBankShowsOnlyWhileTheTripleTileModeDoes) {
+  WriteLayout(0, FlatLayout({A}));
+  auto* nav = UINavigation::Get().CurNavigationController();
+  auto pigShows = [] {
+    auto wallet = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+    return wallet && wallet->View->btn_PigReward->node()->activeInHierarchy();
+  };
+  auto recordsWidth = [] {
+    auto wallet = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+    return wallet->View->spr_RecordBg->node()->size().x;
+  };
+  Seconds(UIWalletWindow::kSlideInDelay + UIWalletWindow::kSlideInSeconds);
+  ASSERT_TRUE(UIManager::Find(typeid(UIWalletWindow)));
+  EXPECT_FALSE(pigShows()) << "the home page's first showing";
+  const std::pair<const char*, std::function<void()>> waysHome[] = {
+      {"the stack popped", [nav] { nav->Pop(); }},
+      {"the settings page's home button", [] { Current()->BackHome(); }},
+  };
+  for (const auto& [way, goHome] : waysHome) {
+    SCOPED_TRACE(way);
+    Home()->View->btn_Classic->onClick.Invoke();
+    ASSERT_TRUE(Current());
+    EXPECT_TRUE(pigShows());
+    EXPECT_FLOAT_EQ(recordsWidth(), 330.f);
+    goHome();
+    ASSERT_FALSE(Current());
+    EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
+    EXPECT_FALSE(pigShows());
+    EXPECT_FLOAT_EQ(recordsWidth(), UIWalletWindow::kRecordsWideWidth);
+  }
+}
+
 TEST_F(TripleTest, TheSettingsPageReplaysOrLeavesTheMode) {
   WriteLayout(1, FlatLayout({A, B}));
   UserData::SetClassicLevel(1);
