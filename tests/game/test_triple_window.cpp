@@ -1,5 +1,6 @@
 // The triple-tile window's level flow, the home page's mode start, the driver's board state and one
 // whole shipped level won by the solver's taps.
+#include "engine/core/DrawList.h"
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
 #include "home/UIHomePageWindow.h"
@@ -7,6 +8,9 @@
 #include "test_triple_support.h"
 #include "tiles/rules/TileSolver.h"
 #include "ui/widgets/PopupAnimation.h"
+#ifdef TM_HAVE_SDL
+#include "engine/sdl/Painter.h"
+#endif
 
 namespace triple {
 namespace {
@@ -247,6 +251,51 @@ TEST_F(TripleTest, TheBannerShowsTheLevelThenSlidesAwayAndHides) {
   EXPECT_FLOAT_EQ(banner->rightRect->rt.anchoredPosition.y, -1700.f);
   EXPECT_FLOAT_EQ(banner->canvasGroup->alpha, 0.f);
   EXPECT_FALSE(w->View->go_Start->activeSelf());
+}
+
+// What a draw item puts on the screen: its rect in canvas space, cut by the masks above it.
+eng::Rect Drawn(const eng::DrawItem& item) {
+  const eng::Rect& r = item.rect;
+  const eng::Vec2 corners[] = {item.matrix.apply({r.x, r.y}), item.matrix.apply({r.xMax(), r.yMax()})};
+  eng::Rect out{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                std::abs(corners[1].x - corners[0].x), std::abs(corners[1].y - corners[0].y)};
+  return item.clip ? out.intersect(*item.clip) : out;
+}
+
+// The banner slides in from the wallet's head and back out to it, and is cut where the head ends: on
+// no frame of its run does any of it show in the head's band, above the board. The window letterboxes
+// the one reference canvas, so the same holds in the pixels of every window the game opens in.
+TEST_F(TripleTest, TheLevelBannerNeverShowsUnderTheWalletsHead) {
+  WriteLayout(1, FlatLayout({A}));
+  auto w = Open(1);
+  auto wallet = Wallet();
+  ASSERT_TRUE(wallet);
+  const eng::Rect head = wallet->View->go_Head->canvasBounds();
+  eng::Node* banner = w->View->go_Start;
+  int framesSeen = 0;
+  float closestGap = head.y;  // how close below the head the banner came
+  for (int frame = 0; frame < 120 && banner->activeSelf(); ++frame) {
+    for (const eng::DrawItem& item : eng::BuildDrawList(eng::Engine::Get().root())) {
+      if (!item.node->isDescendantOf(banner) || item.alpha <= 0.f) continue;
+      const eng::Rect d = Drawn(item);
+      if (d.w <= 0.f || d.h <= 0.f) continue;
+      ++framesSeen;
+      closestGap = std::min(closestGap, head.y - d.yMax());
+      EXPECT_LE(d.yMax(), head.y + 0.01f) << item.node->path() << " at frame " << frame;
+#ifdef TM_HAVE_SDL
+      for (auto [width, height] : {std::pair{540, 960}, {1080, 1920}, {1080, 2400}}) {
+        const auto view = eng::sdl::View::Fit(width, height);
+        const SDL_Rect px = view.PixelRect(d), band = view.PixelRect(head);
+        EXPECT_GE(px.y, band.y + band.h)
+            << item.node->path() << " in a " << width << "x" << height << " window at frame " << frame;
+      }
+#endif
+    }
+    gametest::Frame();
+  }
+  EXPECT_FALSE(banner->activeSelf()) << "the banner has run its course in two seconds";
+  EXPECT_GT(framesSeen, 0);
+  EXPECT_NEAR(closestGap, 0.f, 1.f) << "it slides right up to the head's edge, where it is cut";
 }
 
 TEST_F(TripleTest, TheDifficultyPicturesFollowTheLevelNumber) {
