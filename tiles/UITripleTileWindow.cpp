@@ -6,6 +6,7 @@
 
 #include "app/AdService.h"
 #include "app/GameContext.h"
+#include "app/RequestFailedToast.h"
 #include "app/TrackerManager.h"
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
@@ -473,7 +474,7 @@ void UITripleTileWindow::Request(Prop prop) {
   ads->ShowRewarded(TextsOf(prop).placement, [this, prop, owner = eng::Owner(UIGo())](bool granted) {
     // The answer may come after the window closed, or after the prop was used by an earlier answer.
     if (!owner.Alive() || !model) return;
-    if (!granted) return Toast(tiles::kNoNetworkText);
+    if (!granted) return ShowRequestFailedToast();
     switch (prop) {
       case Prop::MoveOut:
         if (!model->moveOutUsed) MoveOutTiles(true);

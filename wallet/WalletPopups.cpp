@@ -6,6 +6,7 @@
 #include "app/TrackerManager.h"
 #include "audio_text/LanguageManager.h"
 #include "audio_text/LocalizedString.h"
+#include "audio_text/MoneyText.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/core/Owner.h"
 #include "engine/store/SettingsStore.h"
@@ -15,8 +16,10 @@
 #include "foundation/UserData.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/PopIn.h"
+#include "wallet/FlyToWallet.h"
 #include "wallet/UIWalletWindow.h"
 #include "wallet/WalletShared.h"
+#include "wallet/WalletValues.h"
 #include "wallet/ticker/RecordsTicker.h"
 
 namespace {
@@ -30,6 +33,11 @@ void SetText(eng::Text* t, const std::string& text) {
 }
 
 eng::Node* NodeOf(const eng::Component* c) { return c ? c->node() : nullptr; }
+
+// A count of the statistics ("123") in the digits the amounts beside it are written in.
+std::string CountText(const std::string& figure) {
+  return money::Number(wallet::FigureValue(figure), {.digits = money::Digits::Whole});
+}
 
 }  // namespace
 
@@ -50,8 +58,15 @@ void UIWalletWindow::BindPopupButtons() {
       HideNode(View->go_ChestMask);
       chestPending_ += kChestDiamonds;
       After(kChestSecondHalfDelay, [this] {
-        chestPending_ -= kChestDiamonds;
-        AddToWallet(static_cast<float>(kChestDiamonds), 0.f);
+        const float half = static_cast<float>(kChestDiamonds);
+        // A pause may have put it in the balance already.
+        if (chestStored_ >= half) {
+          chestStored_ -= half;
+          ShowAdded(half, 0.f);
+          return;
+        }
+        chestPending_ -= half;
+        AddToWallet(half, 0.f);
       });
     });
   });
@@ -120,7 +135,7 @@ void UIWalletWindow::Rewarded(const char* placement, std::function<void()> paid)
 void UIWalletWindow::ShowAdPopup() {
   const float amount = wallet::EliminationAmount(model->countryMappingPrice, gameMode,
                                                  LanguageManager::CurrentLanguage, UserData::ClassicLevel());
-  SetText(View->tx_Clear12Amount, "+" + wallet::CashText(Symbol(), amount));
+  SetText(View->tx_Clear12Amount, money::Cash(amount, {.plus = true}));
   PopIn(View->go_Clear12Pop);
 }
 
@@ -136,6 +151,7 @@ void UIWalletWindow::AdPopupClaim() {
 
 void UIWalletWindow::InterstitialThenCredit(bool withDiamond) {
   adChosen_ = true;
+  adWithDiamond_ = withDiamond;
   if (adTimer_) eng::TimerUtility::Get().Cancel(adTimer_);
   adTimer_ = 0;
   ++repeatingAdCount;
@@ -145,9 +161,13 @@ void UIWalletWindow::InterstitialThenCredit(bool withDiamond) {
   auto* ads = AdService::GetOrCreate();
   auto finished = [this, owner = eng::Owner(UIGo()), withDiamond] {
     if (!owner.Alive() || !adPending_) return;
+    const bool cashStored = adCashStored_, diamondStored = adDiamondStored_;
     CloseAdPopup();
-    FlyCashFrom(adPosition_, model->EarningsPerElimination(true, gameMode));
-    if (withDiamond) FlyDiamondsFrom(WorldOf(View->spr_Clear12Diamond), 1.f);
+    Fly(model->qianControllers, FlyToWallet::Cash, adPosition_, model->EarningsPerElimination(true, gameMode),
+        cashStored);
+    if (withDiamond)
+      Fly(model->diamondControllers, FlyToWallet::Diamond, WorldOf(View->spr_Clear12Diamond), 1.f,
+          diamondStored);
   };
   if (ads)
     ads->ShowInterstitial("ClearPiece", finished);
@@ -162,9 +182,11 @@ void UIWalletWindow::AdPopupWatch() {
   adTimer_ = 0;
   auto credit = [this, owner = eng::Owner(UIGo())](bool watched) {
     if (!owner.Alive() || !adPending_) return;
+    const bool cashStored = adCashStored_;
     CloseAdPopup();
     // The same amount either way; only a watched ad starts the cadence over.
-    FlyCashFrom(adPosition_, model->EarningsPerElimination(watched, gameMode));
+    Fly(model->qianControllers, FlyToWallet::Cash, adPosition_,
+        model->EarningsPerElimination(watched, gameMode), cashStored);
   };
   if (auto* ads = AdService::GetOrCreate())
     ads->ShowBetterPayingAd("ClearPiece", credit);
@@ -175,6 +197,9 @@ void UIWalletWindow::AdPopupWatch() {
 void UIWalletWindow::CloseAdPopup() {
   adPending_ = false;
   adChosen_ = false;
+  adWithDiamond_ = false;
+  adCashStored_ = false;
+  adDiamondStored_ = false;
   HideNode(View->go_Clear12Pop);
 }
 
@@ -182,7 +207,7 @@ void UIWalletWindow::CloseAdPopup() {
 
 void UIWalletWindow::ShowBonusPopup() {
   const float bonus = wallet::BonusAmount(model->countryMappingPrice, LanguageManager::CurrentLanguage);
-  SetText(View->tx_CongratulationsAmount, Symbol() + wallet::Shortest(bonus));
+  SetText(View->tx_CongratulationsAmount, money::Cash(bonus, {.digits = money::Digits::Shortest}));
   SetText(View->tx_CongratulationsDiamond, "1");
   PopIn(View->go_Congratulations);
 }
@@ -192,12 +217,11 @@ void UIWalletWindow::OpenWithdrawal() {
   PlaySound(GameAudio::ButtonClick);
   const auto figures = statistics.GetTodayClearancesChallengeWithdrawal();
   // 2. The amount and the figures.
-  SetText(
-      View->tx_PassLevelAmount,
-      wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
-  SetText(View->tx_TodayClearances, figures[0]);
-  SetText(View->tx_AverageChallenge, figures[1]);
-  SetText(View->tx_AverageWithdrawal, Symbol() + figures[2]);
+  SetText(View->tx_PassLevelAmount,
+          money::Cash(model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
+  SetText(View->tx_TodayClearances, CountText(figures[0]));
+  SetText(View->tx_AverageChallenge, CountText(figures[1]));
+  SetText(View->tx_AverageWithdrawal, money::Cash(wallet::FigureValue(figures[2])));
   // 3. The tip; the merge mode's levels run fifty where the triple-tile mode's run five.
   std::string tip = Localized("After level 5, withdraw your full balance.");
   if (gameMode == GameMode::Mystery) {
@@ -218,9 +242,10 @@ void UIWalletWindow::ShowRevivePanel(const TileWindowCallbacks& window) {
   tileWindow = window;
   Show();
   const auto figures = statistics.GetTodayClearancesChallengeWithdrawal();
-  SetText(View->tx_ReviveClearances, figures[0]);
-  SetText(View->tx_ReviveChallenge, figures[1]);
-  SetText(View->tx_ReviveWithdrawal, "$" + figures[2]);
+  SetText(View->tx_ReviveClearances, CountText(figures[0]));
+  SetText(View->tx_ReviveChallenge, CountText(figures[1]));
+  SetText(View->tx_ReviveWithdrawal,
+          money::CashIn(LanguageManager::CurrentLanguage, "$", wallet::FigureValue(figures[2])));
   PopIn(View->go_Revive);
 }
 
@@ -228,9 +253,8 @@ void UIWalletWindow::ShowFailedPanel(const TileWindowCallbacks& window) {
   tileWindow = window;
   Show();
   HideNode(View->go_Revive);
-  SetText(
-      View->tx_FailedAmount,
-      wallet::CashText(Symbol(), model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
+  SetText(View->tx_FailedAmount,
+          money::Cash(model && model->trueColorData ? model->trueColorData->cashBalance : 0.f));
   const int number = (tileWindow.levelIndex ? tileWindow.levelIndex() : 0) + 1;
   SetText(View->tx_FailedLevel, eng::Log::Format("{0} {1}", Localized("Level"), number));
   PopIn(View->go_Failed);

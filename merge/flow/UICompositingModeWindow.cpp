@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/AdService.h"
 #include "app/GameContext.h"
 #include "app/TrackerManager.h"
 #include "audio_text/LocalizedString.h"
@@ -73,6 +74,7 @@ std::vector<UIFieldAttribute> UICompositingModeView::FieldAttributes() {
           UI_FIELD(ex_5BeginnerGuide, feet + "ex_5BeginnerGuide"),
           UI_FIELD(go_guideTip, feet + "go_guideTip"),
           UI_FIELD(tx_guideTip, feet + "go_guideTip/tx_guideTip"),
+          UI_FIELD(go_StuckBanner, feet + "go_StuckBanner"),
           UI_FIELD(go_Congratulations, won),
           UI_FIELD(go_CongratulationsBg, won + "go_CongratulationsBg"),
           UI_FIELD(tx_passCurrentLevel, won + "go_CongratulationsPanel/spr_Badge/tx_passCurrentLevel"),
@@ -161,6 +163,7 @@ void UICompositingModeWindow::OnOpen(const UIParams&) {
   if (View->btn_Composition)
     btnCompositionCanvasGroup = View->btn_Composition->node()->getOrAdd<eng::CanvasGroup>();
   BindButtons();
+  BindStuckBanner();
   SetCompositionEnabled(false);
   SetSendEnabled(!model->firstPlay);
   auto& events = GameEvents::Instance();
@@ -209,6 +212,18 @@ void UICompositingModeWindow::BindButtons() {
   bind(View->btn_setting, [this] { ShowSetting(); });
   bind(View->btn_Composition, [this] { Compositing(); });
   bind(View->btn_Send, [this] { SendCard(); });
+}
+
+void UICompositingModeWindow::BindStuckBanner() {
+  stuckBanner.Bind(View->go_StuckBanner);
+  stuckBanner.stuck = [this] { return BoardStuck(); };
+  // No ads service yet: the first request makes one, which with ads off grants at once.
+  stuckBanner.adReady = [] {
+    const AdService* ads = AdService::Instance();
+    return !ads || ads->RewardedAvailable();
+  };
+  stuckBanner.replay = [this] { ReplayLevel(); };
+  stuckBanner.organize = [this] { OrganizeBoardRequest(); };
 }
 
 void UICompositingModeWindow::initConfigs() {
@@ -318,6 +333,12 @@ bool UICompositingModeWindow::SendEnabled() const {
 
 bool UICompositingModeWindow::CompositionEnabled() const {
   return View && View->btn_Composition && View->btn_Composition->interactable;
+}
+
+bool UICompositingModeWindow::BoardStuck() const {
+  const Chessboard* board = Board();
+  return board && model->beginnerGuideIndex < 0 && !isgameover && countCompositing == 0 &&
+         !compositingRunning_ && !GetMaskStatus() && board->Stuck();
 }
 
 void UICompositingModeWindow::ActiveBtnSend() { SetSendEnabled(true); }
@@ -443,4 +464,6 @@ void UICompositingModeWindow::FillMergeState(nlohmann::ordered_json& s) const {
   s["guideTip"] = tip && View->tx_guideTip ? nlohmann::ordered_json(View->tx_guideTip->text)
                                            : nlohmann::ordered_json(nullptr);
   s["finger"] = View && View->go_Finger && View->go_Finger->activeSelf();
+  const char* stuck = stuckBanner.OfferName();
+  s["stuck"] = stuck ? nlohmann::ordered_json(stuck) : nlohmann::ordered_json(nullptr);
 }

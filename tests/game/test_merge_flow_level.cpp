@@ -192,7 +192,8 @@ TEST_F(MergeLevelTest, APauseSavesTheLevel) {
 
 // --- The faults the design had, mended ---
 
-// A win saved nothing until the panel stored the next level, and leaving cancelled the panel.
+// A win saved nothing until the panel stored the next level, and leaving cancelled the panel; a game
+// killed before the panel lost it.
 TEST_F(MergeLevelTest, LeavingBetweenTheWinAndThePanelKeepsTheWin) {
   struct Way {
     const char* name;
@@ -205,6 +206,8 @@ TEST_F(MergeLevelTest, LeavingBetweenTheWinAndThePanelKeepsTheWin) {
          eng::Engine::Get().onApplicationPause.Invoke(true);
          Nav()->Pop();
        }},
+      // No pause notice and no save: the win itself has stored the next level.
+      {"killed", [](MergeLevelTest&) { Nav()->Pop(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -350,7 +353,8 @@ TEST_F(MergeLevelTest, OrganizePaysWithARewardedAdThenHidesItsButtonForThreeSeco
   EXPECT_EQ(ads.rewarded[0].first, "ClassicOrganizeBoard");
   EXPECT_EQ(Sounds().back(), "OrganizeBoard");
   ads.rewarded[0].second(false);
-  EXPECT_EQ(GameContext::Instance()->toastText->text, "Request failed check the network");
+  EXPECT_EQ(GameContext::Instance()->toastText->text,
+            "No ad is available right now. Please try again later.");
   EXPECT_EQ(GroupsOf(0), (std::vector<G>{{3, 4}, {5, 1}})) << "unchanged";
   Seconds(3.5);
 

@@ -228,6 +228,37 @@ TEST_F(PropTest, ShuffleDealsTheTypesAnewAndKeepsEveryTileInItsPlace) {
   EXPECT_EQ(Row(), std::vector<int>{18});
 }
 
+// The tiles moved out wait in their slots through a shuffle: they keep their faces, their places and
+// their taps, and their types stay out of the board's new deal.
+TEST_F(PropTest, ShuffleLeavesTheTilesInTheTemporarySlotsAlone) {
+  WriteLayout(1, FlatLayout({A, B, C, D, E, F, G, H, I, D, E, F}));
+  auto w = Open(1);
+  for (int t : {0, 1, 2}) TapAndSettle(t);
+  w->MoveOutTiles(true);
+  Seconds(0.2);
+  ASSERT_EQ(Temporary(), (std::vector<int>{0, 1, 2}));
+  std::map<std::string, int> board;
+  for (int t = 3; t < 12; ++t) ++board[Tile(t)->tileType];
+  const std::vector<std::string> parked{Tile(0)->tileType, Tile(1)->tileType, Tile(2)->tileType};
+  w->OnShuffleClick();
+  TapButton(View()->btn_GetProp);
+  ASSERT_TRUE(w->model->shuffleUsed);
+  // Mid-spiral, then after the board's tiles have landed with their new faces.
+  for (double step : {0.8, 1.0}) {
+    Seconds(step);
+    for (int t : {0, 1, 2}) {
+      SCOPED_TRACE(t);
+      EXPECT_TRUE(Near(Tile(t)->node()->worldPosition(), Board()->TemporarySlotPosition(t)));
+      EXPECT_TRUE(Tile(t)->ReactsToTaps());
+      EXPECT_EQ(Tile(t)->tileType, parked[t]);
+    }
+  }
+  std::map<std::string, int> after;
+  for (int t = 3; t < 12; ++t) ++after[Tile(t)->tileType];
+  EXPECT_EQ(after, board);
+  EXPECT_EQ(Temporary(), (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(PropTest, ShuffleWithNothingLeftOnTheBoardStillUsesItUp) {
   WriteLayout(1, FlatLayout({A, B, C}));
   auto w = Open(1);

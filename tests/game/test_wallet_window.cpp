@@ -51,7 +51,7 @@ TEST_F(WalletTest, AFreshBalanceShowsZeroUntilItsFirstCreditLands) {
   EXPECT_TRUE(gametest::Logged("INFO: sound: play addAmount"));
   EXPECT_FLOAT_EQ(StoredCash(), 0.1f);
   EXPECT_TRUE(w->View->tx_AddAmount->node()->activeSelf());
-  EXPECT_EQ(w->View->tx_AddAmount->text, "+$ 0.10");
+  EXPECT_EQ(w->View->tx_AddAmount->text, "+$0.10");
   Seconds(1.05);
   EXPECT_FALSE(w->View->tx_AddAmount->node()->activeSelf()) << "the label rises for a second, then hides";
 }
@@ -391,6 +391,32 @@ TEST_F(WalletTest, TheRevivePaysOutThroughTheTileWindowAndItsCloseLeadsToTheFail
   EXPECT_EQ(movedOut, 1);
 }
 
+// The revive panel writes its withdrawal figure with a plain "$" whatever the language's own symbol,
+// which the withdrawal pop-up's figure beside it carries; both in the language's writing of money.
+TEST_F(WalletTest, TheRevivePanelsWithdrawalFigureKeepsThePlainDollar) {
+  eng::DateTime::SetOverride(1718000000);
+  for (auto [code, symbol] :
+       {std::pair{"ko", "₩"}, std::pair{"de", "€"}, std::pair{"zh-Hant-HK", "NT$"}, std::pair{"ru", "₽"}}) {
+    SCOPED_TRACE(code);
+    Bridge().CloseWallet();
+    UseLanguage(code);
+    auto w = OpenWallet();
+    TapButton(w->View->btn_Withdrawal);
+    ASSERT_TRUE(PopupShows("withdrawal"));
+    const std::string withSymbol = w->View->tx_AverageWithdrawal->text;
+    const std::size_t at = withSymbol.find(symbol);
+    ASSERT_NE(at, std::string::npos) << withSymbol;
+    std::string withDollar = withSymbol;
+    withDollar.replace(at, std::string(symbol).size(), "$");
+    TapButton(w->View->btn_ClosePassLevel);
+    Bridge().ShowRevivePanel(TileWindowCallbacks{});
+    EXPECT_EQ(w->View->tx_ReviveWithdrawal->text, withDollar);
+    // The figure keeps the language's separators: a comma before the cents in German and Russian.
+    const bool comma = std::string(code) == "de" || std::string(code) == "ru";
+    EXPECT_EQ(withDollar.find(',') != std::string::npos, comma) << withDollar;
+  }
+}
+
 TEST_F(WalletTest, TheRecordsPanelOpensAndClosesInHalfASecond) {
   auto w = OpenWallet();
   eng::Node* panel = w->View->spr_RecordBg->node();
@@ -568,7 +594,7 @@ TEST_F(WalletTest, TheLanguagesCurrencyIsOnTheWalletThePopupAndEveryBurst) {
     EXPECT_EQ(w->View->spr_PassLevelCashIcon->sprite, icon);
     for (auto& burst : w->View->go_FlyCash->children())
       for (auto& q : burst->children()) EXPECT_EQ(q->get<eng::Image>()->sprite, icon);
-    EXPECT_EQ(w->BalanceText().rfind(symbol, 0), 0u) << w->BalanceText();
+    EXPECT_NE(w->BalanceText().find(symbol), std::string::npos) << w->BalanceText();
   }
   UserData::SetClassicLevel(2);
   UseLanguage("ko");
@@ -589,6 +615,24 @@ TEST_F(WalletTest, EliminationsAndClearedBoardsAdvanceTheStoredGoals) {
   EXPECT_EQ(clears[13]["progress"], 3);
   EXPECT_EQ(levels[0]["progress"], 1);
   EXPECT_EQ(levels[9]["progress"], 1);
+}
+
+// The elimination that goes through the ad pop-up counts for the goals as it happens, like the others.
+TEST_F(WalletTest, TheTwelfthEliminationCountsForTheGoals) {
+  auto w = OpenWallet();
+  auto progress = [] {
+    auto clears = nlohmann::json::parse(eng::SettingsStore::Get().GetString("CoreTripleTileGoalsClear"));
+    return clears[1]["progress"].get<int>();  // "Eliminate 50 times total"
+  };
+  for (int i = 0; i < 12; ++i) {
+    Eliminate();
+    Seconds(0.2);
+  }
+  ASSERT_TRUE(PopupShows("ad"));
+  EXPECT_EQ(progress(), 12);
+  Seconds(3);
+  EXPECT_EQ(progress(), 12) << "the pop-up's credit counts no second time";
+  EXPECT_EQ(w->model->onlyGoalsClears[1].progress, 12);
 }
 
 TEST_F(WalletTest, TheGoalsAndRankButtonsOpenTheirWindowsWhichClose) {
@@ -665,7 +709,7 @@ TEST_F(WalletTest, LevelThreePaysEveryTripleAndKeepsTheBalance) {
       nlohmann::json::parse(eng::SettingsStore::Get().GetString("walletData"))["diamondBalance"].get<float>(),
       2.f);
   Bridge().CloseWallet();
-  EXPECT_EQ(OpenWallet()->View->tx_CurrentAmount->text, wallet::CashText("$", 0.1f * triples));
+  EXPECT_EQ(OpenWallet()->View->tx_CurrentAmount->text, "$" + wallet::F2(0.1f * triples));
 }
 
 TEST_F(WalletTest, TheDriverReadsTheWallet) {
