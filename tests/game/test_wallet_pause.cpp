@@ -189,7 +189,7 @@ TEST_F(WalletPauseTest, ABurstStoredAtAPauseStillLandsWithItsLabel) {
   EXPECT_EQ(w->CashInFlight(), 0);
   EXPECT_TRUE(gametest::Logged("INFO: sound: play addAmount"));
   EXPECT_TRUE(w->View->tx_AddAmount->node()->activeSelf());
-  EXPECT_EQ(w->View->tx_AddAmount->text, "+$ 0.10");
+  EXPECT_EQ(w->View->tx_AddAmount->text, "+$0.10");
   EXPECT_EQ(w->View->tx_CurrentAmount->text, "$0.10");
 }
 
