@@ -1,5 +1,7 @@
 #include "pages/UISettingPageWindow.h"
 
+#include <cstdlib>
+
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
@@ -10,6 +12,7 @@
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "pages/GameModeWindow.h"
+#include "pages/ShortPath.h"
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
@@ -125,8 +128,11 @@ void UISettingPageWindow::SaveReplay() {
   auto file = eng::ReplayRecorder::Get().SaveSession(&error);
   auto* context = GameContext::GetOrCreate();
   if (!context) return;
+  // The toast names the file short, so it stands whole on a line of its own.
+  const char* home = std::getenv("HOME");
   if (file)
-    context->ShowToast(eng::Log::Format(LanguageManager::GetText("Replay saved to {0}"), file->string()));
+    context->ShowToast(eng::Log::Format(LanguageManager::GetText("Replay saved to {0}"),
+                                        ShortPath(*file, home ? home : "")));
   else
     context->ShowToast(LanguageManager::GetText("The replay could not be saved"));
 }

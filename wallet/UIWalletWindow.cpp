@@ -367,6 +367,7 @@ void UIWalletWindow::MarkLevelGoalClaimed(int goalId) {
 void UIWalletWindow::SetGameMode(GameMode mode) {
   gameMode = mode;
   if (View && View->btn_PigReward) View->btn_PigReward->node()->setActive(mode == GameMode::Classic);
+  FitClosedRecords();
 }
 
 // --- Small helpers. ---

@@ -14,8 +14,8 @@
 // lands after a pause then shows its label and adds nothing more, so the stored balance, the shown
 // one and the goals (which counted the elimination at once) agree whenever the game ends.
 // Timers, flights and ad answers belong to the window's screen: none of them runs once it is closed.
-// The records panel is a small button of the head while closed; open, it widens over the screen and
-// shows the lines of its RecordsTicker (ticker/RecordsTicker.h), which runs either way.
+// The records panel shows the lines of its RecordsTicker (ticker/RecordsTicker.h): closed, a pill of
+// the head with the one line in its band; open, it widens over the screen and shows all three bands.
 // The amounts are play money: no screen of the wallet pays anything out or asks for payment details.
 #include <map>
 #include <memory>
@@ -115,6 +115,13 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   static constexpr float kRecordsCollapsed = 140.f, kRecordsExpanded = 1400.f, kRecordsSeconds = 0.5f;
   // Open, the records panel also widens so its lines can be read.
   static constexpr float kRecordsExpandedWidth = 1040.f;
+  // The lines' column inside the records panel. Closed, its middle band is the pill's, between the
+  // panel's icon and its arrow (the narrow pill's line starts where the icon stands: it hides); open,
+  // the three bands lie below the head of the panel. A row's line starts 90 px into it.
+  static constexpr float kRecordsClosedLeft = 6.f, kRecordsNarrowLeft = -66.f, kRecordsClosedRight = 66.f;
+  static constexpr float kRecordsOpenLeft = 20.f, kRecordsOpenRight = 20.f, kRecordsOpenTop = -280.f;
+  // Closed, the panel also takes the piggy bank's place while the piggy bank does not show.
+  static constexpr float kRecordsWideWidth = 570.f;
   static constexpr float kSlideInDelay = 1.4f, kSlideInSeconds = 0.5f;
   static constexpr float kSlideTopOffset = 460.f, kSlideBottomOffset = -180.f;
 
@@ -209,6 +216,11 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void CloseAdPopup();
   void EndTutorialHighlight();
   void SetRecordsHeight(float height, bool expanded);
+  // Lays the lines out for the panel's size as it is now (it changes while the panel opens or closes).
+  void PlaceRecordRows();
+  float ClosedRecordsWidth() const;
+  // Gives the closed panel its width for the piggy bank's visibility.
+  void FitClosedRecords();
   void StartRecordsTicker();
   // The rewarded ad of a wallet button; paid runs only while the window is open.
   void Rewarded(const char* placement, std::function<void()> paid);

@@ -309,28 +309,71 @@ void UIWalletWindow::EndTutorialHighlight() {
 void UIWalletWindow::SetRecordsHeight(float height, bool expanded) {
   eng::Node* panel = NodeOf(View->spr_RecordBg);
   if (!panel) return;
-  // The lines show while the panel is open; closed, it is the small button of the head again.
   recordsOpen_ = expanded;
-  if (expanded && View->go_RecordRows) View->go_RecordRows->setActive(true);
-  const float width = expanded ? kRecordsExpandedWidth : recordsWidth_;
+  const float width = expanded ? kRecordsExpandedWidth : ClosedRecordsWidth();
   recordsTween_.Kill();
   recordsTween_ = eng::tween::Size(panel, {width, height}, kRecordsSeconds)
                       .SetEase(eng::EaseType::OutQuad)
+                      .OnUpdate([this] { PlaceRecordRows(); })
                       .OnComplete([this, expanded] {
                         if (View->btn_down) View->btn_down->node()->setActive(!expanded);
                         if (View->btn_up) View->btn_up->node()->setActive(expanded);
-                        if (!expanded && View->go_RecordRows) View->go_RecordRows->setActive(false);
                       });
+}
+
+void UIWalletWindow::PlaceRecordRows() {
+  eng::Node* panel = NodeOf(View->spr_RecordBg);
+  eng::Node* rows = View->go_RecordRows;
+  if (!panel || !rows) return;
+  // How far open the panel is, 0 closed to 1 open; the lines follow it from the pill's middle band
+  // to the three bands below the head.
+  const float open =
+      std::clamp((panel->size().y - kRecordsCollapsed) / (kRecordsExpanded - kRecordsCollapsed), 0.f, 1.f);
+  // Beside the piggy bank the closed pill is narrow, and its line takes the panel's icon's place too.
+  const bool narrow = ClosedRecordsWidth() < kRecordsWideWidth;
+  if (eng::Node* icon = panel->find("spr_RecordIcon")) icon->setActive(!narrow || open > 0.f);
+  const float left = eng::Lerp(narrow ? kRecordsNarrowLeft : kRecordsClosedLeft, kRecordsOpenLeft, open);
+  const float right = eng::Lerp(kRecordsClosedRight, kRecordsOpenRight, open);
+  const float width = std::max(0.f, panel->size().x - left - right);
+  rows->rt.anchoredPosition = {left, eng::Lerp(0.f, kRecordsOpenTop, open)};
+  rows->rt.sizeDelta.x = width;
+  // Closed, the rows' stars would stand over the panel's icon or the line; they show once the top
+  // band has cleared the icon. The row template follows too, so the rows the ticker makes from it start in
+  // place.
+  const bool stars = open >= 0.75f;
+  auto place = [&](eng::Node* row) {
+    row->rt.sizeDelta.x = width;
+    if (eng::Node* icon = row->find("payIcon")) icon->setActive(stars);
+  };
+  if (View->go_RecordRow) place(View->go_RecordRow);
+  if (auto* ticker = panel->get<RecordsTicker>())
+    for (RecordRow& r : ticker->extractRecords)
+      if (r.rectTransform) place(r.rectTransform);
+  eng::Node::markChanged();
 }
 
 void UIWalletWindow::StartRecordsTicker() {
   eng::Node* panel = NodeOf(View->spr_RecordBg);
   if (!panel || !View->go_RecordRows || !View->go_RecordRow) return;
   recordsWidth_ = panel->rt.sizeDelta.x;
-  View->go_RecordRows->setActive(false);
   auto* ticker = panel->add<RecordsTicker>();
   ticker->recordFather = View->go_RecordRows;
   ticker->recordPrefab = View->go_RecordRow;
+  FitClosedRecords();
+}
+
+float UIWalletWindow::ClosedRecordsWidth() const {
+  const bool pig = View && View->btn_PigReward && View->btn_PigReward->node()->activeSelf();
+  return pig ? recordsWidth_ : kRecordsWideWidth;
+}
+
+void UIWalletWindow::FitClosedRecords() {
+  eng::Node* panel = NodeOf(View->spr_RecordBg);
+  if (!panel || recordsWidth_ <= 0.f || recordsOpen_) return;
+  // A panel on its way closed heads for the width it has now.
+  if (recordsTween_.IsActive()) return SetRecordsHeight(kRecordsCollapsed, false);
+  panel->rt.sizeDelta.x = ClosedRecordsWidth();
+  PlaceRecordRows();
 }
 
 void UIWalletWindow::SlideIn() {

@@ -202,6 +202,10 @@ TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
   const fs::path profile = fs::temp_directory_path() / ("tm-pages-replay-" + std::to_string(getpid()));
   fs::remove_all(profile);
   eng::Paths::SetProfileDir(profile);
+  // The profile as the player's home folder, so the toast's short path is known.
+  const char* realHome = std::getenv("HOME");
+  const std::string homeBefore = realHome ? realHome : "";
+  setenv("HOME", profile.c_str(), 1);
   auto page = OpenSettings(Home());
   auto* v = page->View;
   TapButton(v->btn_MoreSetting);
@@ -217,7 +221,7 @@ TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
   EXPECT_TRUE(eng::ReplayFile::Load(saved[0], &error)) << error;
   auto* context = GameContext::Instance();
   ASSERT_TRUE(context && context->toastShowing);
-  EXPECT_EQ(context->toastText->text, "Replay saved to " + saved[0].string());
+  EXPECT_EQ(context->toastText->text, "Replay saved to ~/…/replays/" + saved[0].filename().string());
 
   // Where nothing can be written, the player is told so instead.
   context->Update(GameContext::kToastSeconds + 1);
@@ -226,6 +230,10 @@ TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
   TapButton(v->btn_SaveReplay);
   ASSERT_TRUE(context->toastShowing);
   EXPECT_EQ(context->toastText->text, "The replay could not be saved");
+  if (realHome)
+    setenv("HOME", homeBefore.c_str(), 1);
+  else
+    unsetenv("HOME");
   eng::Paths::ClearProfileDir();
   fs::remove_all(profile);
 }

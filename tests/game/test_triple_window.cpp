@@ -10,6 +10,9 @@
 #include "ui/widgets/PopupAnimation.h"
 #include "wallet/UIGoalsWindow.h"
 #include "wallet/WalletBridge.h"
+#ifdef TM_HAVE_SDL
+#include "engine/sdl/Painter.h"
+#endif
 
 namespace triple {
 namespace {
@@ -321,6 +324,51 @@ TEST_F(TripleTest, TheBannerShowsTheLevelThenSlidesAwayAndHides) {
   EXPECT_FALSE(w->View->go_Start->activeSelf());
 }
 
+// What a draw item puts on the screen: its rect in canvas space, cut by the masks above it.
+eng::Rect Drawn(const eng::DrawItem& item) {
+  const eng::Rect& r = item.rect;
+  const eng::Vec2 corners[] = {item.matrix.apply({r.x, r.y}), item.matrix.apply({r.xMax(), r.yMax()})};
+  eng::Rect out{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                std::abs(corners[1].x - corners[0].x), std::abs(corners[1].y - corners[0].y)};
+  return item.clip ? out.intersect(*item.clip) : out;
+}
+
+// The banner slides in from the wallet's head and back out to it, and is cut where the head ends: on
+// no frame of its run does any of it show in the head's band, above the board. The window letterboxes
+// the one reference canvas, so the same holds in the pixels of every window the game opens in.
+TEST_F(TripleTest, TheLevelBannerNeverShowsUnderTheWalletsHead) {
+  WriteLayout(1, FlatLayout({A}));
+  auto w = Open(1);
+  auto wallet = Wallet();
+  ASSERT_TRUE(wallet);
+  const eng::Rect head = wallet->View->go_Head->canvasBounds();
+  eng::Node* banner = w->View->go_Start;
+  int framesSeen = 0;
+  float closestGap = head.y;  // how close below the head the banner came
+  for (int frame = 0; frame < 120 && banner->activeSelf(); ++frame) {
+    for (const eng::DrawItem& item : eng::BuildDrawList(eng::Engine::Get().root())) {
+      if (!item.node->isDescendantOf(banner) || item.alpha <= 0.f) continue;
+      const eng::Rect d = Drawn(item);
+      if (d.w <= 0.f || d.h <= 0.f) continue;
+      ++framesSeen;
+      closestGap = std::min(closestGap, head.y - d.yMax());
+      EXPECT_LE(d.yMax(), head.y + 0.01f) << item.node->path() << " at frame " << frame;
+#ifdef TM_HAVE_SDL
+      for (auto [width, height] : {std::pair{540, 960}, {1080, 1920}, {1080, 2400}}) {
+        const auto view = eng::sdl::View::Fit(width, height);
+        const SDL_Rect px = view.PixelRect(d), band = view.PixelRect(head);
+        EXPECT_GE(px.y, band.y + band.h)
+            << item.node->path() << " in a " << width << "x" << height << " window at frame " << frame;
+      }
+#endif
+    }
+    gametest::Frame();
+  }
+  EXPECT_FALSE(banner->activeSelf()) << "the banner has run its course in two seconds";
+  EXPECT_GT(framesSeen, 0);
+  EXPECT_NEAR(closestGap, 0.f, 1.f) << "it slides right up to the head's edge, where it is cut";
+}
+
 TEST_F(TripleTest, TheDifficultyPicturesFollowTheLevelNumber) {
   WriteLayout(1, FlatLayout({A}));
   auto w = Open(1);
@@ -399,6 +447,40 @@ TEST_F(TripleTest, ClassicPushesTheWindowWhichHidesTheLoadingOverlay) {
   nav->Pop();
   EXPECT_FALSE(Current());
   EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
+}
+
+// The wallet's piggy bank belongs to the triple-tile mode: it shows while the mode's window does and
+// leaves with it, whichever way the player goes home; the closed records panel takes its place.
+TEST_F(TripleTest, ThePiggyBankShowsOnlyWhileTheTripleTileModeDoes) {
+  WriteLayout(0, FlatLayout({A}));
+  auto* nav = UINavigation::Get().CurNavigationController();
+  auto pigShows = [] {
+    auto wallet = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+    return wallet && wallet->View->btn_PigReward->node()->activeInHierarchy();
+  };
+  auto recordsWidth = [] {
+    auto wallet = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+    return wallet->View->spr_RecordBg->node()->size().x;
+  };
+  Seconds(UIWalletWindow::kSlideInDelay + UIWalletWindow::kSlideInSeconds);
+  ASSERT_TRUE(UIManager::Find(typeid(UIWalletWindow)));
+  EXPECT_FALSE(pigShows()) << "the home page's first showing";
+  const std::pair<const char*, std::function<void()>> waysHome[] = {
+      {"the stack popped", [nav] { nav->Pop(); }},
+      {"the settings page's home button", [] { Current()->BackHome(); }},
+  };
+  for (const auto& [way, goHome] : waysHome) {
+    SCOPED_TRACE(way);
+    Home()->View->btn_Classic->onClick.Invoke();
+    ASSERT_TRUE(Current());
+    EXPECT_TRUE(pigShows());
+    EXPECT_FLOAT_EQ(recordsWidth(), 330.f);
+    goHome();
+    ASSERT_FALSE(Current());
+    EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
+    EXPECT_FALSE(pigShows());
+    EXPECT_FLOAT_EQ(recordsWidth(), UIWalletWindow::kRecordsWideWidth);
+  }
 }
 
 TEST_F(TripleTest, TheSettingsPageReplaysOrLeavesTheMode) {
