@@ -51,7 +51,8 @@ void GoalRow::Show(int id, const std::string& rowText, int first, int second, in
   if (text) text->text = rowText;
   goalId = id;
   rewardAmount = diamonds;
-  if (reward) reward->text = "+" + std::to_string(diamonds);
+  // Appended rather than "+" + s: GCC 12 warns falsely (-Wrestrict) on the insert that form inlines.
+  if (reward) reward->text = std::string("+").append(std::to_string(diamonds));
   // 2.
   if (progressTitle) progressTitle->text = std::to_string(first) + "/" + std::to_string(second);
   // 3.

@@ -120,7 +120,8 @@ void UIWalletWindow::Rewarded(const char* placement, std::function<void()> paid)
 void UIWalletWindow::ShowAdPopup() {
   const float amount = wallet::EliminationAmount(model->countryMappingPrice, gameMode,
                                                  LanguageManager::CurrentLanguage, UserData::ClassicLevel());
-  SetText(View->tx_Clear12Amount, "+" + wallet::CashText(Symbol(), amount));
+  // Appended rather than "+" + s: GCC 12 warns falsely (-Wrestrict) on the insert that form inlines.
+  SetText(View->tx_Clear12Amount, std::string("+").append(wallet::CashText(Symbol(), amount)));
   PopIn(View->go_Clear12Pop);
 }
 
