@@ -123,7 +123,7 @@ class TweenTest : public ::testing::Test {
   int frame = 0;
   std::vector<std::pair<std::string, int>> log;
   std::function<void()> mark(std::string what) {
-    return [this, what] { log.push_back({what, frame}); };
+    return [this, what = std::move(what)] { log.push_back({what, frame}); };
   }
 };
 
