@@ -103,7 +103,9 @@ TEST_F(LineBreakTest, BreakPointsOfEachLanguage) {
     const std::string got = Pieces(t, b.wrap);
     EXPECT_TRUE(got == c.pieces) << c.lang << ": " << got << ", not " << c.pieces;
     for (std::size_t i = 0; i < t.size(); ++i)
-      if (b.wrap[i]) EXPECT_TRUE(b.line[i] && b.word[i]) << c.lang << " at " << i;
+      if (b.wrap[i]) {
+        EXPECT_TRUE(b.line[i] && b.word[i]) << c.lang << " at " << i;
+      }
   }
   EXPECT_EQ(BreakLocaleOf("ja"), "ja@lw=phrase");
   EXPECT_EQ(BreakLocaleOf("zh-Hant-HK"), "zh_Hant_HK");
