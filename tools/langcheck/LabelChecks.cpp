@@ -83,6 +83,20 @@ struct Walk {
   }
 };
 
+// The rect a label's texture of w × h px takes in the node's rect, as the painter places it, in canvas
+// space (reference px at scale 1, y up); sub is a part of the texture, from its top left.
+eng::Rect placed(const eng::Node& label, const eng::sdl::LabelStyle& st, float w, float h,
+                 const eng::Rect& sub) {
+  const eng::Rect r = label.localRect();
+  const float x = st.align == eng::sdl::HAlign::Left    ? r.x
+                  : st.align == eng::sdl::HAlign::Right ? r.xMax() - w
+                                                        : r.x + (r.w - w) / 2;
+  const float y = st.valign == eng::sdl::VAlign::Top      ? r.yMax() - h
+                  : st.valign == eng::sdl::VAlign::Bottom ? r.y
+                                                          : r.y + (r.h - h) / 2;
+  return bounds(label.canvasMatrix(), {x + sub.x, y + h - sub.yMax(), sub.w, sub.h});
+}
+
 std::string utf8(std::u32string_view s) {
   std::size_t a = 0, b = s.size();
   while (a < b && eng::sdl::IsSpace(s[a])) ++a;
@@ -121,24 +135,6 @@ std::vector<BadBreak> BadBreaks(std::u32string_view text, const std::vector<std:
   }
   return out;
 }
-
-namespace {
-
-// The rect a label's texture of w × h px takes in the node's rect, as the painter places it, in canvas
-// space (reference px at scale 1, y up); sub is a part of the texture, from its top left.
-eng::Rect placed(const eng::Node& label, const eng::sdl::LabelStyle& st, float w, float h,
-                 const eng::Rect& sub) {
-  const eng::Rect r = label.localRect();
-  const float x = st.align == eng::sdl::HAlign::Left    ? r.x
-                  : st.align == eng::sdl::HAlign::Right ? r.xMax() - w
-                                                        : r.x + (r.w - w) / 2;
-  const float y = st.valign == eng::sdl::VAlign::Top      ? r.yMax() - h
-                  : st.valign == eng::sdl::VAlign::Bottom ? r.y
-                                                          : r.y + (r.h - h) / 2;
-  return bounds(label.canvasMatrix(), {x + sub.x, y + h - sub.yMax(), sub.w, sub.h});
-}
-
-}  // namespace
 
 eng::Rect DrawnBox(const eng::Node& label, const eng::sdl::LabelStyle& st, const eng::sdl::FittedLabel& f) {
   // The texture's size as RenderLabel makes it: a right-to-left label aligned to a side fills its box's
