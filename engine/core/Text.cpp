@@ -1,5 +1,7 @@
 #include "engine/core/Text.h"
 
+#include <unicode/uloc.h>
+
 namespace eng {
 
 namespace {
@@ -7,15 +9,27 @@ std::string& textLanguage() {
   static std::string code = "en";
   return code;
 }
+bool& rightToLeft() {
+  static bool rtl = false;
+  return rtl;
+}
 }  // namespace
 
 void TextSettings::SetLanguage(const std::string& code) {
   if (code == textLanguage()) return;
   textLanguage() = code;
+  rightToLeft() = RightToLeft(code);
   LanguageChanged().Invoke(code);
 }
 
 const std::string& TextSettings::Language() { return textLanguage(); }
+
+bool TextSettings::RightToLeft() { return rightToLeft(); }
+
+// ICU reads both "ur_PK" and "zh-Hans-CN", and gives false for a code it cannot place ("fu", "Hindi").
+bool TextSettings::RightToLeft(const std::string& code) {
+  return !code.empty() && uloc_isRightToLeft(code.c_str());
+}
 
 Event<const std::string&>& TextSettings::LanguageChanged() {
   static Event<const std::string&> e;

@@ -36,11 +36,15 @@ class Text : public Graphic {
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 
-// The language texts are shaped for (fonts for Han text, digits). The presenter follows it; the
-// localization sets it when it picks the game's language.
+// The language texts are shaped for (fonts for Han text, digits) and its reading direction. The
+// presenter follows it; the localization sets it when it picks the game's language.
 struct TextSettings {
   static void SetLanguage(const std::string& code);
   static const std::string& Language();
+  // Whether the language reads right to left, from its locale's script (ICU's likely subtags): "ar",
+  // "he", "fa" and "ur_PK" do, "en" and codes no locale knows do not.
+  static bool RightToLeft();
+  static bool RightToLeft(const std::string& code);
   static Event<const std::string&>& LanguageChanged();
 };
 

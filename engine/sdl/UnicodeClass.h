@@ -1,6 +1,7 @@
 #pragma once
 // Code point classes the text stack decides by: scripts, marks, joiners, spaces, emoji, ideographs and
-// line-break rules, and which languages run right to left. Pure functions over fixed tables.
+// line-break rules, and which languages run right to left. Pure functions over fixed tables (and, for the
+// languages, their locales).
 #include <cstddef>
 #include <string>
 #include <string_view>
