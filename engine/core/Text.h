@@ -37,7 +37,8 @@ class Text : public Graphic {
 };
 
 // The language texts are shaped for (fonts for Han text, digits) and its reading direction. The
-// presenter follows it; the localization sets it when it picks the game's language.
+// presenter follows it, and the live screens mirror when the direction changes; the localization sets
+// it when it picks the game's language.
 struct TextSettings {
   static void SetLanguage(const std::string& code);
   static const std::string& Language();
