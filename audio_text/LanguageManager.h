@@ -35,7 +35,8 @@ class LanguageManager : public MonoSingleton<LanguageManager> {
   static std::string DetectLanguage();
   static std::string GetText(const std::string& key, const std::string& fallback = "");
   static bool IsEnglish() { return CurrentLanguage == "en"; }
-  // Whether the language reads right to left, from its locale: its screens are mirrored.
+  // Whether the language reads right to left, from its locale: its screens are mirrored and its texts
+  // are right-to-left paragraphs, whatever they start with.
   static bool IsRightToLeft() { return IsRightToLeft(CurrentLanguage); }
   static bool IsRightToLeft(const std::string& code);
 

@@ -21,6 +21,10 @@ struct LabelStyle {
   // Fitting: with a box and minPx > 0 the size shrinks from px down to minPx until the text fits;
   // below that the text wraps (when it wraps) with words cut, and what still does not fit ends in "…".
   int minPx = 0;
+  // The direction of every paragraph: 1 right to left, 0 left to right, -1 each paragraph's own, from
+  // its first strong character. A game label takes its language's, so an Arabic text that starts with
+  // a Latin name or a number still reads from the right.
+  int baseRtl = -1;
 };
 
 }  // namespace eng::sdl

@@ -163,6 +163,7 @@ LabelStyle LabelStyleOf(const Text& t, float rectW, float rectH, float scale) {
   st.align = HAlignOf(t.alignment);
   st.valign = VAlignOf(t.alignment);
   st.lineSpacing = t.lineSpacing;
+  st.baseRtl = IsRtlLanguage(Fonts::Get().language()) ? 1 : 0;
   bool fits = t.bestFit && rectW > 0;
   st.minPx = fits ? std::min(st.px, toPx(MinFontSize(t), scale)) : 0;
   // The box only where it changes the pixels, so a label whose rect animates is not drawn anew each frame.
@@ -173,9 +174,9 @@ LabelStyle LabelStyleOf(const Text& t, float rectW, float rectH, float scale) {
 
 std::string LabelKey(const LabelStyle& st, std::string_view utf8) {
   char head[160];
-  std::snprintf(head, sizeof head, "%d|%02x%02x%02x|%d|%d|%d|%d|%.3f|%d|%d|%d|", st.px, st.color.r,
+  std::snprintf(head, sizeof head, "%d|%02x%02x%02x|%d|%d|%d|%d|%.3f|%d|%d|%d|%d|", st.px, st.color.r,
                 st.color.g, st.color.b, st.bold ? 1 : 0, st.wrapWidth, static_cast<int>(st.align),
-                static_cast<int>(st.valign), st.lineSpacing, st.boxWidth, st.boxHeight, st.minPx);
+                static_cast<int>(st.valign), st.lineSpacing, st.boxWidth, st.boxHeight, st.minPx, st.baseRtl);
   std::string key = head + Fonts::Get().language() + "|";
   key.append(utf8);
   return key;

@@ -8,8 +8,9 @@
 // minimum at which the text fits (wrapping where the label wraps, never cutting a word); at the minimum
 // a word wider than the box is cut between clusters, and lines that still overflow end in "…". Heights
 // are judged by the lines' boxes, or by their ink where a tall script's boxes overflow a text that fits.
-// A label is drawn on its alignment's side whatever its script. Everything here shapes through the game's
-// own font chain, so a tool that checks labels sees what the screen shows.
+// A label's paragraphs take its language's direction, and it is drawn on its alignment's side whatever
+// its script. Everything here shapes through the game's own font chain, so a tool that checks labels
+// sees what the screen shows.
 #include <cstddef>
 #include <string>
 #include <string_view>
