@@ -6,6 +6,8 @@
 #   scripts/fuzz_long.sh                  every harness at once, 10 million inputs or an hour each
 # --time and --runs together: whichever comes first. --build-only builds; --no-build runs what is built;
 # --list prints the harnesses' names.
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is the build's -j (else every core) and the most processes of
+# one harness that run at once (--jobs J then runs J jobs, that many at a time).
 # --seed N fixes libFuzzer's random seed and starts from the seeds alone, so a run of --runs inputs is the
 # same run on every machine (./test.sh does this: a check that cannot fail by luck).
 # The corpus grows in build/fuzz/corpus/NAME; a crash lands in build/fuzz/crashes/NAME and fails the run
@@ -31,13 +33,18 @@ while [ $# -gt 0 ]; do
     --build-only) run=0; shift ;;
     --no-build) build=0; shift ;;
     --list) list=1; shift ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     -*) echo "usage: fuzz/run.sh [--time S | --runs N] [--jobs J] [HARNESS...]" >&2; exit 2 ;;
     *) names+=("$1"); shift ;;
   esac
 done
 all=(layout template animator sprites language sounds records store_file driver options rules remote_config attribution wallet_records)
 [ $list = 0 ] || { echo "${all[@]}"; exit 0; }
+level=${CMAKE_BUILD_PARALLEL_LEVEL:-}
+if [ -n "$level" ] && ! [[ $level =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz/run.sh: CMAKE_BUILD_PARALLEL_LEVEL=$level is not a number of jobs" >&2
+  exit 2
+fi
 [ ${#names[@]} -gt 0 ] || names=("${all[@]}")
 
 if ! command -v clang++ >/dev/null; then
@@ -54,7 +61,7 @@ fi
 rm -rf "$probe"
 
 if [ $build = 1 ]; then
-  jobs_n=$(nproc 2>/dev/null || echo 2)
+  jobs_n=${level:-$(nproc 2>/dev/null || echo 2)}
   cmake --preset fuzz >/dev/null || exit 1
   cmake --build --preset fuzz --target fuzz_all -j "$jobs_n" >/dev/null || { echo "FAIL: the fuzz build failed" >&2; exit 1; }
 fi
@@ -75,6 +82,7 @@ seeds_of() {
 
 # TM_FUZZ_OUT: where the harnesses, corpora and logs live (default the build folder).
 out=${TM_FUZZ_OUT:-build/fuzz}
+mkdir -p "$out" && out=$(cd "$out" && pwd)
 failed=0
 for name in "${names[@]}"; do
   bin=$out/fuzz/fuzz_$name
@@ -88,11 +96,14 @@ for name in "${names[@]}"; do
   [ -n "$runs" ] && limit+=(-runs="$runs")
   [ -n "$seed" ] && limit+=(-seed="$seed")
   extra=()
-  [ "$jobs" -gt 1 ] && extra=(-jobs="$jobs" -workers="$jobs")
+  workers=$jobs
+  [ -n "$level" ] && [ "$workers" -gt "$level" ] && workers=$level
+  [ "$jobs" -gt 1 ] && extra=(-jobs="$jobs" -workers="$workers")
   log=$out/$name.log
   start=$(date +%s)
-  "$bin" "$corpus" "${limit[@]}" "${extra[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1
+  # From the output folder: parallel jobs write their fuzz-N.log files where they run.
+  (cd "$out" && exec "$bin" "$corpus" "${limit[@]}" "${extra[@]}" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -artifact_prefix="$crashes/" -print_final_stats=1) >"$log" 2>&1
   rc=$?
   execs=$(grep -h 'stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
   echo "fuzz $name: $execs executions in $(( $(date +%s) - start )) s, exit $rc"

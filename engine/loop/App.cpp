@@ -126,7 +126,7 @@ const Options& App::options() { return opts(); }
 
 bool App::Init(const Options& o, const std::string& argv0) {
   opts() = o;
-  if (o.quiet || o.drive) Log::SetStderrLevel(LogLevel::Warning);
+  Log::SetStderrLevel(StderrLogLevel(o));
   std::optional<ReplayFile> replay;
   if (!o.replay.empty()) {
     std::string why;

@@ -60,8 +60,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       // An empty profile or data folder would quietly fall back to the real one.
       return !out.empty();
     };
-    static const char* const kFlags[] = {"--help",       "--version", "--drive",   "--headless",
-                                         "--fullscreen", "--online",  "--offline", "--quiet"};
+    static const char* const kFlags[] = {"--help",   "--version", "--drive", "--headless", "--fullscreen",
+                                         "--online", "--offline", "--quiet", "--verbose"};
     if (hasInline && std::find(std::begin(kFlags), std::end(kFlags), a) != std::end(kFlags))
       return fail("option '" + a + "' doesn't allow an argument");
     std::string v;
@@ -81,6 +81,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.online = false;
     else if (a == "--quiet" || a == "-q")
       o.quiet = true;
+    else if (a == "--verbose" || a == "-v")
+      o.verbose = true;
     else if (a == "--no-ads")
       o.noAds = true;
     else if (a == "--clear-data")
@@ -159,7 +161,9 @@ std::string HelpText(const std::string& program) {
          "      --replay FILE   play a recorded session back headless on the virtual clock\n"
          "                      (with --window in a window, with --drive then take commands)\n"
          "      --clear-data    delete every stored setting and the level at launch\n"
-         "  -q, --quiet         log only warnings and errors to stderr\n"
+         "  -v, --verbose       log every line to stderr, not only warnings and errors\n"
+         "                      (the log file keeps every line either way)\n"
+         "  -q, --quiet         print no replay summary to stderr\n"
          "  -h, --help          display this help and exit\n"
          "  -V, --version       output version information and exit\n"
          "\n"
@@ -168,9 +172,13 @@ std::string HelpText(const std::string& program) {
          "next to the executable, then the source tree.\n";
 }
 
+LogLevel StderrLogLevel(const Options& o) { return o.verbose ? LogLevel::Debug : LogLevel::Warning; }
+
 std::string VersionText() {
   return std::string("tilemerge ") + TM_VERSION +
          "\n"
+         "Copyright (c) 2026-2027 The TileMerge developers\n"
+         "License MIT <https://opensource.org/licenses/MIT>\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }

@@ -11,7 +11,7 @@ namespace {
 
 struct LogState {
   std::mutex mu;
-  LogLevel stderrLevel = LogLevel::Info;
+  LogLevel stderrLevel = LogLevel::Warning;
   std::FILE* file = nullptr;
   std::deque<std::string> lines;
   std::size_t cap = Log::kDefaultLineCap;

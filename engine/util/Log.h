@@ -10,10 +10,10 @@
 
 namespace eng {
 
-// The run's log. Every line goes to stderr (when at or above the stderr level), to the log file once
-// OpenFile() was called, and into a capped in-memory list that the automation driver drains with
-// TakeLines(). Lines there read "LEVEL: text" (DEBUG, INFO, WARNING, ERROR). Safe to call from any
-// thread; the async resource worker logs from its own thread.
+// The run's log. Every line goes to stderr when at or above the stderr level (warnings and errors
+// unless set lower), to the log file once OpenFile() was called, and into a capped in-memory list
+// that the automation driver drains with TakeLines(). Lines there read "LEVEL: text" (DEBUG, INFO,
+// WARNING, ERROR). Safe to call from any thread; the async resource worker logs from its own thread.
 //
 // Formatting: Infof("打开{0} 失败", name) replaces "{N}" with the N-th argument; anything else in
 // the text is kept as written (a "{N}" without an argument too).
@@ -75,7 +75,8 @@ class Log {
     Write(LogLevel::Error, Format(fmt, a...));
   }
 
-  // stderr shows lines at or above this level (Info by default; --quiet raises it).
+  // stderr shows lines at or above this level: Warning by default, so the terminal shows what needs
+  // the player's eye while the file keeps every line; --verbose lowers it to Debug.
   static void SetStderrLevel(LogLevel level);
   static LogLevel StderrLevel();
   // Appends to the file (folders are created), each line with a local timestamp. False when the file

@@ -6,14 +6,14 @@ set -uo pipefail
 
 bin=${1:?usage: honest_exits.sh TILEMERGE-BINARY [SOURCE-DIR]}
 src=${2:-}
-data=()
-if [ -n "$src" ] && [ -f "$src/data/tilemerge.data" ]; then data=(--data "$src/data"); fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/tm_exits_XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failed=1
+. "$(dirname "$0")/lib/headless_common.sh"
+# Whether the file gets a line with the text within $3 seconds (a pipe may still be draining into it).
+gets_line() {
+  local deadline=$((${EPOCHREALTIME/./} + $3 * 1000000))
+  until grep -q -- "$2" "$1" 2>/dev/null; do
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
 }
 
 # 1. A screenshot that cannot be written is an error, not a truncated file and exit 0.
@@ -52,9 +52,8 @@ if command -v prlimit >/dev/null; then
   say '{"cmd":"quit"}' >/dev/null
   wait "$pid"
   rc=$?
-  sleep 0.2  # the stderr pipe drains
   [ "$rc" -ne 0 ] || fail "quitting with a failed final save exited 0"
-  grep -q "the final save failed" "$work/game.err" || fail "no final-save error: $(cat "$work/game.err")"
+  gets_line "$work/game.err" "the final save failed" 5 || fail "no final-save error: $(cat "$work/game.err")"
 else
   echo "SKIP: prlimit is not installed; the full-disk save checks did not run"
   say '{"cmd":"quit"}' >/dev/null

@@ -44,23 +44,10 @@ open_window
 read -r cx cy < <(canvas_point "$rx,$ry,$rw,$rh")
 echo "window $wid ${WIDTH}x$HEIGHT; clicking $path at $cx,$cy"
 
-# The first click may come before the game reads events; click again until the log shows it.
-clicked=
-next=0
-deadline=$(awk -v n="$(now)" 'BEGIN { print n + 40 }')
-while before "$deadline"; do
-  kill -0 "$game" 2>/dev/null || fail "the game ended while waiting for the click"
-  if ! before "$next"; then
-    xdotool mousemove --window "$wid" "$cx" "$cy" click 1
-    next=$(awk -v n="$(now)" 'BEGIN { print n + 2 }')
-  fi
-  if [ -f "$log" ] && grep -qF -- "$expect" "$log"; then
-    clicked=1
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$clicked" ] || fail "no \"$expect\" in $log after clicking $path at $cx,$cy"
+# The home page opens once the launch screen has counted to 100 % and the scene has started; a click
+# that comes before the page takes taps is clicked again.
+wait_log "InGame: scene started" 30
+click_until "$rx,$ry,$rw,$rh" "$expect" 1 1 20
 echo "the click reached the game: $(grep -F -- "$expect" "$log" | head -n 1)"
 
 end_game

@@ -13,21 +13,10 @@ logs=(drive.err game.err replay.err replay.out)
 . "$(dirname "$0")/lib/xvfb_common.sh"
 rec=$work/session.json
 
-logged() { [ -f "$log" ] && grep -qF -- "$1" "$log"; }
-# Waits until the game's log has the line, for at most $2 seconds.
-wait_log() {
-  local deadline
-  deadline=$(awk -v n="$(now)" -v d="$2" 'BEGIN { print n + d }')
-  while before "$deadline"; do
-    kill -0 "$game" 2>/dev/null || fail "the game ended while waiting for \"$1\""
-    logged "$1" && return 0
-    sleep 0.1
-  done
-  fail "no \"$1\" in the log within $2 s"
-}
-
-# Both profiles start the same: privacy accepted, level 2 without the tutorial.
+# Both profiles start the same: privacy accepted, level 2 without the tutorial, a player who has
+# launched before (so the launch screen counts for 1 s, not 5).
 prefs=(
+  '{"cmd":"set_pref","key":"firstOpen","value":1}'
   '{"cmd":"set_pref","key":"game_user_setting","value":"{\"soundEffectsOn\":true,\"musicOn\":true,\"privacyAccepted\":true,\"hasRated\":true}"}'
   '{"cmd":"set_pref","key":"game_user_classic_tripleTile","value":"{\"classicLevel\":1,\"needTutorial\":false}"}'
 )
@@ -66,27 +55,15 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 game=$!
 
 open_window
-click() {
-  local cx cy
-  read -r cx cy < <(canvas_point "$1")
-  xdotool mousemove --window "$wid" "$cx" "$cy" click 1
-}
 
+# A click that comes before the home page takes taps is clicked again. Each tile the board takes logs
+# its sound; a click while the board is still busy with the tile before is refused and clicked again.
 wait_log "InGame: scene started" 30
-sleep 1
-# The first click may come before the home page takes taps: again until the log shows it.
-deadline=$(awk -v n="$(now)" 'BEGIN { print n + 30 }')
-while ! logged "home: Classic tapped"; do
-  before "$deadline" || fail "the click on Classic never reached the game"
-  click "$home_rect"
-  sleep 1
-done
+click_until "$home_rect" "home: Classic tapped" 1 1 30
 wait_log "UITripleTileWindow: level 1 with" 20
-sleep 2  # the level's start banner goes
-click "$rect1"
-sleep 1
-click "$rect2"
-sleep 1.5
+tile_tap="sound: play ClickPiece"
+click_until "$rect1" "$tile_tap" 1 0.5 10
+click_until "$rect2" "$tile_tap" 2 0.5 10
 
 end_game
 [ -s "$rec" ] || fail "no recording at $rec"

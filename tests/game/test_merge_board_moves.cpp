@@ -314,6 +314,32 @@ TEST_F(MergeBoardTest, SixMovesWithoutACombinationDropTheCombo) {
   }
 }
 
+// A partial move is a move: it counts towards dropping the combo, and the container it leaves holds
+// fewer than ten pieces, so it is Normal again whatever it was.
+TEST_F(MergeBoardTest, APartialMoveCountsAStepAndLeavesItsSourceNormal) {
+  struct Case {
+    ContainerStatusEnum status;
+    std::vector<G> source, sourceAfter;
+  };
+  for (const Case& c : {Case{Active, {{6, 10}}, {{6, 8}}}, Case{Full, {{3, 6}, {6, 4}}, {{3, 6}, {6, 2}}}}) {
+    SCOPED_TRACE(Text(c.source));
+    Lay({{c.status, c.source}, {Normal, {{3, 4}, {6, 4}}}});
+    host->steps = 5;
+    host->batter = 2;
+    Tap(0);
+    Seconds(0.2);
+    Tap(1);
+    EXPECT_EQ(Container(0)->GetStatusEnum(), Normal) << "at once";
+    EXPECT_EQ(host->steps, 6);
+    EXPECT_EQ(host->batter, 0) << "the sixth move drops the combo";
+    Seconds(0.6);
+    EXPECT_EQ(Text(GroupsOf(0)), Text(c.sourceAfter));
+    EXPECT_EQ(Text(GroupsOf(1)), Text({{3, 4}, {6, 6}}));
+    EXPECT_EQ(Container(0)->GetStatusEnum(), Normal);
+    EXPECT_EQ(BrokenRules(Board()), std::vector<std::string>{});
+  }
+}
+
 // The watchdog's reset drops a lifted group back into its stack: left floating, the next tap would
 // lift it again from midair.
 TEST_F(MergeBoardTest, EmptyStatePutsALiftedGroupBack) {

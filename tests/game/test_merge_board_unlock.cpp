@@ -1,4 +1,5 @@
 // Opening closed containers: base ones by a tap, disposable ones by a rewarded ad.
+#include "engine/device/Device.h"
 #include "test_merge_board_support.h"
 
 namespace mergetest {
@@ -57,6 +58,28 @@ TEST_F(Unlocking, InTheTutorialTheBaseUnlockMovesThePointer) {
   EXPECT_FALSE(host->Called("HideGuideTip"));
 }
 
+// A waiting base container shows the yellow lock and the "+1" badge, whether it was stored waiting
+// or a reached target has just made it so; a closed one shows neither.
+TEST_F(Unlocking, AWaitingBaseContainerShowsTheYellowLockAndThePlusOne) {
+  Container(5)->SetWaitOpenStatus();
+  struct Case {
+    const char* name;
+    int container;
+    bool waiting;
+  };
+  for (const Case& c :
+       {Case{"stored waiting", 4, true}, Case{"made waiting", 5, true}, Case{"closed", 6, false}}) {
+    SCOPED_TRACE(c.name);
+    ContainerPieces* k = Container(c.container);
+    EXPECT_EQ(k->GetStatusEnum(), c.waiting ? WaitOpen : Close);
+    EXPECT_TRUE(k->OverImage->node()->activeSelf());
+    EXPECT_EQ(k->OverImage->sprite, c.waiting ? k->OverBaseWaitOpenSprite : k->OverBaseSprite);
+    EXPECT_EQ(k->OverImageInnerIcon->sprite, c.waiting ? k->YellowUnlockSprite : k->GrayLockSprite);
+    EXPECT_EQ(k->OverImageInnerAdd1->node()->activeSelf(), c.waiting);
+    EXPECT_FALSE(k->OverImageInnerVideo->node()->activeSelf()) << "no ad opens a base container";
+  }
+}
+
 // A second tap while the cover still slides belongs to the same unlock: no second sound, no second
 // unlock of the one behind, no second ad.
 TEST_F(Unlocking, TapsOnASlidingCoverAreIgnored) {
@@ -76,13 +99,16 @@ TEST_F(Unlocking, TapsOnASlidingCoverAreIgnored) {
 }
 
 TEST_F(Unlocking, WithoutAnAdNothingOpens) {
+  eng::Network::SetOverride(true);
   Tap(8);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].first, "ClassicOpenDisposableContainer");
   EXPECT_TRUE(host->GetMaskStatus()) << "the mask stays on while the ad runs";
   Answer(false);
   EXPECT_TRUE(Logged("INFO: RewardAd Fail"));
-  EXPECT_TRUE(Logged("INFO: toast: Request failed check the network"));
+  EXPECT_TRUE(Logged("INFO: toast: No ad is available right now. Please try again later."))
+      << "the network is up: the ad is what is missing";
+  eng::Network::SetOverride(std::nullopt);
   Seconds(2);
   EXPECT_EQ(Container(8)->GetStatusEnum(), WaitOpen);
   EXPECT_EQ(Container(9)->GetStatusEnum(), Close);

@@ -113,6 +113,25 @@ TEST_F(MergeFlowTest, SixMovesBetweenCombinationsEndTheCombo) {
   EXPECT_EQ(Model().score, 60) << "scored with multiplier 10";
 }
 
+// While a group is lifted the compose button is off: a press then combines nothing and keeps the
+// group lifted. Put down, the button comes back.
+TEST_F(MergeFlowTest, ALiftedGroupKeepsTheComposeButtonOff) {
+  OpenLevel({{Active, {{4, 10}}}, {Normal, {{3, 2}}}});
+  ASSERT_TRUE(View()->btn_Composition->interactable);
+  // The first tap lifts container 1's group, the second puts it down.
+  for (const bool lifted : {true, false}) {
+    SCOPED_TRACE(lifted ? "lifted" : "put down");
+    TapContainer(1);
+    Seconds(0.3);
+    EXPECT_EQ(View()->btn_Composition->interactable, !lifted);
+    Tap(View()->btn_Composition);
+    Seconds(1.5);
+    EXPECT_EQ(GroupsOf(0), lifted ? (std::vector<G>{{4, 10}}) : (std::vector<G>{{5, 2}}));
+    EXPECT_EQ(Count("INFO: sound: play Compositing"), lifted ? 0 : 1);
+    EXPECT_EQ(Board()->currentSelectedContainer, lifted ? Container(1) : nullptr);
+  }
+}
+
 // --- The target advance ---
 
 struct TargetCase {
@@ -149,6 +168,29 @@ TEST_F(MergeFlowTest, ACombinationAtOrAboveTheTargetMovesItOnAndOpensAContainer)
     Nav()->Pop();
     eng::Log::TakeLines();
   }
+}
+
+// Reaching the end target is the last target, not the win: the level goes on until a combination
+// passes it.
+TEST_F(MergeFlowTest, ReachingTheEndTargetGoesOnAndOnlyPassingItWins) {
+  OpenLevel({{Active, {{7, 10}}}, {Normal, {{9, 9}}}, {Normal, {{9, 1}}}}, 5, 8);
+  Tap(View()->btn_Composition);
+  Seconds(4.0);
+  EXPECT_EQ(Model().currentTarget, 10);
+  EXPECT_FALSE(Window()->isgameover);
+  EXPECT_EQ(Count("INFO: ads: interstitial ClassicPassCurrentLevel (ads off)"), 0);
+  EXPECT_FALSE(View()->go_Congratulations->activeSelf());
+  EXPECT_EQ(Stored().StartTarget, 5);
+  Move(2, 1);
+  ASSERT_EQ(Container(1)->GetStatusEnum(), Active);
+  Tap(View()->btn_Composition);
+  Seconds(0.7);
+  EXPECT_EQ(Model().currentTarget, 11);
+  EXPECT_TRUE(Window()->isgameover);
+  Seconds(2.0);
+  EXPECT_EQ(Count("INFO: ads: interstitial ClassicPassCurrentLevel (ads off)"), 1);
+  EXPECT_TRUE(View()->go_Congratulations->activeSelf());
+  EXPECT_EQ(Stored().StartTarget, 10);
 }
 
 TEST_F(MergeFlowTest, AResumedLevelShowsItsCurrentTargetAndAFreshOneItsStart) {
@@ -251,6 +293,43 @@ TEST_F(MergeFlowTest, ACombinedDisposableGroupWithNoBaseToGoToStays) {
   EXPECT_EQ(GroupsOf(8), (std::vector<G>{{6, 2}}));
   EXPECT_EQ(Container(8)->GetStatusEnum(), Normal);
   EXPECT_FALSE(Mask());
+}
+
+// Combined groups of the disposable containers go back in one pass: each to the first Normal base
+// that holds at most eight pieces under its value (or is empty) and has taken none in this pass.
+struct ReturnCase {
+  const char* name;
+  std::vector<C> bases;
+  int combined;  // disposable containers of ten 5s
+  std::vector<std::vector<G>> basesAfter;
+};
+
+TEST_F(MergeFlowTest, CombinedDisposableGroupsReturnOncePerBaseAndOnlyWhereTheyFit) {
+  const ReturnCase cases[] = {
+      {"eight pieces take two more", {{Normal, {{6, 8}}}, {Normal, {{6, 1}}}}, 1, {{{6, 10}}, {{6, 1}}}},
+      {"nine pieces do not", {{Normal, {{6, 9}}}, {Normal, {{6, 1}}}}, 1, {{{6, 9}}, {{6, 3}}}},
+      {"one group per base", {{Normal, {{6, 1}}}, {Normal, {{6, 1}}}}, 2, {{{6, 3}}, {{6, 3}}}},
+  };
+  for (const ReturnCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<C> board = k.bases;
+    board.resize(Chessboard::kBaseCount, C{Close, {}});
+    for (int i = 0; i < 2; ++i) board.push_back(i < k.combined ? C{Active, {{5, 10}}} : C{Close, {}});
+    OpenLevel(board);
+    Tap(View()->btn_Composition);
+    Seconds(4.0);
+    for (std::size_t i = 0; i < k.basesAfter.size(); ++i)
+      EXPECT_EQ(Text(GroupsOf(static_cast<int>(i))), Text(k.basesAfter[i])) << "base " << i;
+    for (int i = 0; i < k.combined; ++i) {
+      EXPECT_TRUE(GroupsOf(Chessboard::kBaseCount + i).empty());
+      EXPECT_EQ(Container(Chessboard::kBaseCount + i)->GetStatusEnum(), WaitOpen);
+    }
+    EXPECT_FALSE(Mask());
+    EXPECT_EQ(mergetest::BrokenRules(Board()), std::vector<std::string>());
+    UIManager::CloseUI<UICompositingModeWindow>();
+    Nav()->Pop();
+    eng::Log::TakeLines();
+  }
 }
 
 // --- The won level ---

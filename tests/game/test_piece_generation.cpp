@@ -150,3 +150,171 @@ TEST(PieceGeneration, EachFillGetsTheCountsOfItsStage) {
 }
 
 }  // namespace
+
+// --- Single draws, scripted ---
+
+// Answers the first draws from a script, the rest from the top of each draw's range down, one step
+// lower each time (so the first answer is never a face-down group's index, which comes first, and a
+// redraw ends), and writes every draw down as [a, b).
+class ScriptedDraws {
+ public:
+  explicit ScriptedDraws(std::vector<int> script = {}) : script_(std::move(script)) {}
+  std::vector<std::pair<int, int>> asked;
+  PieceGeneration::RandomFn Fn() {
+    return [this](int a, int b) {
+      asked.push_back({a, b});
+      const std::size_t i = asked.size() - 1;
+      if (i < script_.size()) return script_[i];
+      return b <= a ? a : b - 1 - (fallbacks_++ % (b - a));
+    };
+  }
+
+ private:
+  std::vector<int> script_;
+  int fallbacks_ = 0;
+};
+
+using Draws = std::vector<std::pair<int, int>>;
+
+// Each die face of the value rule and the range it draws from (b itself never drawn).
+struct ValueCase {
+  const char* name;
+  DealTargets targets;
+  std::vector<int> script;
+  Draws asked;
+  int value;
+};
+
+TEST(PieceGeneration, EachFaceOfTheValueDieDrawsFromItsRange) {
+  // 5 to 10 at 7: past start + 2, so the die of two is thrown again as a die of five.
+  const DealTargets mid = Level(5, 7), late = Level(5, 9);
+  const ValueCase cases[] = {
+      {"d 0: the range below the target", mid, {0, 0, 1}, {{0, 2}, {0, 5}, {1, 6}}, 1},
+      {"d 1: the range near the target", mid, {0, 1, 3}, {{0, 2}, {0, 5}, {3, 7}}, 3},
+      {"d 2: the start's low values", mid, {0, 2, 1}, {{0, 2}, {0, 5}, {1, 5}}, 1},
+      {"d 3: around the start", mid, {0, 3, 2}, {{0, 2}, {0, 5}, {2, 5}}, 2},
+      {"d 4: one below the target, no draw", mid, {0, 4}, {{0, 2}, {0, 5}}, 6},
+      {"at the start only the die of two", Level(5, 5), {1, 1}, {{0, 2}, {1, 4}}, 1},
+      {"late, d 0", late, {0, 1}, {{0, 6}, {1, 8}}, 1},
+      {"late, d 1", late, {1, 4}, {{0, 6}, {4, 8}}, 4},
+      {"late, d 5", late, {5, 1}, {{0, 6}, {1, 8}}, 1},
+  };
+  for (const ValueCase& c : cases) {
+    ScriptedDraws draws(c.script);
+    PieceGeneration gen(c.targets, draws.Fn());
+    EXPECT_EQ(gen.DrawValue(), c.value) << c.name;
+    EXPECT_EQ(draws.asked, c.asked) << c.name;
+  }
+}
+
+// A value already given in the container's deal is drawn again below the target: below the start's
+// value at the start, two below the target later.
+struct RedrawCase {
+  const char* name;
+  DealTargets targets;
+  std::vector<int> script;  // both groups' value draws, then the redraw
+  std::pair<int, int> redraw;
+  std::vector<int> values;
+};
+
+TEST(PieceGeneration, ARepeatedValueIsDrawnAgainBelowItsBound) {
+  const RedrawCase cases[] = {
+      {"at the start", Level(5, 5), {0, 2, 0, 2, 3}, {1, 4}, {2, 3}},
+      {"past the start", Level(5, 7), {0, 4, 0, 4, 4}, {1, 5}, {6, 4}},
+  };
+  for (const RedrawCase& c : cases) {
+    ScriptedDraws draws(c.script);
+    PieceGeneration gen(c.targets, draws.Fn());
+    DealPlan plan;
+    plan.freeSlots = 10;
+    plan.groups.resize(2);
+    gen.MakingPiecesForGroup(plan, 2, -1);
+    EXPECT_EQ((std::vector<int>{plan.groups[0].value, plan.groups[1].value}), c.values) << c.name;
+    ASSERT_EQ(draws.asked.size(), c.script.size()) << c.name;
+    EXPECT_EQ(draws.asked.back(), c.redraw) << c.name;
+  }
+}
+
+// A face-down bottom group takes the first three pieces; the count goes on at the fourth, so the
+// deal holds the count it was given.
+TEST(PieceGeneration, AFaceDownBottomGroupTakesThreeAndTheRestGoFaceUp) {
+  for (int count : {3, 4, 5, 6}) {
+    ScriptedDraws draws;
+    PieceGeneration gen(Level(10, 13), draws.Fn());
+    DealPlan plan;
+    plan.freeSlots = 10;
+    plan.groups.resize(2);
+    plan.groups[0].hidden = true;
+    gen.MakingPiecesForGroup(plan, count, -1);
+    EXPECT_EQ(plan.groups[0].pieceCount, 3) << count;
+    EXPECT_EQ(plan.groups[1].pieceCount, count - 3) << count;
+  }
+}
+
+TEST(PieceGeneration, TheDefaultCountIsSixForAFaceDownBottomElseFiveOnceInFive) {
+  struct Case {
+    bool hidden;
+    int draw;
+    int count;
+  };
+  for (const Case& c : {Case{true, 1, 6}, Case{false, 1, 5}, Case{false, 0, 6}, Case{false, 4, 6}}) {
+    ScriptedDraws draws({c.draw});
+    PieceGeneration gen(Level(17, 17), draws.Fn());
+    DealPlan plan;
+    plan.groups.resize(2);
+    plan.groups[0].hidden = c.hidden;
+    EXPECT_EQ(gen.DefaultGeneratePiecesCount(plan), c.count) << c.hidden << " draw " << c.draw;
+  }
+}
+
+// How many groups one container is planned, and whether the bottom one is face down, by its fill,
+// the stage and the first draws of the plan.
+struct PlanCase {
+  const char* name;
+  DealTargets targets;
+  int pieces;
+  std::vector<int> script;
+  std::size_t groups;
+  bool firstHidden;
+};
+
+TEST(PieceGeneration, ThePlanGivesTheGroupsOfTheFillAndTheStage) {
+  const PlanCase cases[] = {
+      // Three pieces or fewer, past the easy bound of 10: below start + 3 a die of two decides.
+      {"3 or fewer, one above the start", {10, 15, 11, 10, 2}, 2, {2, 1}, 2, false},
+      {"3 or fewer, two above the start", {10, 15, 12, 10, 2}, 2, {2, 1}, 2, true},
+      {"3 or fewer, near the end", {10, 15, 13, 10, 2}, 2, {0}, 3, true},
+      // Four or five pieces: inside the second easy mode one group unless a die of twenty shows 0.
+      {"4 or 5, second easy mode, the die shows 0", Level(10, 13), 4, {0}, 2, true},
+      {"4 or 5, second easy mode, any other face", Level(10, 13), 5, {7}, 1, false},
+      {"4 or 5, the first easy mode", Level(5, 6), 4, {0}, 1, false},
+      {"4 or 5, past the easy bound", {10, 15, 13, 10, 2}, 4, {}, 2, true},
+      {"4 or 5, early past the easy bound, die of ten 0", {10, 15, 11, 10, 2}, 5, {0}, 2, false},
+      {"4 or 5, early past the easy bound, die of ten 3", {10, 15, 11, 10, 2}, 5, {3}, 1, false},
+  };
+  for (const PlanCase& c : cases) {
+    ScriptedDraws draws(c.script);
+    PieceGeneration gen(c.targets, draws.Fn());
+    const auto plans = gen.Deal({{0, c.pieces, 2}});
+    ASSERT_EQ(plans.size(), 1u);
+    EXPECT_EQ(plans[0].groups.size(), c.groups) << c.name;
+    EXPECT_EQ(plans[0].groups[0].hidden, c.firstHidden) << c.name;
+  }
+}
+
+// The easy match fills a single group with the bottom value only while that value lies below both
+// the target less one and the end less two; otherwise the value is drawn.
+TEST(PieceGeneration, TheEasyMatchStopsTwoBelowTheEnd) {
+  struct Case {
+    int bottom;
+    bool matched;
+  };
+  for (const Case& c : {Case{12, true}, Case{13, false}, Case{14, false}}) {
+    // Level 10 to 15 at 15: the second easy mode only; every draw its lowest value.
+    PieceGeneration gen(Level(10, 15), [](int a, int) { return a; });
+    const auto plans = gen.Deal({{0, 9, c.bottom}});
+    ASSERT_EQ(plans[0].groups.size(), 1u);
+    EXPECT_EQ(plans[0].groups[0].pieceCount, 1);
+    EXPECT_EQ(plans[0].groups[0].value == c.bottom, c.matched) << c.bottom;
+  }
+}

@@ -58,7 +58,9 @@ TEST_F(RankWindowTest, TheFirstDaysListShowsMedalsForTheTopThreeAndUniqueTitles)
     const bool medal = i < 3;
     EXPECT_EQ(e->rankingImage->node()->activeSelf(), medal);
     EXPECT_EQ(e->rankText->node()->activeSelf(), !medal);
-    if (medal) EXPECT_EQ(e->rankingImage->sprite, "Textures/wallet/medal_" + std::to_string(i + 1));
+    if (medal) {
+      EXPECT_EQ(e->rankingImage->sprite, "Textures/wallet/medal_" + std::to_string(i + 1));
+    }
     EXPECT_TRUE(titles.insert(e->displayName->text).second);
     const int score = std::stoi(e->scoreText->text), amount = std::stoi(e->amountText->text);
     EXPECT_LT(score, previous);
@@ -100,6 +102,27 @@ TEST_F(RankWindowTest, TheSameDayShowsTheSameListAndThreeDaysLaterADoubledOne) {
   EXPECT_FALSE(eng::SettingsStore::Get().GetString("RankList_1").empty()) << "earlier days stay";
 }
 
+// A clock set back is no new day: the day's number and its list stay, however far back it goes.
+TEST_F(RankWindowTest, MovingTheClockBackKeepsTheDayAndItsList) {
+  auto r = OpenRank();
+  const auto first = Shown(*r);
+  CloseRank(r);
+  struct Case {
+    const char* name;
+    std::int64_t at;
+  };
+  for (const Case& c : {Case{"a day back", kDec23Noon - kDay},
+                        Case{"into the year before, a later month-day", kDec23Noon - 357 * kDay}}) {
+    SCOPED_TRACE(c.name);
+    eng::DateTime::SetOverride(c.at);
+    r = OpenRank();
+    EXPECT_EQ(r->rankOpenDay, 1);
+    EXPECT_EQ(eng::SettingsStore::Get().GetInt("RankOpenDay"), 1);
+    EXPECT_EQ(Shown(*r), first);
+    CloseRank(r);
+  }
+}
+
 TEST_F(RankWindowTest, TitlesShowInThePlayersLanguageAndAreStoredInEnglish) {
   UseLanguage("de");
   auto de = nlohmann::json::parse(ReadText(fs::path(TM_SOURCE_DATA_DIR) / "Langs" / "de" / "content"));
@@ -109,6 +132,37 @@ TEST_F(RankWindowTest, TitlesShowInThePlayersLanguageAndAreStoredInEnglish) {
     EXPECT_NE(std::find(RankList::Titles().begin(), RankList::Titles().end(), english),
               RankList::Titles().end());
     EXPECT_EQ(r->rows[i]->displayName->text, de[english].get<std::string>());
+  }
+}
+
+// The fifth day's amounts run past a thousand: German groups them, Arabic writes its own digits; the
+// stored list keeps plain digits either way.
+TEST_F(RankWindowTest, AmountsShowAsTheLanguageWritesNumbersAndAreStoredInPlainDigits) {
+  auto& store = eng::SettingsStore::Get();
+  for (const char* code : {"de", "ar"}) {
+    SCOPED_TRACE(code);
+    UseLanguage(code);
+    store.SetInt("RankOpenDay", 5);
+    store.SetString("LastLoginDate", "2026-12-23");
+    auto r = OpenRank();
+    ASSERT_EQ(r->rankOpenDay, 5);
+    for (std::size_t i = 0; i < r->rows.size(); ++i) {
+      const std::string stored = r->entries[i].amountText, shown = r->rows[i]->amountText->text;
+      ASSERT_EQ(stored.size(), 4u) << "1000 to 1495 on the fifth day";
+      if (std::string(code) == "de") {
+        EXPECT_EQ(shown, stored.substr(0, 1) + "." + stored.substr(1));
+      } else {
+        std::string western;  // the Arabic-Indic digits U+0660..U+0669 read back
+        for (std::size_t k = 0; k + 1 < shown.size(); ++k)
+          if (static_cast<unsigned char>(shown[k]) == 0xD9 &&
+              static_cast<unsigned char>(shown[k + 1]) >= 0xA0 &&
+              static_cast<unsigned char>(shown[k + 1]) <= 0xA9)
+            western += static_cast<char>('0' + (static_cast<unsigned char>(shown[k + 1]) - 0xA0));
+        EXPECT_EQ(western, stored) << shown;
+      }
+    }
+    CloseRank(r);
+    store.DeleteKey("RankList_5");
   }
 }
 

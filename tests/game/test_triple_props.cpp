@@ -56,6 +56,22 @@ TEST_P(PropPops, ShowTheirTextsHideTheWalletAndGetThroughTheirAd) {
   EXPECT_EQ(View()->spr_PropIconGoBack->node()->activeSelf(), c.prop == UITripleTileWindow::Prop::Undo);
   EXPECT_EQ(View()->spr_PropIconShuffle->node()->activeSelf(), c.prop == UITripleTileWindow::Prop::Shuffle);
   EXPECT_FALSE(WalletShown()) << "the overlay is not shown over the pop-up";
+  // The get button is paid by an ad, and says so as the wallet's Revive and Claim buttons do: their
+  // mark at their place, the caption beside it.
+  ASSERT_TRUE(Wallet());
+  eng::Node* mark = View()->btn_GetProp->node()->find("spr_Ad");
+  ASSERT_TRUE(mark);
+  EXPECT_TRUE(mark->activeInHierarchy());
+  const eng::Rect m = mark->canvasBounds();
+  EXPECT_EQ(m.intersect(View()->btn_GetProp->node()->canvasBounds()), m) << "the mark lies on the button";
+  EXPECT_GE(View()->tx_PropButtonText->node()->canvasBounds().x, m.xMax()) << "the caption stands beside it";
+  for (eng::Button* paid : {Wallet()->View->btn_ReviveButton, Wallet()->View->btn_CongratulationsOfClaim}) {
+    eng::Node* theirs = paid->node()->find("spr_Ad");
+    ASSERT_TRUE(theirs) << paid->node()->name();
+    EXPECT_EQ(mark->get<eng::Image>()->sprite, theirs->get<eng::Image>()->sprite);
+    EXPECT_EQ(mark->size(), theirs->size());
+    EXPECT_EQ(mark->rt.anchoredPosition, theirs->rt.anchoredPosition);
+  }
   // Closed without using: nothing spent, the wallet back.
   TapButton(View()->btn_ClosePropPop);
   EXPECT_TRUE(gametest::Logged("INFO: sound: play ClosePop"));
@@ -210,6 +226,37 @@ TEST_F(PropTest, ShuffleDealsTheTypesAnewAndKeepsEveryTileInItsPlace) {
   EXPECT_EQ(after, before) << "the same types, dealt anew";
   EXPECT_EQ(Tile(18)->tileType, inRow) << "the row keeps its tiles";
   EXPECT_EQ(Row(), std::vector<int>{18});
+}
+
+// The tiles moved out wait in their slots through a shuffle: they keep their faces, their places and
+// their taps, and their types stay out of the board's new deal.
+TEST_F(PropTest, ShuffleLeavesTheTilesInTheTemporarySlotsAlone) {
+  WriteLayout(1, FlatLayout({A, B, C, D, E, F, G, H, I, D, E, F}));
+  auto w = Open(1);
+  for (int t : {0, 1, 2}) TapAndSettle(t);
+  w->MoveOutTiles(true);
+  Seconds(0.2);
+  ASSERT_EQ(Temporary(), (std::vector<int>{0, 1, 2}));
+  std::map<std::string, int> board;
+  for (int t = 3; t < 12; ++t) ++board[Tile(t)->tileType];
+  const std::vector<std::string> parked{Tile(0)->tileType, Tile(1)->tileType, Tile(2)->tileType};
+  w->OnShuffleClick();
+  TapButton(View()->btn_GetProp);
+  ASSERT_TRUE(w->model->shuffleUsed);
+  // Mid-spiral, then after the board's tiles have landed with their new faces.
+  for (double step : {0.8, 1.0}) {
+    Seconds(step);
+    for (int t : {0, 1, 2}) {
+      SCOPED_TRACE(t);
+      EXPECT_TRUE(Near(Tile(t)->node()->worldPosition(), Board()->TemporarySlotPosition(t)));
+      EXPECT_TRUE(Tile(t)->ReactsToTaps());
+      EXPECT_EQ(Tile(t)->tileType, parked[t]);
+    }
+  }
+  std::map<std::string, int> after;
+  for (int t = 3; t < 12; ++t) ++after[Tile(t)->tileType];
+  EXPECT_EQ(after, board);
+  EXPECT_EQ(Temporary(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(PropTest, ShuffleWithNothingLeftOnTheBoardStillUsesItUp) {
