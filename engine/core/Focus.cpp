@@ -38,6 +38,7 @@ constexpr Vec2 kSamples[] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25
 // share a row.
 void readingOrder(std::vector<Focus::Target>& ts) {
   std::vector<std::pair<Focus::Target, Rect>> items;
+  items.reserve(ts.size());
   for (auto& t : ts) items.push_back({t, t.node->canvasBounds()});
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
     return a.second.y + a.second.h / 2 > b.second.y + b.second.h / 2;

@@ -83,10 +83,10 @@ WrappedText WrapText(std::u32string_view text, const LabelStyle& st) {
       brk[n] = true;
       for (std::size_t i = 1; i < n; ++i) {
         char32_t a = par[i - 1], b = par[i];
-        if (IsSpace(a) && !IsSpace(b))
-          brk[i] = true;
-        else if ((IsIdeographic(a) || IsIdeographic(b)) && !IsSpace(b) && !NoBreakBefore(b) &&
-                 !NoBreakAfter(a) && IsClusterBoundary(par, i))
+        // After a run of spaces, or between ideographs where neither forbids it.
+        if ((IsSpace(a) && !IsSpace(b)) ||
+            ((IsIdeographic(a) || IsIdeographic(b)) && !IsSpace(b) && !NoBreakBefore(b) && !NoBreakAfter(a) &&
+             IsClusterBoundary(par, i)))
           brk[i] = true;
       }
       auto trimmed = [&](std::size_t a, std::size_t b) {

@@ -254,7 +254,7 @@ void UICompositingModeWindow::AfterLastCompositing() {
 
 // --- F2. Combined groups of disposable containers go back to the base ---
 
-void UICompositingModeWindow::AfterCompositingDisposable(std::vector<ContainerPiecesGroup*> groups) {
+void UICompositingModeWindow::AfterCompositingDisposable(const std::vector<ContainerPiecesGroup*>& groups) {
   Chessboard* board = Board();
   countCompositing = 0;
   std::vector<ContainerPieces*> chosen;

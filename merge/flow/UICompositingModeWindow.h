@@ -215,7 +215,7 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
 
   // --- Steps of a combination ---
   void AfterCompositingPieceMove(ContainerPiecesGroup* group, Piece* last, ContainerPieces* container);
-  void AfterCompositingDisposable(std::vector<ContainerPiecesGroup*> groups);
+  void AfterCompositingDisposable(const std::vector<ContainerPiecesGroup*>& groups);
   // The score of one combination: its values before the step and its number of containers.
   void ComputeScore(const std::vector<int>& values, int clearCount);
   // What ComputeScore would add now.

@@ -518,7 +518,7 @@ TEST(MergeScreenFile, EveryLabelFitsItsBoxInEveryLanguage) {
         const auto bar = text.find('|');
         const std::string key = text.substr(0, bar);
         std::string shown = IsNumber(key) ? key : table.value(key, key);
-        if (bar != std::string::npos) shown += " " + text.substr(bar + 1);
+        if (bar != std::string::npos) shown.append(" ").append(text, bar + 1);
         eng::sdl::LabelStyle st;
         st.px = static_cast<int>(t->fontSize);
         st.bold = t->bold;

@@ -15,6 +15,7 @@ using gametest::Frame;
 
 std::vector<std::string> Ids(const std::vector<PlayingSound>& list) {
   std::vector<std::string> ids;
+  ids.reserve(list.size());
   for (auto& p : list) ids.push_back(GameAudioName(p.soundInfo.gameAudio));
   return ids;
 }

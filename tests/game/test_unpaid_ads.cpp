@@ -49,8 +49,7 @@ class UnpaidAdsTest : public TripleTest {
   static std::string Watch() {
     Seconds(0.2);
     const auto state = Drive(R"({"cmd":"state","of":"ads"})");
-    const std::string placement =
-        state["placement"].is_string() ? state["placement"].get<std::string>() : "none";
+    std::string placement = state["placement"].is_string() ? state["placement"].get<std::string>() : "none";
     Seconds(5);
     EXPECT_TRUE(adstest::TapClose());
     return placement;

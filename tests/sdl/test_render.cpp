@@ -1,9 +1,11 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -301,12 +303,13 @@ TEST(RenderDrawList, PlacesAreTheNodesOwn) {
   auto list = BuildDrawList(&root);
   ASSERT_EQ(list.size(), 3u);
   Affine m = root.localMatrix();
+  auto bits = [](const auto& v) { return std::bit_cast<std::array<std::uint32_t, sizeof v / 4>>(v); };
   for (const DrawItem& it : list) {
     SCOPED_TRACE(it.node->name());
     m = m * it.node->localMatrix();
     Rect want = it.node->localRect();
-    EXPECT_EQ(std::memcmp(&it.rect, &want, sizeof want), 0);
-    EXPECT_EQ(std::memcmp(&it.matrix, &m, sizeof m), 0);
+    EXPECT_EQ(bits(it.rect), bits(want));
+    EXPECT_EQ(bits(it.matrix), bits(m));
   }
 }
 

@@ -241,7 +241,7 @@ TEST(Wav, RefusesWhatIsNotSixteenBitPcm) {
   ASSERT_TRUE(sfx::WriteWav(file, {1, 2, 3, 4}, 44100));
   const std::string good = ReadBytes(file);
   fs::remove(file);
-  auto with = [&](std::size_t at, std::string bytes) {
+  auto with = [&](std::size_t at, const std::string& bytes) {
     std::string b = good;
     b.replace(at, bytes.size(), bytes);
     return b;

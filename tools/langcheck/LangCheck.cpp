@@ -434,7 +434,11 @@ class Checker {
 
 Report Run(const Options& o) {
   Report rep;
-  const std::string language = eng::sdl::TextLanguage();
+  // Each table is laid out in its own language; the caller's comes back however the check ends.
+  struct KeepLanguage {
+    std::string code = eng::sdl::TextLanguage();
+    ~KeepLanguage() { eng::sdl::SetTextLanguage(code); }
+  } keep;
   Checker c(o, rep);
   if (!c.ReadKeys()) return rep;
   c.ReadTemplates();
@@ -442,7 +446,6 @@ Report Run(const Options& o) {
   c.ScanCode();
   for (const std::string& code : o.langs.empty() ? LanguageManager::SupportedCodes() : o.langs)
     c.CheckTable(code);
-  eng::sdl::SetTextLanguage(language);
   return rep;
 }
 
