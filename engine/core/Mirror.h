@@ -16,12 +16,17 @@
 // since a flip is its own inverse, going back restores the layout exactly. Templates::Instantiate and
 // Templates::Clone apply the language's direction to what they make; the engine applies it to the live
 // tree when the language changes. Positions that code gives a node by x, and animator clips, are taken
-// as they are: such a node is Fixed or lies in a KeepContent one.
+// as they are: such a node is Fixed or lies in a KeepContent one, or its code passes them through
+// LayoutX.
 #include "engine/core/Node.h"
 
 namespace eng {
 
 // Puts n and its subtree in the direction, as far as their modes and n's ancestors' modes allow.
 void ApplyLayoutDirection(Node* n, bool rightToLeft);
+
+// An anchored x position that code gives a node as the left-to-right layout has it, for the node's
+// direction now: the records panel's lines placed as the panel opens sit on the reading side.
+inline float LayoutX(const Node* n, float x) { return n->rt.mirrored ? -x : x; }
 
 }  // namespace eng

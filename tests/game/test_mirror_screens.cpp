@@ -8,6 +8,12 @@
 namespace triple {
 namespace {
 
+std::vector<eng::Node*> Children(const eng::Node* n) {
+  std::vector<eng::Node*> out;
+  for (auto& c : n->children()) out.push_back(c.get());
+  return out;
+}
+
 float CentreX(const eng::Node* n) {
   eng::Rect r = n->canvasBounds();
   return r.x + r.w / 2;
@@ -34,6 +40,7 @@ class MirrorScreensTest : public TripleTest {
     auto w = Wallet();
     EXPECT_TRUE(w);
     if (!w) return w;
+    gametest::Frame();  // the records ticker starts
     TapButton(w->View->btn_Withdrawal);
     EXPECT_TRUE(PopupShows("withdrawal"));
     TapButton(w->View->btn_ClosePassLevel);
@@ -98,6 +105,23 @@ TEST_F(MirrorScreensTest, RowsReadFromTheReadingSideAndTheBoardStays) {
       EXPECT_GE(gap, 0.f);
       EXPECT_LT(gap, 30.f);
     }
+    // The closed records pill's line stands between its icon's place and its arrow, on either side.
+    const eng::Rect arrow = w->View->btn_down->node()->canvasBounds();
+    const eng::Rect pill = w->View->spr_RecordBg->node()->canvasBounds();
+    int lines = 0;
+    for (eng::Node* row : Children(w->View->go_RecordRows)) {
+      eng::Node* line = row->find("messageText");
+      if (!line || !line->activeInHierarchy()) continue;
+      const eng::Rect band = line->canvasBounds();
+      if (band.y + band.h / 2 < pill.y || band.y + band.h / 2 > pill.yMax()) continue;
+      ++lines;
+      const eng::Rect r = line->canvasBounds();
+      EXPECT_TRUE(r.xMax() <= arrow.x || r.x >= arrow.xMax()) << "the line runs under the arrow";
+      EXPECT_GE(r.x, pill.x);
+      EXPECT_LE(r.xMax(), pill.xMax());
+      EXPECT_EQ(CentreX(line) > CentreX(w->View->btn_down->node()), rtl);
+    }
+    EXPECT_GT(lines, 0);
     auto board = BoardPlaces();
     if (englishBoard.empty())
       englishBoard = board;
