@@ -42,7 +42,7 @@ std::string ShortPath(const fs::path& file, const fs::path& home) {
       start = "~/";
     }
   }
-  const std::string whole = Join(start, parts, 0);
+  std::string whole = Join(start, parts, 0);
   if (parts.size() < 2 || Chars(whole) <= kShortPathChars) return whole;
   // Folders drop from the front until the rest fits; the file's name stays.
   std::size_t from = parts.size() - 1;

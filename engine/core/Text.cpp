@@ -13,12 +13,17 @@ bool& rightToLeft() {
   static bool rtl = false;
   return rtl;
 }
+std::vector<std::string>& unbrokenWords() {
+  static std::vector<std::string> words;
+  return words;
+}
 }  // namespace
 
-void TextSettings::SetLanguage(const std::string& code) {
-  if (code == textLanguage()) return;
+void TextSettings::SetLanguage(const std::string& code, std::vector<std::string> words) {
+  if (code == textLanguage() && words == unbrokenWords()) return;
   textLanguage() = code;
   rightToLeft() = RightToLeft(code);
+  unbrokenWords() = std::move(words);
   LanguageChanged().Invoke(code);
 }
 
@@ -30,6 +35,8 @@ bool TextSettings::RightToLeft() { return rightToLeft(); }
 bool TextSettings::RightToLeft(const std::string& code) {
   return !code.empty() && uloc_isRightToLeft(code.c_str());
 }
+
+const std::vector<std::string>& TextSettings::UnbrokenWords() { return unbrokenWords(); }
 
 Event<const std::string&>& TextSettings::LanguageChanged() {
   static Event<const std::string&> e;

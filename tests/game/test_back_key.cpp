@@ -147,8 +147,8 @@ std::vector<int> RowOf(const std::shared_ptr<UITripleTileWindow>& w) {
 }
 
 // A row for something opened over a level that the key closes, leaving the level as it was.
-BackCase ClosesOverALevel(const char* id, std::function<void(BackKeyGame&)> open, std::function<bool()> shows,
-                          const char* took) {
+BackCase ClosesOverALevel(const char* id, const std::function<void(BackKeyGame&)>& open,
+                          const std::function<bool()>& shows, const char* took) {
   return {id,
           [open, shows](BackKeyGame& t) {
             t.StartClassic();

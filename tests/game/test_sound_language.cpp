@@ -211,6 +211,25 @@ TEST_F(LanguageTest, TheTableOfTheCodeIsLoadedAndEveryMissLogsAndFallsBack) {
   EXPECT_EQ(answer["missing"], (nlohmann::json{"Hard", "Level", "$"}));
 }
 
+// The words a language's lines must not break inside reach the text layer with the language; a list
+// that is not one is logged and gives none.
+TEST_F(LanguageTest, TheLanguagesUnbrokenWordsGoToTheTextLayerWithIt) {
+  gametest::WriteFile(gametest::DataDir() / "Langs" / "ja" / "words", R"(["受け取", 7, "落ち着"])");
+  gametest::WriteFile(gametest::DataDir() / "Langs" / "fu" / "words", R"({"not": "a list"})");
+  std::vector<std::string> seen;
+  eng::LifeToken listening;
+  eng::TextSettings::LanguageChanged().Add(
+      [&](const std::string&) { seen = eng::TextSettings::UnbrokenWords(); }, listening);
+  EXPECT_EQ(Init("ja"), "ja");
+  EXPECT_EQ(seen, (std::vector<std::string>{"受け取", "落ち着"})) << "set before the listeners hear of it";
+  eng::Log::TakeLines();
+  EXPECT_EQ(Init("fi-FI"), "fu");
+  EXPECT_TRUE(eng::TextSettings::UnbrokenWords().empty());
+  EXPECT_TRUE(gametest::Logged("ERROR: Langs/fu/words is not a list of words"));
+  EXPECT_EQ(Init("de-DE"), "de");
+  EXPECT_TRUE(eng::TextSettings::UnbrokenWords().empty()) << "no file, no words";
+}
+
 TEST_F(LanguageTest, LabelsFollowTheLanguageWhenTheyStartAndWhenShownAgain) {
   Init("ja");
   auto t = eng::Templates::FromJson("probe", nlohmann::json::parse(R"({
