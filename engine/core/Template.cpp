@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -58,7 +59,16 @@ const json& objectField(const json& v, const char* key) {
   return empty;
 }
 
-bool readFloat(const json& v, float& out) { return JsonReadValue(v, out); }
+// Every number of a template stays this close to zero: a screen is 1080 x 1920 reference px, and
+// sums and products of such numbers in layout and drawing stay far from the float and int limits.
+constexpr float kMaxMagnitude = 1e5f;
+
+bool readFloat(const json& v, float& out) {
+  float f = 0;
+  if (!JsonReadValue(v, f) || !(std::fabs(f) <= kMaxMagnitude)) return false;
+  out = f;
+  return true;
+}
 
 // [x, y] or one number for both.
 Vec2 vec(const json& obj, const char* key, Vec2 def) {
@@ -68,7 +78,7 @@ Vec2 vec(const json& obj, const char* key, Vec2 def) {
   Vec2 out;
   if (j.is_array() && j.size() >= 2 && readFloat(j[0], out.x) && readFloat(j[1], out.y)) return out;
   if (readFloat(j, out.x)) return {out.x, out.x};
-  badField(key, "[x, y] or a number");
+  badField(key, "[x, y] or a number, within 100000 of zero");
   return def;
 }
 
@@ -78,13 +88,26 @@ T val(const json& obj, const char* key, T def) {
   auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return def;
   T out = def;
-  if (JsonReadValue(*it, out)) return out;
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    if (JsonReadValue(*it, out) && !(std::fabs(static_cast<double>(out)) > kMaxMagnitude)) return out;
+  } else if (JsonReadValue(*it, out)) {
+    return out;
+  }
   if constexpr (std::is_same_v<T, std::string>)
     badField(key, "a string");
   else if constexpr (std::is_same_v<T, bool>)
     badField(key, "true or false");
   else
-    badField(key, "a number in range");
+    badField(key, "a number within 100000 of zero");
+  return def;
+}
+
+// A number that must also lie in [lo, hi] (a size that cannot be negative, a count of what exists).
+template <class T>
+T ranged(const json& obj, const char* key, T def, T lo, T hi) {
+  T out = val(obj, key, def);
+  if (out >= lo && out <= hi) return out;
+  Log::Warnf("{0}: \"{1}\" is {2}, not within {3}..{4}; using the default", where(), key, out, lo, hi);
   return def;
 }
 
@@ -149,7 +172,7 @@ void addBuiltins(Node& n, const json& j) {
     im->raycastTarget = val(o, "raycast", true);
     im->fillMethod = parseFill(val<std::string>(o, "fill", ""));
     im->fillAmount = val(o, "fillAmount", 1.f);
-    im->fillOrigin = val(o, "fillOrigin", 0);
+    im->fillOrigin = ranged(o, "fillOrigin", 0, 0, 3);
     im->fillClockwise = val(o, "clockwise", true);
     im->preserveAspect = val(o, "preserveAspect", false);
     im->enabled = val(o, "enabled", true);
@@ -158,15 +181,15 @@ void addBuiltins(Node& n, const json& j) {
     auto* tx = n.add<Text>();
     const json& o = objectField(*it, "text");
     tx->text = val<std::string>(o, "text", "");
-    tx->fontSize = val(o, "size", 40.f);
+    tx->fontSize = ranged(o, "size", 40.f, 0.f, 2000.f);
     tx->color = ParseColor(o.value("color", json()), Color::Black());
     tx->alignment = ParseAlign(val<std::string>(o, "align", "center"));
     tx->bold = val(o, "bold", false);
     tx->wrap = val(o, "wrap", true);
     tx->raycastTarget = val(o, "raycast", false);
-    tx->lineSpacing = val(o, "lineSpacing", 1.f);
+    tx->lineSpacing = ranged(o, "lineSpacing", 1.f, 0.f, 10.f);
     tx->bestFit = val(o, "bestFit", true);
-    tx->minSize = val(o, "minSize", 0.f);
+    tx->minSize = ranged(o, "minSize", 0.f, 0.f, 2000.f);
     tx->enabled = val(o, "enabled", true);
   }
   if (auto it = j.find("button"); it != j.end()) {
@@ -221,15 +244,15 @@ void addBuiltins(Node& n, const json& j) {
     p->sprite = val<std::string>(o, "sprite", "");
     p->startColor = ParseColor(o.value("startColor", json()), Color::White());
     p->endColor = ParseColor(o.value("endColor", json()), Color{1, 1, 1, 0});
-    p->duration = val(o, "duration", 1.f);
+    p->duration = ranged(o, "duration", 1.f, 0.f, 3600.f);
     p->loop = val(o, "loop", false);
-    p->rate = val(o, "rate", 30.f);
-    p->burst = val(o, "burst", 0);
-    p->lifetime = val(o, "lifetime", 0.8f);
+    p->rate = ranged(o, "rate", 30.f, 0.f, 1000.f);
+    p->burst = ranged(o, "burst", 0, 0, 1000);
+    p->lifetime = ranged(o, "lifetime", 0.8f, 0.f, 60.f);
     p->speedMin = val(o, "speedMin", 100.f);
     p->speedMax = val(o, "speedMax", 300.f);
-    p->sizeStart = val(o, "sizeStart", 24.f);
-    p->sizeEnd = val(o, "sizeEnd", 8.f);
+    p->sizeStart = ranged(o, "sizeStart", 24.f, 0.f, 10000.f);
+    p->sizeEnd = ranged(o, "sizeEnd", 8.f, 0.f, 10000.f);
     p->gravity = val(o, "gravity", 0.f);
     p->spread = val(o, "spread", 360.f);
     p->playOnAwake = val(o, "playOnAwake", false);
