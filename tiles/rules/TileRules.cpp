@@ -5,6 +5,47 @@
 
 namespace game {
 
+namespace {
+
+// The first number of a record no board can mean (a huge position, a negative size, a layer out of
+// range), as "List[i].Field is v, not ..."; empty when every number is in range. Read from the JSON,
+// so a number too large even for a float is named too rather than read as zero.
+std::string OutOfRange(const nlohmann::json& j) {
+  // Positions and sizes stay within a few screens of the board; a layer is one of at most this many.
+  constexpr double kMaxCoord = 1e5;
+  constexpr double kMaxLayer = 10000;
+  struct Field {
+    const char* name;
+    double lo, hi;
+  };
+  static const Field fields[] = {{"LayerIndex", 0, kMaxLayer},
+                                 {"X", -kMaxCoord, kMaxCoord},
+                                 {"Y", -kMaxCoord, kMaxCoord},
+                                 {"Width", 0, kMaxCoord},
+                                 {"Height", 0, kMaxCoord},
+                                 {"InitPositionX", -kMaxCoord, kMaxCoord},
+                                 {"InitPositionY", -kMaxCoord, kMaxCoord}};
+  for (const char* list : {"CheckerboardOfPieces", "CurrentCollectionSlots", "TemporarySlotsList"}) {
+    const nlohmann::json* records = eng::FindCI(j, list);
+    if (!records || !records->is_array()) continue;
+    for (std::size_t i = 0; i < records->size(); ++i) {
+      const nlohmann::json& r = (*records)[i];
+      if (!r.is_object()) continue;
+      for (const Field& f : fields) {
+        const nlohmann::json* v = eng::FindCI(r, f.name);
+        if (!v || !v->is_number()) continue;  // a value of the wrong kind reads as zero
+        const double d = v->get<double>();
+        if (d >= f.lo && d <= f.hi) continue;
+        return std::string(list) + "[" + std::to_string(i) + "]." + f.name + " is " + v->dump() +
+               ", not within " + nlohmann::json(f.lo).dump() + ".." + nlohmann::json(f.hi).dump();
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 std::optional<TileBoardRecord> ParseTileBoard(std::string_view text, std::string* error) {
   nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) {
@@ -13,6 +54,10 @@ std::optional<TileBoardRecord> ParseTileBoard(std::string_view text, std::string
   }
   if (!j.is_object()) {
     if (error) *error = "not a JSON object";
+    return std::nullopt;
+  }
+  if (std::string bad = OutOfRange(j); !bad.empty()) {
+    if (error) *error = bad;
     return std::nullopt;
   }
   return j.get<TileBoardRecord>();

@@ -107,7 +107,9 @@ void to_json(J& j, const TileBoardRecord& r) {
   j["TemporarySlotsList"] = r.temporarySlotsList;
 }
 
-// None when the text is not JSON or not an object (with the reason in *error).
+// None when the text is not JSON or not an object, or a record holds a number no board can mean (a
+// position or size beyond 100000 px, a negative size, a layer outside 0..10000), with the reason in
+// *error naming the list, the record and the field.
 std::optional<TileBoardRecord> ParseTileBoard(std::string_view text, std::string* error = nullptr);
 
 // xMin, yMin, width, height; 32-bit like the layout fields.
