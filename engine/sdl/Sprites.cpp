@@ -72,7 +72,14 @@ void readBorder(const nlohmann::json& j, float out[4], const EntryPlace& at) {
   } else {
     at.Bad("border", "a number or [left, right, top, bottom]");
   }
-  for (int i = 0; i < 4; ++i) out[i] = std::max(0.f, out[i]);
+  // A border is a part of its image in px: negative, NaN or beyond any image is refused whole.
+  constexpr float kMaxBorder = 1e5f;
+  for (int i = 0; i < 4; ++i) {
+    if (out[i] >= 0.f && out[i] <= kMaxBorder) continue;
+    at.Bad("border", "px from 0 to 100000");
+    for (int k = 0; k < 4; ++k) out[k] = 0;
+    return;
+  }
 }
 
 }  // namespace
