@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/PixelInt.h"
 
 namespace eng::sdl {
 
@@ -30,8 +31,8 @@ SDL_Rect View::CanvasRect() const {
 
 SDL_Rect View::PixelRect(const Rect& c) const {
   Vec2 tl = ToPixel({c.x, c.yMax()}), br = ToPixel({c.xMax(), c.y});
-  int x0 = static_cast<int>(std::lround(tl.x)), y0 = static_cast<int>(std::lround(tl.y));
-  int x1 = static_cast<int>(std::lround(br.x)), y1 = static_cast<int>(std::lround(br.y));
+  int x0 = PixelRound(tl.x), y0 = PixelRound(tl.y);
+  int x1 = PixelRound(br.x), y1 = PixelRound(br.y);
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
@@ -89,10 +90,10 @@ void Painter::close() {
   }
   if (!opaqueTint || (!p.tex && !p.pixels)) p.blend = true;
   // A pixel of margin: SDL rounds edges its own way.
-  SDL_Rect b{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1, 0, 0};
+  SDL_Rect b{PixelFloor(x0) - 1, PixelFloor(y0) - 1, 0, 0};
   if (p.in > 0) {
-    b.w = static_cast<int>(std::ceil(x1)) + 1 - b.x;
-    b.h = static_cast<int>(std::ceil(y1)) + 1 - b.y;
+    b.w = PixelCeil(x1) + 1 - b.x;
+    b.h = PixelCeil(y1) + 1 - b.y;
   }
   SDL_Rect in;
   if (p.in == 0 || !SDL_IntersectRect(&b, &p.clip, &in)) {
@@ -105,9 +106,9 @@ void Painter::close() {
 }
 
 void Painter::fillBox(const SDL_FRect& box, SDL_Color col) {
-  SDL_Rect b{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)), 0, 0};
-  b.w = static_cast<int>(std::ceil(box.x + box.w)) - b.x;
-  b.h = static_cast<int>(std::ceil(box.y + box.h)) - b.y;
+  SDL_Rect b{PixelFloor(box.x), PixelFloor(box.y), 0, 0};
+  b.w = PixelCeil(box.x + box.w) - b.x;
+  b.h = PixelCeil(box.y + box.h) - b.y;
   SDL_Rect in;
   if (!SDL_IntersectRect(&b, &itemClip_, &in)) return;
   Prim& p = cur_.prims.emplace_back();
@@ -181,8 +182,8 @@ bool Painter::exactSize(const Affine& m, Rect r, int* w, int* h) const {
     return false;
   Projected q = project(m, r);
   if (!q.upright) return false;
-  *w = static_cast<int>(q.box.w);
-  *h = static_cast<int>(q.box.h);
+  *w = PixelInt(q.box.w);
+  *h = PixelInt(q.box.h);
   return *w > 0 && *h > 0;
 }
 
@@ -246,7 +247,7 @@ void Painter::quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Colo
     if (q.upright && software_ && q.box.w * q.box.h >= 256 && smallOrBlended) {
       // SDL's software fill streams past the cache and is slow on small boxes, and its blended fill
       // slower still; a box-sized texture of the colour is copied or blended one to one instead.
-      TextureRef solid = solidRaster(col, static_cast<int>(q.box.w), static_cast<int>(q.box.h));
+      TextureRef solid = solidRaster(col, PixelInt(q.box.w), PixelInt(q.box.h));
       if (solid) {
         exact_ = true;
         open(solid);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/PixelInt.h"
 
 namespace eng::sdl {
 
@@ -52,8 +53,8 @@ void Painter::drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& c
   ++stats_.calls;
   if (p.fill) {
     // Whole pixels, as SDL's software renderer truncates a box.
-    SDL_Rect b{static_cast<int>(p.box.x), static_cast<int>(p.box.y), std::max(1, static_cast<int>(p.box.w)),
-               std::max(1, static_cast<int>(p.box.h))},
+    SDL_Rect b{PixelInt(p.box.x), PixelInt(p.box.y), std::max(1, PixelInt(p.box.w)),
+               std::max(1, PixelInt(p.box.h))},
         c;
     if (!SDL_IntersectRect(&b, &clip, &c)) return;
     if (p.blend)
@@ -68,9 +69,8 @@ void Painter::drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& c
   for (int i = 0; i < p.in;) {
     if (src && i + 6 <= p.in && uprightBox(v, ix + i)) {
       const SDL_Vertex &a = v[ix[i]], &c = v[ix[i + 2]];
-      SDL_Rect box{static_cast<int>(a.position.x), static_cast<int>(a.position.y),
-                   static_cast<int>(c.position.x - a.position.x),
-                   static_cast<int>(c.position.y - a.position.y)};
+      SDL_Rect box{PixelInt(a.position.x), PixelInt(a.position.y), PixelInt(c.position.x - a.position.x),
+                   PixelInt(c.position.y - a.position.y)};
       SDL_FRect from{a.tex_coord.x * src.w, a.tex_coord.y * src.h, (c.tex_coord.x - a.tex_coord.x) * src.w,
                      (c.tex_coord.y - a.tex_coord.y) * src.h};
       soft::Mod m{a.color.r, a.color.g, a.color.b, a.color.a};
@@ -80,8 +80,8 @@ void Painter::drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& c
         // At its own size: a copy or a blend.
         SDL_Rect r;
         if (!SDL_IntersectRect(&box, &clip, &r)) continue;
-        soft::Blit(dst, r, src, static_cast<int>(std::lround(from.x)) + r.x - box.x,
-                   static_cast<int>(std::lround(from.y)) + r.y - box.y, m, p.blend);
+        soft::Blit(dst, r, src, PixelRound(from.x) + r.x - box.x, PixelRound(from.y) + r.y - box.y, m,
+                   p.blend);
       } else {
         soft::BlitScaled(dst, clip, box, src, from, m, p.blend);
       }

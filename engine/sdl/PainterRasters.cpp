@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/PixelInt.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -48,14 +49,14 @@ SurfacePtr sliceSurface(SDL_Surface* src, const int sb[4], const int db[4], int 
 
 // A nine-sliced panel of w × h pixels, its borders drawn at ppu pixels per reference px (shrunk to fit).
 SurfacePtr slicedPanel(const ImageStore::Info& info, const float border[4], int w, int h, float ppu) {
-  SurfacePtr src = ImageStore::Get().Load(info.key, std::max(1, static_cast<int>(std::lround(info.w * ppu))));
+  SurfacePtr src = ImageStore::Get().Load(info.key, std::max(1, PixelRound(info.w * ppu)));
   if (!src) return nullptr;
   int sb[4], db[4];
   float fit[2] = {std::min(1.f, w / std::max(1e-3f, (border[0] + border[1]) * ppu)),
                   std::min(1.f, h / std::max(1e-3f, (border[2] + border[3]) * ppu))};
   for (int k = 0; k < 4; ++k) {
     sb[k] = static_cast<int>(std::lround(border[k] / (k < 2 ? info.w : info.h) * (k < 2 ? src->w : src->h)));
-    db[k] = static_cast<int>(std::lround(border[k] * ppu * fit[k / 2]));
+    db[k] = PixelRound(border[k] * ppu * fit[k / 2]);
   }
   return sliceSurface(src.get(), sb, db, w, h);
 }
@@ -113,7 +114,7 @@ TextureRef Painter::Texture(const std::string& key, float pxW, float pxH, bool e
 TextureRef Painter::raster(const ImageStore::Info& info, float pxW, float pxH, bool exact) {
   if (info.w <= 0 || info.h <= 0) return {};
   const std::string& key = info.key;
-  int W = static_cast<int>(pxW), H = static_cast<int>(pxH);
+  int W = PixelInt(pxW), H = PixelInt(pxH);
   exact = exact && W > 0 && H > 0 && W <= kMaxRaster && H <= kMaxRaster;
   if (exact) {
     RasterKey ck{&info, nullptr, kExact, W, H};
@@ -145,7 +146,7 @@ TextureRef Painter::raster(const ImageStore::Info& info, float pxW, float pxH, b
 }
 
 TextureRef Painter::glyph(const SpriteDef& d, int pxW, int pxH, bool exact) {
-  int box = std::max(1, static_cast<int>(std::lround(std::min(pxW, pxH) * d.scale)));
+  int box = std::max(1, PixelRound(std::min(pxW, pxH) * d.scale));
   int step = sizeStep(static_cast<float>(box));
   RasterKey ck{&d, nullptr, exact ? kGlyphExact : kGlyphStep, exact ? box : step, 0};
   if (auto t = sprites_.Get(ck)) return t;
@@ -204,7 +205,7 @@ TextureRef Painter::bakedTile(const SpriteDef& d, const ImageStore::Info& bg, in
   }
   if (!base) return {};
   // The glyph over it, centred, at the size it has on its own.
-  int box = std::max(1, static_cast<int>(std::lround(std::min(w, h) * d.scale)));
+  int box = std::max(1, PixelRound(std::min(w, h) * d.scale));
   if (SurfacePtr g = glyphSurface(d, std::min(kMaxRaster, box))) {
     SDL_Rect at{(w - g->w) / 2, (h - g->h) / 2, g->w, g->h};
     SDL_SetSurfaceBlendMode(g.get(), SDL_BLENDMODE_BLEND);

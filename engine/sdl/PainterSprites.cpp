@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/PixelInt.h"
 
 namespace eng::sdl {
 
@@ -45,7 +46,7 @@ void Painter::drawSprite(const DrawItem& it, const std::string& key, Rect r, Col
     float ppu = pixelsPerUnit(it.matrix);
     int w = 0, h = 0;
     bool exact = exactSize(it.matrix, r, &w, &h);
-    if (!exact) w = static_cast<int>(std::fabs(r.w) * ppu), h = static_cast<int>(std::fabs(r.h) * ppu);
+    if (!exact) w = PixelInt(std::fabs(r.w) * ppu), h = PixelInt(std::fabs(r.h) * ppu);
     TextureRef g = glyph(*d, w, h, exact);
     if (!g) return;
     float gw = g.w / ppu, gh = g.h / ppu;  // an exact raster is drawn at its own size
