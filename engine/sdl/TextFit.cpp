@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <set>
 
 #include "engine/sdl/BidiRuns.h"
 #include "engine/sdl/FontChain.h"
@@ -12,6 +15,7 @@
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/UnicodeClass.h"
 #include "engine/sdl/Utf8.h"
+#include "engine/util/Log.h"
 
 namespace eng::sdl {
 
@@ -185,7 +189,24 @@ std::string LabelKey(const LabelStyle& st, std::string_view utf8) {
   return key;
 }
 
-FittedLabel FitLabel(std::u32string_view text, const LabelStyle& st, LabelLayout* layout) {
+std::u32string CapLabelText(std::u32string_view text) {
+  if (text.size() <= kMaxLabelChars) return std::u32string(text);
+  std::u32string cut(text.substr(0, kMaxLabelChars));
+  cut.push_back(kEllipsis);
+  // Said once per text: the painter lays a label out again whenever its style changes.
+  static std::mutex m;
+  static std::set<std::size_t> told;
+  std::lock_guard lock(m);
+  if (told.insert(std::hash<std::u32string_view>()(text)).second)
+    Log::Warnf("a label's text of {0} characters is cut to {1} (\"{2}…\")", text.size(), kMaxLabelChars,
+               EncodeUtf8(text.substr(0, 40)));
+  return cut;
+}
+
+FittedLabel FitLabel(std::u32string_view given, const LabelStyle& st, LabelLayout* layout) {
+  std::u32string capped;
+  std::u32string_view text = given;
+  if (given.size() > kMaxLabelChars) text = capped = CapLabelText(given);
   const bool fitting = st.minPx > 0 && st.boxWidth > 0;
   Attempt whole = attempt(text, st, st.px, !fitting);
   if (whole.ok || !fitting) return result(std::move(whole), st.px, LabelFit::Whole, layout);

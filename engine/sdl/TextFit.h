@@ -56,6 +56,11 @@ struct FittedLabel {
 // '\n' dropped.
 std::u32string LabelText(std::string_view utf8);
 
+// The most characters a label lays out: fitting takes time that grows with the text, and no screen
+// shows more. A longer text keeps its first ones and ends in "…" (logged once per text).
+inline constexpr std::size_t kMaxLabelChars = 4000;
+std::u32string CapLabelText(std::u32string_view text);
+
 // The text (no control characters but '\n') laid out in the style's box. Without a box or minPx the
 // label keeps px and its lines are those of WrapText.
 FittedLabel FitLabel(std::u32string_view text, const LabelStyle& st);
