@@ -88,7 +88,7 @@ void Attribution::Read(Data& attribution, Data& deeplink) const {
 void Attribution::Answer(Callback cb, bool deeplink) {
   if (!connected_) return;
   const int epoch = epoch_;
-  SdkClock::After(SettingsFile("settings/services").Section("attribution").Number("latency", 1.5, 0, 600),
+  SdkClock::After(ServicesSettings().Section("attribution").Number("latency", 1.5, 0, 600),
                   [this, epoch, deeplink, cb = std::move(cb)] {
                     if (epoch != epoch_ || !cb) return;
                     Data attribution, link;

@@ -15,7 +15,7 @@
 namespace sdk {
 namespace {
 
-SettingsFile Tuning() { return SettingsFile("settings/services").Section("remoteServices"); }
+SettingsFile Tuning() { return ServicesSettings().Section("remoteServices"); }
 
 const std::pair<DependencyStatus, const char*> kStatusNames[] = {
     {DependencyStatus::Available, "Available"},

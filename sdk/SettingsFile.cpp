@@ -1,6 +1,10 @@
 #include "sdk/SettingsFile.h"
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "engine/res/Resources.h"
 #include "engine/util/Json.h"
@@ -21,6 +25,35 @@ SettingsFile::SettingsFile(const std::string& resourceKey) : where_(resourceKey)
     return;
   }
   json_ = std::move(*j);
+}
+
+SettingsFile ServicesSettings() {
+  // Read again only when the file is another one: another data folder, or rewritten (as a developer
+  // tuning the stand-ins does); a look at its size and time costs far less than a parse.
+  struct Stamp {
+    std::uint64_t dir = 0;
+    std::optional<std::filesystem::path> path;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static std::mutex m;
+  static std::optional<SettingsFile> cached;
+  static Stamp readAt;
+  const std::string key = "settings/services";
+  auto& res = eng::Resources::Get();
+  Stamp now{res.DataDirVersion(), res.Resolve(key + ".json")};
+  if (now.path) {
+    std::error_code ec;
+    now.time = std::filesystem::last_write_time(*now.path, ec);
+    now.size = std::filesystem::file_size(*now.path, ec);
+  }
+  std::lock_guard lock(m);
+  if (!cached || !(readAt == now)) {
+    cached.emplace(key);
+    readAt = now;
+  }
+  return *cached;
 }
 
 SettingsFile SettingsFile::Section(const std::string& name) const {

@@ -31,4 +31,7 @@ class SettingsFile {
   nlohmann::json json_;
 };
 
+// settings/services, read once per data folder: the stand-ins ask for their tuning on every call.
+SettingsFile ServicesSettings();
+
 }  // namespace sdk
