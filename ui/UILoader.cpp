@@ -5,6 +5,7 @@
 #include "engine/loop/Engine.h"
 #include "foundation/AsyncPrefabLoader.h"
 #include "foundation/ResourcePaths.h"
+#include "ui/UIErrorScreen.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ bool UILoader::Finish(UIBaseWindow& window, std::shared_ptr<UIView> view, eng::N
   eng::Node* root = v.UIGo.get();
   if (!root) {
     eng::Log::Errorf("{0} prefab Load Error", window.TypeName());
+    // Never a black screen: the player is told, and given a way on.
+    UIErrorScreen::Show(std::string("This screen cannot be shown: ") + v.PrefabPath() +
+                        " is missing or damaged.");
     return false;
   }
   bindFields(window, v, root);
