@@ -147,8 +147,9 @@ void applyRect(Node& n, const json& j) {
   rt.pivot = vec(j, "pivot", rt.pivot);
   rt.sizeDelta = vec(j, "size", rt.sizeDelta);
   rt.anchoredPosition = vec(j, "pos", rt.anchoredPosition);
-  if (j.contains("offsetMin")) n.setOffsetMin(vec(j, "offsetMin", {0, 0}));
-  if (j.contains("offsetMax")) n.setOffsetMax(vec(j, "offsetMax", {0, 0}));
+  // A refused offset leaves the rect as it was.
+  if (j.contains("offsetMin")) n.setOffsetMin(vec(j, "offsetMin", n.offsetMin()));
+  if (j.contains("offsetMax")) n.setOffsetMax(vec(j, "offsetMax", n.offsetMax()));
   rt.scale = vec(j, "scale", rt.scale);
   rt.rotation = val(j, "rotation", rt.rotation);
   rt.z = val(j, "z", rt.z);
@@ -218,7 +219,9 @@ void addBuiltins(Node& n, const json& j) {
     v->spacing = val(o, "spacing", 0.f);
     if (auto p = o.find("padding"); p != o.end()) {
       std::vector<float> pad;
-      if (JsonReadValue(*p, pad) && pad.size() == 4 && p->size() == 4)
+      auto sane = [](float x) { return std::fabs(x) <= kMaxMagnitude; };
+      if (JsonReadValue(*p, pad) && pad.size() == 4 && p->size() == 4 &&
+          std::all_of(pad.begin(), pad.end(), sane))
         v->padding = {pad[0], pad[1], pad[2], pad[3]};
       else
         badField("padding", "[l, r, t, b]");

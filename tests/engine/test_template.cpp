@@ -131,6 +131,35 @@ class TemplateFiles : public ::testing::Test {
   std::filesystem::path dir_, before_;
 };
 
+struct FieldCase {
+  const char* node;    // the fields of the node "n" under the root "Win"
+  const char* logged;  // part of the warning
+  std::function<void(Node&)> check;
+};
+
+// Each case built as a template of the file: nothing throws, the field is logged with the file and the
+// node's path, and the node is built as check expects.
+template <std::size_t N>
+void CheckFieldCases(const std::string& file, const FieldCase (&cases)[N]) {
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(c.node);
+    auto t = Templates::FromJson(file, nlohmann::json::parse(std::string(R"({"name": "Win",
+        "children": [{"name": "n", )") + c.node + "}]}"));
+    Node root("Root");
+    Node* win = nullptr;
+    auto lines = LoggedBy([&] { EXPECT_NO_THROW(win = Templates::Instantiate(*t, &root)); });
+    ASSERT_NE(win, nullptr);
+    Node* n = win->find("n");
+    ASSERT_NE(n, nullptr);
+    // The animator names its trigger and step; every other line names the file and the node.
+    if (std::string(c.logged) != "wobble") {
+      EXPECT_TRUE(AnyContains(lines, file + " at Win/n")) << (lines.empty() ? "" : lines[0]);
+    }
+    EXPECT_TRUE(AnyContains(lines, c.logged)) << (lines.empty() ? "" : lines[0]);
+    c.check(*n);
+  }
+}
+
 int Depth(const Node* n) {
   int d = 0;
   while (n->childCount() > 0) {
@@ -145,11 +174,7 @@ int Depth(const Node* n) {
 // Valid JSON with fields of the wrong type: nothing throws, the field is logged with its file and path
 // and keeps its default, the rest of the node is built.
 TEST(Template, FieldsOfTheWrongTypeAreLoggedAndGetTheirDefault) {
-  struct Case {
-    const char* node;    // the node "n" under the root "Win"
-    const char* logged;  // part of the warning
-    std::function<void(Node&)> check;
-  } cases[] = {
+  const FieldCase cases[] = {
       {R"("image": 5)", "\"image\"", [](Node& n) { EXPECT_EQ(n.get<Image>()->sprite, ""); }},
       {R"("image": {"sprite": 5, "color": "#FF0000"})", "\"sprite\"",
        [](Node& n) {
@@ -194,23 +219,59 @@ TEST(Template, FieldsOfTheWrongTypeAreLoggedAndGetTheirDefault) {
          EXPECT_EQ(n.child(0)->name(), "kept");
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.node);
-    auto t = Templates::FromJson("UIPrefab/Bad", nlohmann::json::parse(std::string(R"({"name": "Win",
-        "children": [{"name": "n", )") + c.node + "}]}"));
-    Node root("Root");
-    Node* win = nullptr;
-    auto lines = LoggedBy([&] { EXPECT_NO_THROW(win = Templates::Instantiate(*t, &root)); });
-    ASSERT_NE(win, nullptr);
-    Node* n = win->find("n");
-    ASSERT_NE(n, nullptr);
-    // The animator names its trigger and step; every other line names the file and the node.
-    if (std::string(c.logged) != "wobble") {
-      EXPECT_TRUE(AnyContains(lines, "UIPrefab/Bad at Win/n")) << (lines.empty() ? "" : lines[0]);
-    }
-    EXPECT_TRUE(AnyContains(lines, c.logged)) << (lines.empty() ? "" : lines[0]);
-    c.check(*n);
-  }
+  CheckFieldCases("UIPrefab/Bad", cases);
+}
+
+// Numbers no screen can mean (beyond 100000 px of zero, a negative text size, a count out of range)
+// are refused like a wrong type: logged with file, node and field, the default kept, so nothing
+// downstream lays out or draws at sizes that overflow.
+TEST(Template, NumbersOutOfRangeAreLoggedAndGetTheirDefault) {
+  const FieldCase cases[] = {
+      {R"("pos": [1e6, 0], "size": [10, 20])", "\"pos\"",
+       [](Node& n) {
+         EXPECT_EQ(n.rt.anchoredPosition, (Vec2{0, 0}));
+         EXPECT_EQ(n.rt.sizeDelta, (Vec2{10, 20}));
+       }},
+      {R"("size": [1e30, 5])", "\"size\"",
+       [](Node& n) {
+         EXPECT_EQ(n.rt.sizeDelta, (Vec2{100, 100}));
+       }},
+      {R"("offsetMin": -3e38)", "\"offsetMin\"",
+       [](Node& n) {
+         EXPECT_EQ(n.rt.sizeDelta, (Vec2{100, 100}));
+       }},
+      {R"("scale": -2e5, "rotation": 1e20)", "\"scale\"",
+       [](Node& n) {
+         EXPECT_EQ(n.rt.scale, (Vec2{1, 1}));
+         EXPECT_EQ(n.rt.rotation, 0.f);
+       }},
+      {R"("text": {"text": "a", "size": -5})", "\"size\" is -5",
+       [](Node& n) { EXPECT_EQ(n.get<Text>()->fontSize, 40.f); }},
+      {R"("text": {"size": 1e6, "lineSpacing": 1e9, "minSize": -1})", "\"size\"",
+       [](Node& n) {
+         EXPECT_EQ(n.get<Text>()->fontSize, 40.f);
+         EXPECT_EQ(n.get<Text>()->lineSpacing, 1.f);
+         EXPECT_EQ(n.get<Text>()->minSize, 0.f);
+       }},
+      {R"("image": {"fillOrigin": 7})", "\"fillOrigin\" is 7",
+       [](Node& n) { EXPECT_EQ(n.get<Image>()->fillOrigin, 0); }},
+      {R"("canvas": {"order": 2000000000})", "\"order\"",
+       [](Node& n) { EXPECT_EQ(n.get<Canvas>()->sortingOrder, 0); }},
+      {R"("vlayout": {"spacing": 1e7, "padding": [0, 0, 1e9, 0]})", "\"spacing\"",
+       [](Node& n) {
+         EXPECT_EQ(n.get<VerticalLayoutGroup>()->spacing, 0.f);
+         EXPECT_EQ(n.get<VerticalLayoutGroup>()->padding.top, 0.f);
+       }},
+      {R"("particles": {"burst": 1000000, "rate": 1e9, "sizeStart": -4, "lifetime": 1e12})", "\"burst\"",
+       [](Node& n) {
+         auto* p = n.get<ParticleEffect>();
+         EXPECT_EQ(p->burst, 0);
+         EXPECT_EQ(p->rate, 30.f);
+         EXPECT_EQ(p->sizeStart, 24.f);
+         EXPECT_EQ(p->lifetime, 0.8f);
+       }},
+  };
+  CheckFieldCases("UIPrefab/Huge", cases);
 }
 
 TEST(Template, AGameComponentThatThrowsIsSkipped) {
