@@ -259,3 +259,40 @@ TEST(TileBoardState, ATileUnderTwoOpensOnlyWhenBothHaveLeft) {
   EXPECT_TRUE(s.Won());
   EXPECT_TRUE(s.Row().empty());
 }
+
+// A layout with a number no board can mean is refused whole, the reason naming the list, the record
+// and the field, so the window plays another layout instead of a board of tiles nobody can see or tap.
+TEST(TileRules, LayoutsWithNumbersOutOfRangeAreRefused) {
+  const char* good = R"({"Type": "A", "LayerIndex": 1, "X": -51, "Y": -57, "Width": 102, "Height": 114,
+                         "InitPositionX": 0, "InitPositionY": 0})";
+  struct Case {
+    const char* record;  // the second tile of CheckerboardOfPieces, or a slot
+    const char* reason;  // empty: read
+  } cases[] = {
+      {good, ""},
+      {R"({"Type": "A", "X": 1e6})", "CheckerboardOfPieces[1].X is 1000000.0"},
+      {R"({"Type": "A", "y": -1e39})", "CheckerboardOfPieces[1].Y is -1e+39"},
+      {R"({"Type": "A", "Width": -102})", "CheckerboardOfPieces[1].Width is -102"},
+      {R"({"Type": "A", "Height": 1e300})", "CheckerboardOfPieces[1].Height"},
+      {R"({"Type": "A", "InitPositionY": 3e38})", "CheckerboardOfPieces[1].InitPositionY"},
+      {R"({"Type": "A", "LayerIndex": -1})", "CheckerboardOfPieces[1].LayerIndex is -1"},
+      {R"({"Type": "A", "LayerIndex": 4294967296})", "CheckerboardOfPieces[1].LayerIndex is 4294967296"},
+      {R"({"Type": "A", "Width": "wide"})", ""},  // the wrong kind reads as zero, as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    const std::string text = std::string(R"({"CheckerboardOfPieces": [)") + good + ", " + c.record + "]}";
+    std::string error;
+    auto board = game::ParseTileBoard(text, &error);
+    if (*c.reason == 0) {
+      ASSERT_TRUE(board) << error;
+      EXPECT_EQ(board->checkerboardOfPieces.size(), 2u);
+    } else {
+      EXPECT_FALSE(board);
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(game::ParseTileBoard(R"({"TemporarySlotsList": [{"X": 1e9}]})", &error));
+  EXPECT_NE(error.find("TemporarySlotsList[0].X"), std::string::npos) << error;
+}
