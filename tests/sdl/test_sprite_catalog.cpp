@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,6 +72,31 @@ TEST_F(SpriteFiles, FieldsOfTheWrongTypeKeepTheirDefaultAndTheRestLoads) {
   EXPECT_EQ(cat.Find("notAnObject"), nullptr);
   EXPECT_FALSE(cat.Find("later")->sliced());
   EXPECT_TRUE(Logged("Textures/sprites: \"badFont\".font"));
+}
+
+// A border no image can have (negative, or beyond 100000 px) is refused whole: the sprite draws unsliced
+// and the line names the file and entry.
+TEST_F(SpriteFiles, BordersOutOfRangeAreRefusedWhole) {
+  Write("Textures/sprites.json", R"({
+    "kept": {"texture": "Textures/x", "border": [1, 2, 3, 4]},
+    "negative": {"texture": "Textures/x", "border": [1, -2, 3, 4]},
+    "huge": {"texture": "Textures/x", "border": 2e5},
+    "huger": {"texture": "Textures/x", "border": [0, 0, 3e38, 0]}
+  })");
+  auto& cat = SpriteCatalog::Get();
+  ASSERT_NO_THROW(cat.Reload());
+  ASSERT_NE(cat.Find("kept"), nullptr);
+  EXPECT_TRUE(cat.Find("kept")->sliced());
+  EXPECT_EQ(cat.Find("kept")->border[3], 4.f);
+  auto lines = Log::TakeLines();
+  for (const char* name : {"negative", "huge", "huger"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(cat.Find(name), nullptr);
+    EXPECT_FALSE(cat.Find(name)->sliced());
+    const std::string said = std::string("Textures/sprites: \"") + name + "\".border";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(said) != std::string::npos; }));
+  }
 }
 
 // The size an SVG declares is read before it is drawn: a huge one is refused, not rasterised.
