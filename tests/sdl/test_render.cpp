@@ -217,6 +217,35 @@ TEST_F(RenderTest, TurnedPicturesLargerThanTheScreenDraw) {
   EXPECT_TRUE(Near(At(s.get(), -100, 300), kRed)) << "the last tenth of the fan shows the turned picture";
 }
 
+// Nodes that code places or scales far beyond any screen (a template refuses such numbers, code does
+// not): every pixel coordinate is clamped before it becomes an int, so the frame is drawn and what is on
+// screen shows where it is.
+TEST_F(RenderTest, NodesFarBeyondTheScreenBreakNothingOnScreen) {
+  Node* screen = Screen(R"(
+    {"name": "kept", "pos": [0, -600], "size": [100, 100], "image": {"color": "#FF0000"}},
+    {"name": "far", "size": [100, 100], "image": {"color": "#FFFFFF"}},
+    {"name": "huge", "size": [100, 100], "image": {"color": "#FFFFFF"}},
+    {"name": "hugeSprite", "size": [100, 100], "image": {"sprite": "Textures/ui/white", "color": "#FFFFFF"}},
+    {"name": "label", "size": [400, 100], "text": {"text": "far", "size": 40}})");
+  const struct {
+    const char* node;
+    Vec2 pos, scale;
+  } cases[] = {
+      {"far", {3e38f, -3e38f}, {1, 1}},
+      {"huge", {5e9f, 0}, {1e8f, 1e8f}},
+      {"hugeSprite", {0, 3e30f}, {3e30f, 3e30f}},
+      {"label", {1e30f, 0}, {1e30f, 1}},
+  };
+  for (const auto& c : cases) {
+    Node* n = screen->find(c.node);
+    n->rt.anchoredPosition = c.pos;
+    n->rt.scale = c.scale;
+  }
+  auto s = Shot();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(Near(At(s.get(), 0, -600), kRed)) << Str(At(s.get(), 0, -600));
+}
+
 // The draw list works out each node's place on the way down the tree: the same numbers, to the bit, as
 // the nodes' own layout climbing to the root gives.
 // The focus ring at half the reference size, crossed from outside towards its target at the target's
