@@ -5,7 +5,9 @@
 #include "engine/res/Resources.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/Sdl.h"
+#include "engine/sdl/TextFit.h"
 #include "engine/sdl/TextRender.h"
+#include "engine/util/Log.h"
 
 using namespace eng;
 using namespace eng::sdl;
@@ -218,4 +220,29 @@ TEST(TextFitTemplate, TemplateLabelsFitUnlessTheySayNot) {
   EXPECT_FLOAT_EQ(MinFontSize(*text("d")), 28.f) << "small labels stay readable";
   EXPECT_FLOAT_EQ(MinFontSize(*text("e")), 20.f) << "a label never grows";
   EXPECT_FALSE(Text().bestFit) << "labels made by code keep their size unless asked";
+}
+
+// A text far longer than any label (a damaged table, a pasted page) is cut before it is laid out, ends
+// in an ellipsis and is logged once however often and however it is drawn.
+TEST_F(TextFitTest, AVeryLongTextIsCutWithAnEllipsisAndLoggedOnce) {
+  std::u32string text;
+  while (text.size() < 200000) text += U"lorem ipsum";
+  Log::TakeLines();
+  for (const LabelStyle& st : {Box(900, 400, 40, 28, true), Box(0, 0, 40, 0, false)}) {
+    SCOPED_TRACE(st.boxWidth);
+    FittedLabel f = FitLabel(text, st);
+    FitLabel(text, st);
+    ASSERT_FALSE(f.lines.empty());
+    std::size_t shown = 0;
+    for (auto& l : f.lines) shown += l.size();
+    EXPECT_LE(shown, kMaxLabelChars + 1);
+    EXPECT_EQ(f.lines.back().back(), U'\u2026');
+  }
+  int said = 0;
+  for (auto& l : Log::TakeLines()) said += l.find("200002 characters is cut to 4000") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  const std::u32string cut = CapLabelText(text);
+  ASSERT_EQ(cut.size(), kMaxLabelChars + 1);
+  EXPECT_EQ(cut.substr(0, kMaxLabelChars), text.substr(0, kMaxLabelChars));
+  EXPECT_EQ(CapLabelText(U"short"), U"short");
 }
