@@ -5,6 +5,7 @@
 #include "engine/core/Template.h"
 #include "home/InGameScene.h"
 #include "home/UIHomePageWindow.h"
+#include "ui/UIErrorScreen.h"
 #include "ui/UINavigation.h"
 
 using gametest::Journal;
@@ -144,6 +145,62 @@ TEST_F(UIManagerTest, CloseDestroysTheScreenAndALaterOpenBuildsANewWindow) {
   UIManager::CloseUI(std::shared_ptr<UIBaseWindow>(second));
   EXPECT_EQ(Journal(), Lines{"UIProbeWindow.OnClose"});
   EXPECT_EQ(UIManager::Find(typeid(UIProbeWindow)), nullptr);
+}
+
+// A tap at the centre of a node through the tap routing: it reaches whatever lies on top there.
+void TapCentre(const eng::Node* n) {
+  eng::Rect r = n->localRect();
+  eng::Input::Get().Tap(eng::Engine::Get().root(), n->canvasMatrix().apply({r.x + r.w / 2, r.y + r.h / 2}));
+}
+
+// A screen whose template is missing or damaged never leaves the player on a black screen: a plain
+// panel says so, its button leads to the home page, and when the home page cannot be built either, out.
+TEST_F(UIManagerTest, ABrokenScreenShowsAnErrorPanelWithAWayOn) {
+  struct Case {
+    const char* name;
+    const char* file;  // the probe's screen; null: none
+  } cases[] = {{"missing", nullptr}, {"unparsable", "{ \"name\": "}, {"not a node", "[1, 2]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gametest::ResetGame();
+    StartInGameScene();
+    UIManager::CloseUI<UIHomePageWindow>();
+    UILoader::ResetForTests();
+    if (c.file)
+      gametest::WriteFile(gametest::ScreenFile("UIProbeWindow"), c.file);
+    else
+      std::filesystem::remove(gametest::ScreenFile("UIProbeWindow"));
+    EXPECT_EQ(UIManager::OpenUI<UIProbeWindow>(), nullptr);
+    eng::Node* panel = UIErrorScreen::Shown();
+    ASSERT_TRUE(panel);
+    EXPECT_NE(panel->find("tx_Message")->get<eng::Text>()->text.find("UIPrefab/UIProbeWindow"),
+              std::string::npos);
+    EXPECT_EQ(panel->find("btn_Next/tx_Next")->get<eng::Text>()->text, "Back to home");
+    gametest::Frame();
+    TapCentre(panel->find("btn_Next"));
+    gametest::Frame();
+    EXPECT_EQ(UIErrorScreen::Shown(), nullptr);
+    EXPECT_TRUE(UIManager::Find(typeid(UIHomePageWindow)));
+  }
+
+  // The home page itself is broken: the way on is out.
+  UIManager::CloseUI<UIHomePageWindow>();
+  UILoader::ResetForTests();
+  std::filesystem::remove(gametest::ScreenFile("UIHomePageWindow"));
+  EXPECT_EQ(UIManager::OpenUI<UIProbeWindow>(), nullptr);
+  ASSERT_TRUE(UIErrorScreen::Shown());
+  TapCentre(UIErrorScreen::Shown()->find("btn_Next"));
+  gametest::Frame();
+  eng::Node* panel = UIErrorScreen::Shown();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->find("btn_Next/tx_Next")->get<eng::Text>()->text, "Quit");
+  EXPECT_FALSE(eng::Engine::Get().quitRequested());
+  TapCentre(panel->find("btn_Next"));
+  EXPECT_TRUE(eng::Engine::Get().quitRequested());
+  eng::Engine::Get().ResetQuit();
+  std::filesystem::copy_file(
+      std::filesystem::path(TM_SOURCE_DATA_DIR) / "Resources" / "UIPrefab" / "UIHomePageWindow.json",
+      gametest::ScreenFile("UIHomePageWindow"));
 }
 
 TEST_F(UIManagerTest, TheScreenTemplateIsLoadedOncePerRun) {
