@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/util/Compat.h"
+
 namespace wallet {
 
 namespace {
@@ -90,7 +92,7 @@ std::string F2(float value) {
 
 std::string Shortest(float value) {
   char buf[48];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  auto [end, ec] = eng::ToChars(buf, buf + sizeof buf, value);
   return ec == std::errc() ? std::string(buf, end) : F2(value);
 }
 
