@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test, then a few seconds of each fuzzing harness.
+# Installs what is missing, builds with warnings as errors, checks the formatting and (when clang-tidy-14
+# is installed) runs clang-tidy, then a few seconds of each fuzzing harness, then every test.
 # --asan runs the tests under the sanitizers (clang's whole UBSan when clang is there, else GCC's).
 # TM_FUZZ_RUNS sets the inputs per harness (0 skips fuzzing); fuzz/run.sh skips itself without clang.
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is how many jobs each step runs at once (else one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
 preset=dev
@@ -19,9 +21,12 @@ if [ "$preset" = asan ] && command -v clang++ >/dev/null; then
   if clang++ -fsanitize=address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then preset=asan-clang; fi
   rm -rf "$probe"
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
+./scripts/check_format.sh
+# About eight minutes on two cores; it skips itself without clang-tidy-14.
+./scripts/tidy.sh -j "$jobs" -p "build/$preset"
 # The fuzzing first, so the test runner's summary closes the output. A fixed seed and count make it the
 # same check on every machine; long, exploring runs are fuzz/run.sh --time and scripts/fuzz_long.sh.
 fuzz_runs=${TM_FUZZ_RUNS:-1500}

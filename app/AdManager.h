@@ -63,6 +63,7 @@ class AdManager : public eng::Component, public IGameAd {
   void RecordAdRevenue(ADType type, double revenue, const sdk::AdInfo& info);
   bool InterstitialReady() const;
   bool RewardedReady() const;
+  bool CanShowRewarded() const override { return initialized && RewardedReady(); }
   static const char* ADTypeName(ADType t);
   // Seconds before the next load after `failures` failed loads in a row.
   static float RetryDelay(int failures);

@@ -42,6 +42,9 @@ class AdService : public MonoSingleton<AdService> {
   void ShowInterstitial(const std::string& placement, std::function<void()> onShowFinish);
   void ShowRewarded(const std::string& placement, std::function<void(bool)> callback);
   void ShowBetterPayingAd(const std::string& placement, std::function<void(bool)> callback);
+  // Whether a rewarded request made now would be granted: with ads off always, else when an ad is
+  // loaded and the network has started.
+  bool RewardedAvailable() const { return !AdsOn() || gameAd->CanShowRewarded(); }
 
   // The driver's answer for "state of ads".
   nlohmann::ordered_json State() const;

@@ -1,6 +1,7 @@
 #include "app/GameContext.h"
 
 #include "engine/core/Canvas.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 #include "ui/EvaluateController.h"
@@ -28,6 +29,8 @@ void GameContext::Awake() {
   eng::Node* loading = screen->find("go_GameLoading");
   if (!loading) loading = screen->createChild("go_GameLoading");
   gameLoading = loading->getOrAdd<GameLoading>();
+  // While it shows, the back key waits with the player.
+  eng::Modal::Declare(loading, eng::BackKey::Swallow());
   if (eng::Node* sp = loading->find("spr_Spinner")) gameLoading->image = sp->get<eng::Image>();
   loading->setActive(false);
 }

@@ -21,6 +21,22 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
+// The words a line of the language must not break inside, where the line breaker's dictionary would:
+// "Langs/<code>/words", a JSON list of strings; none when it is missing or not such a list.
+std::vector<std::string> UnbrokenWords(const std::string& code) {
+  const std::string key = "Langs/" + code + "/words";
+  std::vector<std::string> words;
+  if (!eng::Resources::Get().Exists(key)) return words;
+  auto list = eng::Resources::Get().LoadJson(key);
+  if (!list || !list->is_array()) {
+    eng::Log::Error(key + " is not a list of words");
+    return words;
+  }
+  for (auto& w : *list)
+    if (w.is_string()) words.push_back(w.get<std::string>());
+  return words;
+}
+
 }  // namespace
 
 const std::vector<std::string>& LanguageManager::SupportedCodes() {
@@ -123,7 +139,7 @@ void LanguageManager::InitLanguage() {
   CurrentLanguage = DetectLanguage();
   if (!contains(m_SupportLanguages, CurrentLanguage)) CurrentLanguage = defaultLanguage;
   eng::Log::Infof("language: {0}", CurrentLanguage);
-  eng::TextSettings::SetLanguage(CurrentLanguage);
+  eng::TextSettings::SetLanguage(CurrentLanguage, UnbrokenWords(CurrentLanguage));
   // 3.
   LangSprites = eng::Resources::Get().ListFolder("Textures/LangImages/" + CurrentLanguage);
   // 4.

@@ -7,9 +7,10 @@
 // The keys are the English texts, so a missing translation shows the English key (or the fallback
 // given) and logs "Cannot Find <key> MultiLanguage Text" once per lookup. A missing or empty table
 // logs once and leaves every text in English. Tables are "Langs/<code>/content" (a JSON object of
-// key to text); images that carry text are in "Textures/LangImages/<code>/". Before InitLanguage the
-// language is "en" with an empty table. --lang CODE (one of the supported codes) overrides the
-// desktop's language.
+// key to text); images that carry text are in "Textures/LangImages/<code>/". The words a line must not
+// break inside ("Langs/<code>/words", a JSON list) go to the text layer with the language
+// (eng::TextSettings). Before InitLanguage the language is "en" with an empty table. --lang CODE (one
+// of the supported codes) overrides the desktop's language.
 #include <string>
 #include <unordered_map>
 #include <vector>

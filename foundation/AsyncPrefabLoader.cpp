@@ -33,7 +33,7 @@ void AsyncPrefabLoader::LoadAsync(const std::string& path, Completion completion
   if (completion) s.m_ReqCompletion[key].push_back(std::move(completion));
   s.m_Requests[key] = true;
   std::shared_ptr<State> state = state_;
-  eng::Resources::Get().LoadTextAsync(key, [state, key](std::optional<std::string> text) {
+  eng::Resources::Get().LoadTextAsync(key, [state, key](const std::optional<std::string>& text) {
     Prefab prefab = toPrefab(key, text);
     // The key is idle before the callbacks run, so one that asks for it again starts a new load.
     std::vector<Completion> waiting;

@@ -1,4 +1,4 @@
-// A language table, read as the language manager reads it at start-up.
+// A language table and its unbroken words, read as the language manager reads them at start-up.
 #include "FuzzSupport.h"
 #include "audio_text/LanguageManager.h"
 #include "engine/device/Device.h"
@@ -14,6 +14,7 @@ void Init() {
 }
 void Run(std::string_view text) {
   fuzz::Write("Langs/en/content.json", text);
+  fuzz::Write("Langs/en/words.json", text);
   manager->InitLanguage();
   (void)LanguageManager::GetText("Play", "Play");
 }

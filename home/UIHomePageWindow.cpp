@@ -10,6 +10,7 @@
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
+#include "wallet/UIWalletWindow.h"
 #include "wallet/WalletBridge.h"
 
 void UIHomePageWindow::OnOpen(const UIParams&) {
@@ -49,8 +50,14 @@ void UIHomePageWindow::StartMode(GameMode mode) {
 }
 
 void UIHomePageWindow::OnShow() {
-  // The wallet overlay is asked to open on the first show of the run only.
-  if (walletOpened) return;
+  // The wallet overlay is asked to open on the first show of the run only. Back from a mode, what the
+  // level had open goes with it, and an open overlay is told no mode shows, so the triple-tile mode's
+  // piggy bank leaves with it; a closed one starts without it and is not opened for that.
+  if (walletOpened) {
+    WalletBridge::Get().CloseLevelPopups();
+    if (UIManager::Find(typeid(UIWalletWindow))) WalletBridge::Get().SetGameMode(GameMode::None);
+    return;
+  }
   walletOpened = true;
   WalletBridge::Get().OpenWalletDelayed();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Button.h"
 #include "engine/core/Owner.h"
 #include "foundation/GameMode.h"
 
@@ -13,12 +14,12 @@ class GameModeWindow {
   // Leaves for the home page as the window's own back button does: pops it off the home stack. The
   // merge window saves its level first.
   virtual void BackHome();
-  // The back key with nothing over the window: closes the window's own pop-up if one shows, else goes
-  // home. False when the key does nothing here (while the window's back button is hidden).
-  virtual bool OnBackKey() {
-    BackHome();
-    return true;
-  }
+  // The button that opens the settings page over the level.
+  virtual eng::Button* SettingsButton() const = 0;
+  // The back key with nothing open over the level: the pause a player expects, the settings page, as a
+  // tap on the settings button opens it; nothing while a tap would not reach that button (the merge
+  // mode's first game, a move under way). Leaving goes through the page's Home.
+  void OnBackKey();
   // The settings page shows the vibration switch for the merge mode only.
   bool HasVibrationRow() const { return Mode() == GameMode::Mystery; }
 

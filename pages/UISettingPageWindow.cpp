@@ -1,14 +1,18 @@
 #include "pages/UISettingPageWindow.h"
 
+#include <cstdlib>
+
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/core/Input.h"
+#include "engine/core/Modal.h"
 #include "engine/loop/Replay.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "pages/GameModeWindow.h"
+#include "pages/ShortPath.h"
 #include "ui/BuildSettings.h"
 #include "ui/UIManager.h"
 #include "ui/UINavigation.h"
@@ -124,18 +128,21 @@ void UISettingPageWindow::SaveReplay() {
   auto file = eng::ReplayRecorder::Get().SaveSession(&error);
   auto* context = GameContext::GetOrCreate();
   if (!context) return;
+  // The toast names the file short, so it stands whole on a line of its own.
+  const char* home = std::getenv("HOME");
   if (file)
-    context->ShowToast(eng::Log::Format(LanguageManager::GetText("Replay saved to {0}"), file->string()));
+    context->ShowToast(eng::Log::Format(LanguageManager::GetText("Replay saved to {0}"),
+                                        ShortPath(*file, home ? home : "")));
   else
     context->ShowToast(LanguageManager::GetText("The replay could not be saved"));
 }
 
 void UISettingPageWindow::BindButtons() {
   eng::Node* owner = UIGo();
-  if (View->btn_closeUISettingPageWindow) {
-    View->btn_closeUISettingPageWindow->backKey = true;
-    OnClick(View->btn_closeUISettingPageWindow, owner, [this] { CloseWithAnimation(); });
-  }
+  // The back key takes the second panel's back arrow while it shows, else the close button.
+  eng::Modal::Declare(owner,
+                      eng::BackKey::Press({View->btn_BackToMainPanel, View->btn_closeUISettingPageWindow}));
+  OnClick(View->btn_closeUISettingPageWindow, owner, [this] { CloseWithAnimation(); });
   std::weak_ptr<UIBaseWindow> opener = currentUIBaseWindow;
   OnClick(View->btn_replayGame, owner, [opener] {
     PlaySound(GameAudio::ButtonClick);
@@ -156,13 +163,10 @@ void UISettingPageWindow::BindButtons() {
     PlaySound(GameAudio::ButtonClick);
     ShowMorePanel(true);
   });
-  if (View->btn_BackToMainPanel) {
-    View->btn_BackToMainPanel->backKey = true;
-    OnClick(View->btn_BackToMainPanel, owner, [this] {
-      PlaySound(GameAudio::ButtonClick);
-      ShowMorePanel(false);
-    });
-  }
+  OnClick(View->btn_BackToMainPanel, owner, [this] {
+    PlaySound(GameAudio::ButtonClick);
+    ShowMorePanel(false);
+  });
   OnClick(View->btn_BackHome, owner, [opener] {
     PlaySound(GameAudio::ButtonClick);
     // Through the mode window, so a merge level is saved as its own back button saves it.

@@ -2,6 +2,7 @@
 # Installs the Debian packages the game needs, only those that are missing. With --test it also tries
 # the tools of the real-window test and clang with its sanitizer and libFuzzer runtimes (the fuzzing
 # harnesses and the clang sanitizer preset); without them those skip, so failing to get them is a warning.
+# The format check needs its pinned clang-format, so --test fails without it.
 set -euo pipefail
 
 required=(
@@ -11,8 +12,11 @@ required=(
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+checks=()
 optional=()
 if [ "${1:-}" = "--test" ]; then
+  # Pinned: another version formats some lines differently (scripts/check_format.sh).
+  checks=(clang-format-14)
   optional=(xvfb xauth xdotool clang libclang-rt-dev)
 fi
 
@@ -38,7 +42,7 @@ apt_install() {
   $sudo apt-get install -y -q --no-install-recommends "$@"
 }
 
-mapfile -t need < <(missing_of "${required[@]}")
+mapfile -t need < <(missing_of "${required[@]}" "${checks[@]}")
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"
   apt_install "${need[@]}"

@@ -255,23 +255,20 @@ build_icu() {
   for d in common i18n; do emmake make -C "$d" install; done
 }
 
-# ICU's data, cut to what the game asks of it: line breaking (the rules, and the dictionaries of the
-# scripts written without spaces), and the number formats and currencies of the game's languages
-# (data/Langs, as ICU names them) with the bundles they inherit from. The root break bundle names
-# every kind of break's rules, and icupkg refuses a bundle without what it names, so those stay. It is compiled into
+# ICU's data, cut to what the game asks of it: every break iterator's rules, per locale, and the
+# dictionaries (CJK, Thai, Lao, Khmer, Burmese: the game breaks lines by locale, Japanese by phrases,
+# and Chinese between words), and the number formats and currencies of the game's languages
+# (data/Langs, as ICU names them) with the bundles they inherit from. It is compiled into
 # libicudata.a, so the page loads no data file of ICU's.
 icu_locales=(af ar bn cs da de el en es et fa fi fil fr he hi hu id it ja ko lt lv ms my nl nn no pl pt ro ru
   sk sv sw th tr uk ur ur_PK vi zh zh_Hans zh_Hans_CN zh_Hant zh_Hant_HK)
 icu_items=(res_index.res pool.res root.res supplementalData.res numberingSystems.res likelySubtags.res
   metadata.res plurals.res icuver.res
-  brkitr/res_index.res brkitr/root.res brkitr/line.brk brkitr/line_loose.brk brkitr/line_normal.brk
-  brkitr/char.brk brkitr/word.brk brkitr/sent.brk brkitr/title.brk brkitr/cjdict.dict brkitr/thaidict.dict
-  brkitr/laodict.dict brkitr/khmerdict.dict brkitr/burmesedict.dict
   curr/res_index.res curr/pool.res curr/root.res curr/supplementalData.res)
 build_icu_data() {
   local native=$build/icu-native dat=$src/icu/source/data/in/icudt72l.dat
   local run=(env LD_LIBRARY_PATH="$native/lib")
-  mkdir -p "$build/icu-data/cut" "$build/icu-data/all" && cd "$build/icu-data"
+  mkdir -p "$build/icu-data/cut" && cd "$build/icu-data"
   "${run[@]}" "$native/bin/icupkg" -l "$dat" | sort >all.lst
   {
     printf '%s\n' "${icu_items[@]}"
@@ -282,13 +279,10 @@ build_icu_data() {
   comm -13 all.lst keep.lst >missing.lst
   [ ! -s missing.lst ] || { echo "not in ICU's data: $(cat missing.lst)"; return 1; }
   printf 'curr/%s.res\n' "${icu_locales[@]}" | sort | comm -12 all.lst - | sort -u - keep.lst -o keep.lst
+  grep '^brkitr/' all.lst | sort -u - keep.lst -o keep.lst
   comm -23 all.lst keep.lst >remove.lst
-  "${run[@]}" "$native/bin/icupkg" -r remove.lst "$dat" all/icudt72l.dat
-  # The CJK dictionary goes last and alone: the root break bundle names it, but ICU 72's line rules
-  # break Han, kana and hangul by their classes and never open it (the same breaks with and without).
-  echo brkitr/cjdict.dict >cjdict.lst
-  "${run[@]}" "$native/bin/icupkg" --ignore-deps -r cjdict.lst all/icudt72l.dat cut/icudt72l.dat
-  echo "$(($(wc -l <keep.lst) - 1)) of $(wc -l <all.lst) items kept"
+  "${run[@]}" "$native/bin/icupkg" -r remove.lst "$dat" cut/icudt72l.dat
+  echo "$(wc -l <keep.lst) of $(wc -l <all.lst) items kept"
   # genccode names the array after the file; ICU's library looks for icudt72_dat.
   cp cut/icudt72l.dat icudt72.dat
   "${run[@]}" "$native/bin/genccode" -d . icudt72.dat

@@ -138,7 +138,7 @@ bool AdsNetwork::IsReady(AdFormat f, const std::string& unitId) const {
 void AdsNetwork::FailDisplay(AdFormat f, const std::string& unitId, AdError error, AdInfo info) {
   const int epoch = epoch_;
   eng::Log::Warnf("ads network: {0} {1} cannot show: {2}", FormatWord(f), unitId, error.message);
-  SdkClock::After(0, [this, f, unitId, error, info, epoch] {
+  SdkClock::After(0, [this, f, unitId, error = std::move(error), info = std::move(info), epoch] {
     if (epoch == epoch_) Callbacks(f).OnAdDisplayFailedEvent.Invoke(unitId, error, info);
   });
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Button.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 
@@ -34,6 +35,8 @@ HouseAdView* HouseAdView::Build(eng::Node* parent, bool rewarded, const std::str
   if (view->rewardHint) view->rewardHint->setActive(rewarded);
   if (view->rewardDone) view->rewardDone->setActive(false);
   close->setActive(false);
+  // The back key is the close button once it shows; before, it waits with the countdown.
+  eng::Modal::Declare(screen, eng::BackKey::Press({close->get<eng::Button>()}));
 
   // One creative shows; an unknown name leaves the first one.
   if (eng::Node* creatives = screen->findDeep("go_Creatives")) {

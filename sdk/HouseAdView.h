@@ -9,6 +9,9 @@
 //   btn_CloseAd              hidden until the countdown ends
 //   go_RewardHint, go_RewardDone   rewarded ads only: before and after the countdown
 //
+// The screen is a modal (engine/core/Modal.h): nothing under it takes a key, a tap or the focus ring,
+// and the back key is btn_CloseAd once that shows (before, it does nothing).
+//
 // Build answers none when the template or its close button is missing, so the caller can report a
 // display failure instead of showing an ad nobody can close.
 #include <functional>

@@ -12,7 +12,9 @@
 // stay a moment, then slide apart while the banner fades, and the banner hides itself.
 //
 // Children it expects: leftRect (with levelText), rightRect (with difficultyImage) and
-// difficultyImages, whose four children carry the four difficulty pictures in order.
+// difficultyImages, whose four children carry the four difficulty pictures in order. The halves'
+// heights are taken from the top of go_Start, which covers the screen below the wallet's head and
+// clips them: they slide in from the head's edge and back out to it, never showing under it.
 class LevelStartBanner : public eng::Component {
  public:
   static constexpr float kInY_Left = -469.f, kInY_Right = -687.f;

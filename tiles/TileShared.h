@@ -4,8 +4,6 @@
 // Small calls every part of the triple-tile mode makes.
 namespace tiles {
 
-inline constexpr const char* kNoNetworkText = "Request failed check the network";
-
 // "Level 3": the localized "Level" and the level number shown to the player.
 std::string LevelLabel(int levelNumber);
 // The two level-end events, their names carrying the level.

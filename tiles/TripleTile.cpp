@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/GameContext.h"
-#include "audio_text/LocalizedString.h"
+#include "app/RequestFailedToast.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
 #include "engine/tween/Tween.h"
@@ -135,7 +134,7 @@ void TripleTile::OnTileClick() {
   if (!board) return;
   UITripleTileWindow* window = board->window;
   if (!eng::Network::Reachable()) {
-    if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(tiles::kNoNetworkText));
+    ShowRequestFailedToast();
     return;
   }
   if (isCovered || board->IsBusy()) return;

@@ -6,9 +6,11 @@
 
 #include "app/AdService.h"
 #include "app/GameContext.h"
+#include "app/RequestFailedToast.h"
 #include "app/TrackerManager.h"
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Motion.h"
 #include "engine/device/Device.h"
 #include "engine/res/Resources.h"
@@ -111,6 +113,8 @@ void UITripleTileWindow::OnOpen(const UIParams&) {
   BindPrivacy();
   // Whether the panel shows is the game's choice: until the player has accepted, every opening asks.
   if (View->go_PrivacyPolicy) View->go_PrivacyPolicy->setActive(!UserData::PrivacyAccepted());
+  // Its only way out besides accepting quits the game: the back key waits for the player's choice.
+  eng::Modal::Declare(View->go_PrivacyPolicy, eng::BackKey::Swallow());
 
   model = std::make_unique<TripleTileModel>();
   if (View->go_Checkerboard) {
@@ -321,7 +325,8 @@ void UITripleTileWindow::OnLevelCompleted() {
   UserData::SetClassicLevel(UserData::ClassicLevel() + 1);
   if (View->tx_CompletelyPopOfLevel)
     View->tx_CompletelyPopOfLevel->text = tiles::LevelLabel(GetLevelIndex() + 1);
-  PopIn(View->go_CompletelyPop, "go_CompletelyPanel");
+  // The next level comes on its own a second later.
+  PopIn(View->go_CompletelyPop, eng::BackKey::Swallow(), "go_CompletelyPanel");
   After(kReopenDelay, [] { Reopen(); });
 }
 
@@ -340,6 +345,8 @@ void UITripleTileWindow::StartTutorial() {
   canvas->overrideSorting = true;
   canvas->sortingLayerName = "Tip";
   canvas->sortingOrder = 10;
+  // A coach layer: it keeps the back key from the level, and gives way to every pop-up and window.
+  eng::Modal::DeclareCoach(guide);
   // Taps made before the start have already moved the finger and the tip on; a start that put them
   // back would point at a tile that is in the row already.
   if (View->go_finger && tutorialStep == 0) View->go_finger->rt.anchoredPosition = kFingerStart;
@@ -445,7 +452,7 @@ void UITripleTileWindow::OpenPropPop(Prop prop) {
                                                 {View->spr_PropIconShuffle, Prop::Shuffle}};
   for (auto [icon, of] : icons)
     if (icon) icon->node()->setActive(of == prop);
-  PopIn(View->go_PropPop, "go_PropPanel");
+  PopIn(View->go_PropPop, eng::BackKey::Press({View->btn_ClosePropPop}), "go_PropPanel");
   WalletBridge::Get().HideWallet();
   if (View->btn_GetProp) {
     if (getPropListener_) View->btn_GetProp->onClick.Remove(getPropListener_);
@@ -473,7 +480,7 @@ void UITripleTileWindow::Request(Prop prop) {
   ads->ShowRewarded(TextsOf(prop).placement, [this, prop, owner = eng::Owner(UIGo())](bool granted) {
     // The answer may come after the window closed, or after the prop was used by an earlier answer.
     if (!owner.Alive() || !model) return;
-    if (!granted) return Toast(tiles::kNoNetworkText);
+    if (!granted) return ShowRequestFailedToast();
     switch (prop) {
       case Prop::MoveOut:
         if (!model->moveOutUsed) MoveOutTiles(true);

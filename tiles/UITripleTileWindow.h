@@ -116,14 +116,7 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   static void Reopen();
   GameMode Mode() const override { return GameMode::Classic; }
   void ReplayLevel() override { Reopen(); }
-  // The back key closes the prop pop-up first, else goes home.
-  bool OnBackKey() override {
-    if (View && View->go_PropPop && View->go_PropPop->activeSelf())
-      OnClosePropPop();
-    else
-      BackHome();
-    return true;
-  }
+  eng::Button* SettingsButton() const override { return View ? View->btn_Settings : nullptr; }
   // Runs fn after the delay on the timer utility, unless the window's screen is gone by then.
   void After(float seconds, std::function<void()> fn);
 

@@ -2,6 +2,7 @@
 
 #include "audio_text/SoundEffect.h"
 #include "engine/core/Image.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
@@ -111,8 +112,7 @@ void EvaluateController::Bind() {
           Rated();
         },
         root);
-  if (closeButton) {
-    closeButton->backKey = true;
+  if (closeButton)
     closeButton->onClick.Add(
         [this] {
           PlaySound(GameAudio::ClosePop);
@@ -120,7 +120,7 @@ void EvaluateController::Bind() {
           Rated();
         },
         root);
-  }
+  eng::Modal::Declare(node(), eng::BackKey::Press({closeButton}));
   RefreshConfirm();
 }
 

@@ -41,10 +41,11 @@ void RegisterDriverKeys() {
       return eng::Driver::Error("key needs \"key\" or \"text\"");
     auto it = keys.find(c["key"].get<std::string>());
     if (it == keys.end()) return eng::Driver::Error("key: unknown key " + c["key"].get<std::string>());
-    eng::Button* took = it->second == eng::Key::Back ? eng::Input::BackKeyButton(root) : nullptr;
+    // Read before the key, which may close what takes it.
+    eng::Node* took = it->second == eng::Key::Back ? eng::Input::BackKeyTaker(root) : nullptr;
     Json a;
     a["ok"] = true;
-    a["took"] = took ? Json(took->node()->path()) : Json(nullptr);
+    a["took"] = took ? Json(took->path()) : Json(nullptr);
     in.KeyDown(it->second, root);
     eng::Node* focused = eng::Focus::Get().focused();
     a["focused"] = focused ? Json(focused->path()) : Json(nullptr);

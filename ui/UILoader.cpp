@@ -71,11 +71,12 @@ eng::Node* UILoader::ScreenFromResource(const std::string& name, const UIView& v
 
 void UILoader::LoadTemplateAsync(const std::string& name, const UIView& view,
                                  std::function<void(eng::Node*)> done) {
-  AsyncPrefabLoader::GetOrCreate()->LoadAsync(view.PrefabPath(), [name, done](AsyncPrefabLoader::Prefab t) {
-    if (!t) return done(nullptr);
-    // Another window of this type may have stored it meanwhile; the first one stays.
-    done(instantiate(*s_UIPrefabs().emplace(name, t).first->second));
-  });
+  AsyncPrefabLoader::GetOrCreate()->LoadAsync(
+      view.PrefabPath(), [name, done = std::move(done)](const AsyncPrefabLoader::Prefab& t) {
+        if (!t) return done(nullptr);
+        // Another window of this type may have stored it meanwhile; the first one stays.
+        done(instantiate(*s_UIPrefabs().emplace(name, t).first->second));
+      });
 }
 
 bool UILoader::Finish(UIBaseWindow& window, std::shared_ptr<UIView> view, eng::Node* screen) {

@@ -75,7 +75,9 @@ void UIManager::CloseType(std::type_index type, const UIParams& uiParams) {
 }
 
 void UIManager::CloseUI(const std::shared_ptr<UIBaseWindow>& window, const UIParams& uiParams) {
-  if (window) CloseType(typeid(*window), uiParams);
+  if (!window) return;
+  const UIBaseWindow& w = *window;
+  CloseType(typeid(w), uiParams);
 }
 
 void UIManager::Tick() {

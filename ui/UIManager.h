@@ -25,7 +25,7 @@ class UIManager : public MonoSingleton<UIManager> {
 
   // The open window of T shown (show) or hidden; else a new one, opened with uiParams. None on failure.
   template <class T>
-  static std::shared_ptr<T> OpenUI(UIParams uiParams = {}, bool show = true);
+  static std::shared_ptr<T> OpenUI(const UIParams& uiParams = {}, bool show = true);
   // As OpenUI, with the screen loaded asynchronously; callback gets the window or none.
   template <class T>
   static void OpenUIAsync(std::function<void(std::shared_ptr<T>)> callback, UIParams uiParams = {},
@@ -67,7 +67,7 @@ class UIManager : public MonoSingleton<UIManager> {
 };
 
 template <class T>
-std::shared_ptr<T> UIManager::OpenUI(UIParams uiParams, bool show) {
+std::shared_ptr<T> UIManager::OpenUI(const UIParams& uiParams, bool show) {
   if (auto open = Find(typeid(T))) {
     if (show)
       open->Show();
@@ -90,7 +90,7 @@ std::shared_ptr<T> UIManager::OpenUI(UIParams uiParams, bool show) {
 
 template <class T>
 void UIManager::OpenUIAsync(std::function<void(std::shared_ptr<T>)> callback, UIParams uiParams, bool show) {
-  auto give = [callback](std::shared_ptr<T> w) {
+  auto give = [callback = std::move(callback)](std::shared_ptr<T> w) {
     if (callback) callback(std::move(w));
   };
   auto showOrHide = [show](UIBaseWindow& w) {
@@ -103,26 +103,27 @@ void UIManager::OpenUIAsync(std::function<void(std::shared_ptr<T>)> callback, UI
     showOrHide(*open);
     return give(std::static_pointer_cast<T>(open));
   }
-  UILoader::LoadUIWindowAsync<T>([give, showOrHide, uiParams](std::shared_ptr<T> window) {
-    if (!window) {
-      LogOpenFailed(T::kTypeName);
-      return give(nullptr);
-    }
-    // Opened at once while this one loaded: one window per class, so the late one is dropped.
-    if (auto open = Find(typeid(T))) {
-      UILoader::DestroyUIWindow(window.get());
-      showOrHide(*open);
-      return give(std::static_pointer_cast<T>(open));
-    }
-    if (!Attach(*window, uiParams)) {
-      LogOpenFailed(T::kTypeName);
-      return give(nullptr);
-    }
-    Register(typeid(T), window);
-    showOrHide(*window);
-    if (eng::Node* go = window->UIGo()) go->setLocalPosition({5000, 0});
-    give(window);
-  });
+  UILoader::LoadUIWindowAsync<T>(
+      [give, showOrHide, uiParams = std::move(uiParams)](std::shared_ptr<T> window) {
+        if (!window) {
+          LogOpenFailed(T::kTypeName);
+          return give(nullptr);
+        }
+        // Opened at once while this one loaded: one window per class, so the late one is dropped.
+        if (auto open = Find(typeid(T))) {
+          UILoader::DestroyUIWindow(window.get());
+          showOrHide(*open);
+          return give(std::static_pointer_cast<T>(open));
+        }
+        if (!Attach(*window, uiParams)) {
+          LogOpenFailed(T::kTypeName);
+          return give(nullptr);
+        }
+        Register(typeid(T), window);
+        showOrHide(*window);
+        if (eng::Node* go = window->UIGo()) go->setLocalPosition({5000, 0});
+        give(window);
+      });
 }
 
 template <class T>

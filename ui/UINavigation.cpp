@@ -13,7 +13,7 @@ std::shared_ptr<UIBaseWindow> UINavigationController::TopWindow() const {
   return _windows.empty() ? nullptr : _windows.back();
 }
 
-void UINavigationController::Push(std::shared_ptr<UIBaseWindow> window, bool push) {
+void UINavigationController::Push(const std::shared_ptr<UIBaseWindow>& window, bool push) {
   if (!window) {
     eng::Log::Error("UINavigationController: no window to push");
     return;
@@ -29,7 +29,7 @@ void UINavigationController::Push(std::shared_ptr<UIBaseWindow> window, bool pus
   if (top) top->Hide();
 }
 
-void UINavigationController::Replace(std::shared_ptr<UIBaseWindow> window, bool push) {
+void UINavigationController::Replace(const std::shared_ptr<UIBaseWindow>& window, bool push) {
   if (!_windows.empty()) _windows.pop_back();
   if (!window) {
     eng::Log::Error("UINavigationController: no window to put on top");

@@ -18,9 +18,9 @@ class UINavigationController {
   const std::vector<std::shared_ptr<UIBaseWindow>>& Windows() const { return _windows; }
 
   // Shows window (on the stack when push) and hides the page that was on top.
-  void Push(std::shared_ptr<UIBaseWindow> window, bool push = true);
+  void Push(const std::shared_ptr<UIBaseWindow>& window, bool push = true);
   // Takes the top entry off without hiding or closing it, then shows window (on the stack when push).
-  void Replace(std::shared_ptr<UIBaseWindow> window, bool push = true);
+  void Replace(const std::shared_ptr<UIBaseWindow>& window, bool push = true);
   // Takes the top page off, shows the one below and closes the popped one.
   void Pop();
   void Remove(const std::shared_ptr<UIBaseWindow>& window);

@@ -15,6 +15,7 @@ void FlyToWallet::Fly(eng::Vec3 start, int kind, float amount, std::function<voi
   eng::Node* n = node();
   eng::TweenManager::Get().KillAll(n);
   flying_ = true;
+  stored_ = false;
   amount_ = amount;
   kind_ = kind;
   n->setActive(true);

@@ -8,7 +8,8 @@
 //   0.90  it pulses to 1.15 and back to 1, 0.25 s each way (ease-out circ);
 //   1.40  it hides and `landed` runs (the wallet credits the amount and takes the effect back).
 // Under calm motion it stands at walletTarget at full size for the same 1.4 s.
-// The flight belongs to the effect's node: if the wallet closes meanwhile, nothing lands.
+// The flight belongs to the effect's node: if the wallet closes meanwhile, nothing lands. A flight
+// marked stored carries money the wallet has put in the balance already; it lands all the same.
 #include <functional>
 #include <vector>
 
@@ -33,10 +34,14 @@ class FlyToWallet : public eng::Component {
   // What the flight in the air carries.
   float amount() const { return amount_; }
   int kind() const { return kind_; }
+  // Its amount is in the stored balance already (until the next Fly).
+  void MarkStored() { stored_ = true; }
+  bool stored() const { return stored_; }
 
  private:
   void Burst(eng::SequenceHandle& seq);
   bool flying_ = false;
+  bool stored_ = false;
   float amount_ = 0.f;
   int kind_ = Cash;
 };

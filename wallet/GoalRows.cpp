@@ -5,6 +5,7 @@
 
 #include "audio_text/LanguageManager.h"
 #include "audio_text/LocalizedString.h"
+#include "audio_text/MoneyText.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/util/Log.h"
 #include "ui/UIManager.h"
@@ -51,7 +52,9 @@ void GoalRow::Show(int id, const std::string& rowText, int first, int second, in
   if (text) text->text = rowText;
   goalId = id;
   rewardAmount = diamonds;
-  if (reward) reward->text = "+" + std::to_string(diamonds);
+  if (reward)
+    reward->text =
+        money::Number(static_cast<float>(diamonds), {.digits = money::Digits::Whole, .plus = true});
   // 2.
   if (progressTitle) progressTitle->text = std::to_string(first) + "/" + std::to_string(second);
   // 3.

@@ -1,6 +1,7 @@
 #include "wallet/UIGoalsWindow.h"
 
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Template.h"
 #include "engine/util/Log.h"
 #include "ui/UIManager.h"
@@ -39,6 +40,7 @@ void UIGoalsWindow::OnOpen(const UIParams&) {
       PlaySound(GameAudio::ClosePop);
       UIManager::CloseUI<UIGoalsWindow>();
     });
+  eng::Modal::Declare(UIGo(), eng::BackKey::Press({View->btn_Close}));
 }
 
 template <class Row>

@@ -1,15 +1,30 @@
 #include "wallet/UIRankWindow.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #include "audio_text/LocalizedString.h"
+#include "audio_text/MoneyText.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Template.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/DateTime.h"
 #include "engine/util/Log.h"
 #include "ui/UIManager.h"
 #include "wallet/WalletShared.h"
+
+namespace {
+
+// The stored amount, a whole number of diamonds, as the language writes numbers; any other text as it is.
+std::string AmountShown(const std::string& stored) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
+  if (ec != std::errc() || end != stored.data() + stored.size()) return stored;
+  return money::Number(static_cast<float>(value), {.digits = money::Digits::Whole});
+}
+
+}  // namespace
 
 void RankElement::Bind() {
   eng::Node* row = node();
@@ -36,7 +51,7 @@ RankEntry RankElement::InitText(const std::string& rank, const std::string& name
   // 2.
   if (displayName) displayName->text = Localized(name);
   if (scoreText) scoreText->text = score;
-  if (amountText) amountText->text = amount;
+  if (amountText) amountText->text = AmountShown(amount);
   eng::Node::markChanged();
   // 3.
   return {rank, name, score, amount};
@@ -69,6 +84,7 @@ void UIRankWindow::OnOpen(const UIParams&) {
       PlaySound(GameAudio::ClosePop);
       UIManager::CloseUI<UIRankWindow>();
     });
+  eng::Modal::Declare(UIGo(), eng::BackKey::Press({View->btn_Close}));
 }
 
 void UIRankWindow::UpdateLoginDay() { RankList::UpdateLoginDay(); }

@@ -5,8 +5,10 @@
 #include "app/AdService.h"
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
+#include "audio_text/MoneyText.h"
 #include "audio_text/SoundEffect.h"
 #include "audio_text/SoundManager.h"
+#include "engine/loop/Engine.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
 #include "engine/util/Log.h"
@@ -124,25 +126,49 @@ void UIWalletWindow::OnOpen(const UIParams&) {
   // The piggy bank shows once a triple-tile window says it is there.
   SetGameMode(gameMode);
   StartRecordsTicker();
+  // The app may be ended while in the background, and quitting gives the same notice.
+  eng::Engine::Get().onApplicationPause.Add(
+      [this](bool paused) {
+        if (paused) StoreCreditsOnTheirWay("paused");
+      },
+      UIGo());
 }
 
-void UIWalletWindow::OnClose(const UIParams&) {
+// Whatever is still on its way is the player's already: add it before the window goes.
+void UIWalletWindow::OnClose(const UIParams&) { StoreCreditsOnTheirWay("closed"); }
+
+void UIWalletWindow::StoreCreditsOnTheirWay(const char* why) {
   if (!model) return;
-  // Whatever is still on its way is the player's already: add it before the window goes.
   float cash = 0.f, diamonds = 0.f;
   for (FlyToWallet* e : cashEffects_)
-    if (e->Flying()) cash += e->amount();
+    if (e->Flying() && !e->stored()) {
+      cash += e->amount();
+      e->MarkStored();
+    }
   for (FlyToWallet* e : diamondEffects_)
-    if (e->Flying()) diamonds += e->amount();
-  if (adPending_) cash += model->EarningsPerElimination(true, gameMode);
-  diamonds += chestPending_;
-  adPending_ = false;
-  chestPending_ = 0.f;
-  if (cash > 0.f || diamonds > 0.f) {
-    model->AddBalances(diamonds, cash);
-    eng::Log::Infof("wallet: closed with {0} cash and {1} diamonds in flight, added", wallet::F2(cash),
-                    wallet::F2(diamonds));
+    if (e->Flying() && !e->stored()) {
+      diamonds += e->amount();
+      e->MarkStored();
+    }
+  // The pop-up's credit, at the amount its way out will pay; the cadence counter is its way out's.
+  if (adPending_ && !adCashStored_) {
+    cash += wallet::EliminationAmount(model->countryMappingPrice, gameMode, LanguageManager::CurrentLanguage,
+                                      UserData::ClassicLevel());
+    adCashStored_ = true;
   }
+  if (adPending_ && adWithDiamond_ && !adDiamondStored_) {
+    diamonds += 1.f;
+    adDiamondStored_ = true;
+  }
+  diamonds += chestPending_;
+  chestStored_ += chestPending_;
+  chestPending_ = 0.f;
+  if (cash <= 0.f && diamonds <= 0.f) return;
+  model->AddBalances(diamonds, cash);
+  freshRecord = false;
+  RefreshBalances();
+  eng::Log::Infof("wallet: {0} with {1} cash and {2} diamonds on their way, added", why, wallet::F2(cash),
+                  wallet::F2(diamonds));
 }
 
 void UIWalletWindow::BindEffects() {
@@ -235,13 +261,16 @@ void UIWalletWindow::FlyDiamondsFrom(eng::Vec3 start, float amount) {
   Fly(model->diamondControllers, 2, start, amount);
 }
 
-void UIWalletWindow::Fly(std::vector<FlyToWallet*>& stack, int kind, eng::Vec3 start, float amount) {
+void UIWalletWindow::Fly(std::vector<FlyToWallet*>& stack, int kind, eng::Vec3 start, float amount,
+                         bool stored) {
+  const float diamonds = kind == FlyToWallet::Cash ? 0.f : amount;
+  const float cash = kind == FlyToWallet::Cash ? amount : 0.f;
   if (stack.empty()) {
     // Every burst of the kind is in the air: the credit goes in at once, with its label and no burst.
-    if (kind == FlyToWallet::Cash)
-      AddToWallet(0.f, amount);
+    if (stored)
+      ShowAdded(diamonds, cash);
     else
-      AddToWallet(amount, 0.f);
+      AddToWallet(diamonds, cash);
     return;
   }
   FlyToWallet* effect = stack.back();
@@ -249,14 +278,17 @@ void UIWalletWindow::Fly(std::vector<FlyToWallet*>& stack, int kind, eng::Vec3 s
   effect->walletTarget = WorldOf(kind == FlyToWallet::Cash ? static_cast<eng::Component*>(View->spr_CashIcon)
                                                            : View->spr_DiamondIcon);
   effect->Fly(start, kind, amount, [this, effect](int k, float a) { Landed(effect, k, a); });
+  if (stored) effect->MarkStored();
 }
 
 void UIWalletWindow::Landed(FlyToWallet* effect, int kind, float amount) {
   PlaySound(GameAudio::addAmount);
-  if (kind == FlyToWallet::Cash)
-    AddToWallet(0.f, amount);
+  const float diamonds = kind == FlyToWallet::Cash ? 0.f : amount;
+  const float cash = kind == FlyToWallet::Cash ? amount : 0.f;
+  if (effect->stored())
+    ShowAdded(diamonds, cash);
   else
-    AddToWallet(amount, 0.f);
+    AddToWallet(diamonds, cash);
   auto& stack = kind == FlyToWallet::Cash ? model->qianControllers : model->diamondControllers;
   if (std::find(stack.begin(), stack.end(), effect) == stack.end()) stack.push_back(effect);
 }
@@ -265,22 +297,28 @@ void UIWalletWindow::AddToWallet(float diamonds, float cash) {
   if (!model) return;
   model->AddBalances(diamonds, cash);
   freshRecord = false;
+  ShowAdded(diamonds, cash);
+}
+
+void UIWalletWindow::ShowAdded(float diamonds, float cash) {
   RefreshBalances();
-  if (cash > 0.f) FloatUp(View->tx_AddAmount, addLabelHome_, addLabel_, Symbol() + " " + wallet::F2(cash));
+  if (cash > 0.f) FloatUp(View->tx_AddAmount, addLabelHome_, addLabel_, money::Cash(cash, {.plus = true}));
   if (diamonds > 0.f)
-    FloatUp(View->tx_AddDiamondAmount, addDiamondLabelHome_, addDiamondLabel_, wallet::F2(diamonds));
+    FloatUp(View->tx_AddDiamondAmount, addDiamondLabelHome_, addDiamondLabel_,
+            money::Number(diamonds, {.plus = true}));
 }
 
 void UIWalletWindow::RefreshBalances() {
   if (View->tx_CurrentAmount) View->tx_CurrentAmount->text = BalanceText();
   if (View->tx_diamondAmount && model && model->trueColorData)
-    View->tx_diamondAmount->text = wallet::F2(model->trueColorData->diamondBalance);
+    View->tx_diamondAmount->text = money::Number(model->trueColorData->diamondBalance);
   eng::Node::markChanged();
 }
 
 std::string UIWalletWindow::BalanceText() const {
-  if (!model || !model->trueColorData || freshRecord) return Symbol() + "0";
-  return wallet::CashText(Symbol(), model->trueColorData->cashBalance);
+  if (!model || !model->trueColorData || freshRecord)
+    return money::Cash(0.f, {.digits = money::Digits::Whole});
+  return money::Cash(model->trueColorData->cashBalance);
 }
 
 void UIWalletWindow::FloatUp(eng::Text* label, eng::Vec2 home, eng::TweenHandle& tween,
@@ -288,7 +326,7 @@ void UIWalletWindow::FloatUp(eng::Text* label, eng::Vec2 home, eng::TweenHandle&
   if (!label) return;
   eng::Node* n = label->node();
   tween.Kill();
-  label->text = "+" + text;
+  label->text = text;
   n->rt.anchoredPosition = home;
   n->setActive(true);
   tween = eng::tween::AnchorPosY(n, home.y + kLabelRise, kLabelSeconds)
@@ -329,6 +367,7 @@ void UIWalletWindow::MarkLevelGoalClaimed(int goalId) {
 void UIWalletWindow::SetGameMode(GameMode mode) {
   gameMode = mode;
   if (View && View->btn_PigReward) View->btn_PigReward->node()->setActive(mode == GameMode::Classic);
+  FitClosedRecords();
 }
 
 // --- Small helpers. ---
@@ -351,5 +390,3 @@ void UIWalletWindow::After(float seconds, std::function<void()> fn, int* id) {
 eng::Vec3 UIWalletWindow::WorldOf(const eng::Component* c) const {
   return c && c->node() ? c->node()->worldPosition() : eng::Vec3{};
 }
-
-std::string UIWalletWindow::Symbol() const { return LanguageManager::GetText("$", "$"); }

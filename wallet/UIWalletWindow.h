@@ -8,11 +8,14 @@
 //   w->OnTilesEliminated(position);   // a burst flies the credit into the balance in 1.4 s
 //
 // Credits: at most nine cash and three diamond bursts fly at once; a credit that finds no free burst
-// is added at once with its float-up label, so no elimination goes unpaid. Closing the window adds
-// every credit still in the air, and the one an open ad pop-up holds, before the window goes.
+// is added at once with its float-up label, so no elimination goes unpaid. Closing the window, the
+// pause notice (the app going to the background, and quitting) store every credit still on its way:
+// the bursts in the air, the one an open ad pop-up holds and the lucky chest's second half. What
+// lands after a pause then shows its label and adds nothing more, so the stored balance, the shown
+// one and the goals (which counted the elimination at once) agree whenever the game ends.
 // Timers, flights and ad answers belong to the window's screen: none of them runs once it is closed.
-// The records panel is a small button of the head while closed; open, it widens over the screen and
-// shows the lines of its RecordsTicker (ticker/RecordsTicker.h), which runs either way.
+// The records panel shows the lines of its RecordsTicker (ticker/RecordsTicker.h): closed, a pill of
+// the head with the one line in its band; open, it widens over the screen and shows all three bands.
 // The amounts are play money: no screen of the wallet pays anything out or asks for payment details.
 #include <map>
 #include <memory>
@@ -112,6 +115,13 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   static constexpr float kRecordsCollapsed = 140.f, kRecordsExpanded = 1400.f, kRecordsSeconds = 0.5f;
   // Open, the records panel also widens so its lines can be read.
   static constexpr float kRecordsExpandedWidth = 1040.f;
+  // The lines' column inside the records panel. Closed, its middle band is the pill's, between the
+  // panel's icon and its arrow (the narrow pill's line starts where the icon stands: it hides); open,
+  // the three bands lie below the head of the panel. A row's line starts 90 px into it.
+  static constexpr float kRecordsClosedLeft = 6.f, kRecordsNarrowLeft = -66.f, kRecordsClosedRight = 66.f;
+  static constexpr float kRecordsOpenLeft = 20.f, kRecordsOpenRight = 20.f, kRecordsOpenTop = -280.f;
+  // Closed, the panel also takes the piggy bank's place while the piggy bank does not show.
+  static constexpr float kRecordsWideWidth = 570.f;
   static constexpr float kSlideInDelay = 1.4f, kSlideInSeconds = 0.5f;
   static constexpr float kSlideTopOffset = 460.f, kSlideBottomOffset = -180.f;
 
@@ -136,6 +146,8 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void FlyDiamondsFrom(eng::Vec3 start, float amount);
   // Adds to the balances (stored at once), refreshes the texts and floats the added amounts up.
   void AddToWallet(float diamonds, float cash);
+  // Puts every credit still on its way into the stored balances now; `why` is for the log.
+  void StoreCreditsOnTheirWay(const char* why);
   void AddPigProgress(int count);
   void OnTileLevelPassed(int level);
   // The goals window's claims: every goal of that id is claimed, and the list stored.
@@ -146,6 +158,9 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void ShowRevivePanel(const TileWindowCallbacks& window);
   void ShowFailedPanel(const TileWindowCallbacks& window);
   void ShowTutorialHighlight(const TileWindowCallbacks& window);
+  // Leaving a level: its pop-ups go with it. The elimination an ad pop-up holds is credited at once,
+  // unless its ad is showing already, whose end credits it.
+  void CloseLevelPopups();
   void SetGameMode(GameMode mode);
   // The home page's first showing: the overlay slides in from the screen's edges.
   void SlideIn();
@@ -163,9 +178,16 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   bool adPending_ = false;
   // A way out has been taken and its ad is showing.
   bool adChosen_ = false;
+  // The way out taken pays the pop-up's diamond too.
+  bool adWithDiamond_ = false;
+  // The pop-up's cash, and its diamond, are in the stored balance already.
+  bool adCashStored_ = false;
+  bool adDiamondStored_ = false;
   eng::Vec3 adPosition_;
   int adTimer_ = 0;
+  // The lucky chest's second half: still to add, and added early by a pause.
   float chestPending_ = 0.f;
+  float chestStored_ = 0.f;
   eng::TweenHandle addLabel_, addDiamondLabel_;
   eng::Vec2 addLabelHome_, addDiamondLabelHome_;
   eng::Node* leftHome_ = nullptr;
@@ -180,8 +202,11 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void BindEffects();
   void PutCurrencyIcons();
   void RefreshBalances();
+  // The texts and the float-up labels of an amount the balances hold already.
+  void ShowAdded(float diamonds, float cash);
   void FloatUp(eng::Text* label, eng::Vec2 home, eng::TweenHandle& tween, const std::string& text);
-  void Fly(std::vector<FlyToWallet*>& stack, int kind, eng::Vec3 start, float amount);
+  // stored: the amount is in the balance already, the burst only shows it coming.
+  void Fly(std::vector<FlyToWallet*>& stack, int kind, eng::Vec3 start, float amount, bool stored = false);
   void Landed(FlyToWallet* effect, int kind, float amount);
   // The three ways out of the ad pop-up.
   void AdPopupAutomatic();
@@ -191,10 +216,14 @@ class UIWalletWindow : public UIWindow<UIWalletView> {
   void CloseAdPopup();
   void EndTutorialHighlight();
   void SetRecordsHeight(float height, bool expanded);
+  // Lays the lines out for the panel's size as it is now (it changes while the panel opens or closes).
+  void PlaceRecordRows();
+  float ClosedRecordsWidth() const;
+  // Gives the closed panel its width for the piggy bank's visibility.
+  void FitClosedRecords();
   void StartRecordsTicker();
   // The rewarded ad of a wallet button; paid runs only while the window is open.
   void Rewarded(const char* placement, std::function<void()> paid);
   void After(float seconds, std::function<void()> fn, int* id = nullptr);
   eng::Vec3 WorldOf(const eng::Component* c) const;
-  std::string Symbol() const;
 };

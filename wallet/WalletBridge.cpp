@@ -80,6 +80,12 @@ void WalletBridge::ShowTutorialHighlight(const TileWindowCallbacks& window) {
   if (auto w = Window()) w->ShowTutorialHighlight(window);
 }
 
+void WalletBridge::CloseLevelPopups() {
+  if (!GameLauncher::IsCashMode()) return;
+  if (auto w = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow))))
+    w->CloseLevelPopups();
+}
+
 void WalletBridge::SetGameMode(GameMode mode) {
   if (!GameLauncher::IsCashMode()) return;
   eng::Log::Infof("wallet: SetGameMode({0})", static_cast<int>(mode));

@@ -26,6 +26,8 @@ class WalletBridge {
   void ShowWallet();
   void HideWallet();
   void ShowTutorialHighlight(const TileWindowCallbacks& window);
+  // The home page shows again after a level: no pop-up of the level stays over it. Opens nothing.
+  void CloseLevelPopups();
   void SetGameMode(GameMode mode);
   // 1.4 s later the overlay opens and slides in.
   void OpenWalletDelayed();

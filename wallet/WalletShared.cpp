@@ -1,13 +1,9 @@
 #include "wallet/WalletShared.h"
 
-#include "app/GameContext.h"
-#include "audio_text/LocalizedString.h"
+#include "app/RequestFailedToast.h"
 
 namespace wallet {
 
-void ShowAdFailedToast() {
-  if (auto* context = GameContext::GetOrCreate())
-    context->ShowToast(Localized("Request failed check the network"));
-}
+void ShowAdFailedToast() { ShowRequestFailedToast(); }
 
 }  // namespace wallet

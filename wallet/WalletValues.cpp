@@ -1,8 +1,8 @@
 #include "wallet/WalletValues.h"
 
 #include <charconv>
-#include <cstdio>
 
+#include "audio_text/MoneyText.h"
 #include "engine/util/Compat.h"
 
 namespace wallet {
@@ -84,18 +84,14 @@ std::string CurrencyIcon(const std::string& language) {
 
 bool HasOwnCurrencyIcon(const std::string& language) { return IconOfLanguage().count(language) > 0; }
 
-std::string F2(float value) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
-  return buf;
-}
+std::string F2(float value) { return money::Plain(value, money::Digits::Two); }
 
-std::string Shortest(float value) {
-  char buf[48];
-  auto [end, ec] = eng::ToChars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, end) : F2(value);
-}
+std::string Shortest(float value) { return money::Plain(value, money::Digits::Shortest); }
 
-std::string CashText(const std::string& symbol, float cash) { return symbol + F2(cash); }
+float FigureValue(const std::string& figure) {
+  float value = 0.f;
+  auto [end, ec] = eng::FromChars(figure.data(), figure.data() + figure.size(), value);
+  return ec == std::errc() && end == figure.data() + figure.size() ? value : 0.f;
+}
 
 }  // namespace wallet

@@ -1,9 +1,10 @@
 #pragma once
 // The wallet's display values: what one elimination pays in each mode, language and level, the
-// bonus amount, the currency icon of a language and the amount texts.
+// bonus amount, the currency icon of a language and the plain figures (the labels write them as the
+// language writes money, audio_text/MoneyText.h).
 //
 //   float cash = wallet::EliminationAmount(table, GameMode::Classic, "ko", 2);   // 106.4
-//   label->text = wallet::CashText(LanguageManager::GetText("$"), 12.5f); // "$12.50"
+//   std::string figure = wallet::F2(cash);                                        // "106.40"
 //
 // The amounts are play money computed on the device: nothing is paid out and nothing is asked of a
 // server. Pure functions, safe to call at any time.
@@ -41,7 +42,7 @@ bool HasOwnCurrencyIcon(const std::string& language);
 std::string F2(float value);
 // "1.6", "143", "2158": the shortest text that reads back as the value.
 std::string Shortest(float value);
-// The balance: symbol and two decimals, "$12.50".
-std::string CashText(const std::string& symbol, float cash);
+// The value of a figure written by F2 ("87.45"); 0 for a text that is not one.
+float FigureValue(const std::string& figure);
 
 }  // namespace wallet

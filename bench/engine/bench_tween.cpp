@@ -75,6 +75,7 @@ BENCHMARK(BM_Update20Sequences);
 void BM_Start200AndFinish(benchmark::State& state) {
   Node root("root");
   std::vector<Node*> nodes;
+  nodes.reserve(200);
   for (int i = 0; i < 200; ++i) nodes.push_back(root.createChild("tile"));
   for (auto _ : state) {
     for (Node* n : nodes) tween::LocalMove(n, {10, 10}, 0.1f).OnComplete([] {});

@@ -468,6 +468,7 @@ void MergeBoardBusy(benchmark::State& state) {
           lay();
         } else {
           std::vector<DealtPiece> pieces;
+          pieces.reserve(3);
           for (int k = 0; k < 3; ++k) pieces.push_back({values[(ops + k) % 10], k == 0 && ops % 4 == 0});
           host->ShowMask();
           board->MakeDealtGroup(pieces, {0, -4, 0})->GroupMoveToNewContainerOfSendCard(to, board);

@@ -7,9 +7,8 @@
 // A tap clicks it when press and release land on it: a graphic with raycastTarget takes the tap for
 // the nearest button (or pointer handler) on its node or above. One that is not interactable raises
 // Input::onRefusedTap instead; under a canvas group that is not interactable, the tap is taken and nothing
-// happens. While pressed it shows at pressedScale of its size (1: no feedback). A button with backKey set is
-// what the back key presses while it shows: the topmost one in drawing order (a pop-up's close button, a
-// panel's back arrow).
+// happens. While pressed it shows at pressedScale of its size (1: no feedback). The back key presses a
+// button only as the answer of the modal it closes (Modal.h).
 #include <memory>
 
 #include "engine/core/Event.h"
@@ -24,13 +23,11 @@ class Button : public Component {
   Event<> onClick;
   bool interactable = true;
   float pressedScale = kPressedScale;
-  bool backKey = false;
   // Cloned buttons start without listeners: listeners belong to the code that wires the screen.
   std::unique_ptr<Component> Clone() const override {
     auto b = std::make_unique<Button>();
     b->interactable = interactable;
     b->pressedScale = pressedScale;
-    b->backKey = backKey;
     return b;
   }
 };

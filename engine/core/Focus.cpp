@@ -8,13 +8,14 @@
 #include "engine/core/CanvasGroup.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Input.h"
+#include "engine/core/Modal.h"
 
 namespace eng {
 
 // Keeps the ring on its node every frame, so it follows tiles that fly and panels that slide.
 class FocusRing : public Component {
  public:
-  void Update(float) override { Focus::Get().Place(node()->parent()); }
+  void Update(float) override { Focus::Get().Follow(node()->parent()); }
   bool WantsUpdate() const override { return true; }
 };
 
@@ -37,6 +38,7 @@ constexpr Vec2 kSamples[] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25
 // share a row.
 void readingOrder(std::vector<Focus::Target>& ts) {
   std::vector<std::pair<Focus::Target, Rect>> items;
+  items.reserve(ts.size());
   for (auto& t : ts) items.push_back({t, t.node->canvasBounds()});
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
     return a.second.y + a.second.h / 2 > b.second.y + b.second.h / 2;
@@ -83,12 +85,15 @@ std::vector<Focus::Target> Focus::Targets(Node* root) {
   std::vector<Target> out;
   if (!root) return out;
   auto list = BuildDrawList(root);
+  Modal* holder = Modal::KeyHolder(root, &list);
+  const Node* scope = holder ? holder->node() : nullptr;
   std::vector<Node*> seen;
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     auto* g = dynamic_cast<Graphic*>(it->what);
     if (!g || !g->raycastTarget || !it->blocksTaps || !it->interactable) continue;
     Node* h = Input::HandlerOf(it->node);
     if (!h || std::find(seen.begin(), seen.end(), h) != seen.end()) continue;
+    if (scope && h != scope && !h->isDescendantOf(scope)) continue;
     if (!takesTaps(h)) continue;
     Rect r = it->node->localRect();
     for (Vec2 s : kSamples) {
@@ -107,6 +112,8 @@ Node* Focus::focused() const { return visible_ ? current_.get() : nullptr; }
 
 void Focus::Reset() {
   current_ = NodeHandle();
+  scope_ = NodeHandle();
+  kept_.clear();
   hasLast_ = false;
   visible_ = false;
   if (Node* r = ring_.get()) r->setActive(false);
@@ -120,40 +127,80 @@ void Focus::OnPointerPress() {
   Node::markChanged();
 }
 
+bool Focus::FollowScope(Node* root) {
+  Modal* holder = Modal::KeyHolder(root);
+  const NodeHandle now = holder ? holder->node()->handle() : NodeHandle();
+  if (now == scope_) return false;
+  // Scopes closed meanwhile are forgotten; the page (an empty handle) stays.
+  std::erase_if(kept_, [](const Kept& k) { return k.scope.id() != 0 && !k.scope.get(); });
+  auto back = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.scope == now; });
+  if (back != kept_.end()) {
+    // Back to a scope left for a modal: its focus comes back, and what was opened above it is done.
+    current_ = back->focus;
+    lastPoint_ = back->point;
+    hasLast_ = back->hasPoint;
+    kept_.erase(back, kept_.end());
+  } else {
+    kept_.push_back({scope_, current_, lastPoint_, hasLast_});
+    current_ = NodeHandle();
+    hasLast_ = false;
+  }
+  scope_ = now;
+  return true;
+}
+
+void Focus::Settle(const std::vector<Target>& targets) {
+  Node* cur = current_.get();
+  if (std::any_of(targets.begin(), targets.end(), [&](const Target& t) { return t.node == cur; })) return;
+  current_ = NodeHandle();
+  if (targets.empty()) return;
+  auto near = targets.begin();
+  if (hasLast_) {
+    float best = std::numeric_limits<float>::max();
+    for (auto t = targets.begin(); t != targets.end(); ++t)
+      if (float d = (centreOf(t->node) - lastPoint_).length(); d < best) best = d, near = t;
+  }
+  current_ = near->node->handle();
+}
+
+void Focus::Follow(Node* root) {
+  if (!root || !visible_) return;
+  // Modals open and close by changing the tree; an unchanged tree has nothing new to follow.
+  if (const std::uint64_t seen = Node::changeCounter(); seen != seenChange_) {
+    seenChange_ = seen;
+    if (FollowScope(root)) {
+      Settle(Targets(root));
+      if (Node* n = current_.get()) lastPoint_ = centreOf(n), hasLast_ = true;
+    }
+  }
+  Place(root);
+}
+
 bool Focus::OnKey(Key k, Node* root) {
   const bool arrow = directionOf(k).x != 0 || directionOf(k).y != 0;
   const bool press = k == Key::Return || k == Key::Space;
   if (!arrow && !press && k != Key::Tab && k != Key::BackTab) return false;
+  FollowScope(root);
   auto targets = Targets(root);
   auto at =
       std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.node == current_.get(); });
   if (!visible_ || at == targets.end()) {
     // The first key shows the ring: where it was, or on what lies nearest to where it was.
     visible_ = true;
-    if (at == targets.end()) {
-      current_ = NodeHandle();
-      if (!targets.empty()) {
-        auto near = targets.begin();
-        if (!hasLast_) {
-          current_ = near->node->handle();
-        } else {
-          float best = std::numeric_limits<float>::max();
-          for (auto t = targets.begin(); t != targets.end(); ++t)
-            if (float d = (centreOf(t->node) - lastPoint_).length(); d < best) best = d, near = t;
-          current_ = near->node->handle();
-        }
-      }
-    }
+    Settle(targets);
   } else if (press) {
     Target t = *at;
     lastPoint_ = centreOf(t.node);
     tapping_ = true;
     Input::Get().Tap(root, t.point);
     tapping_ = false;
+    // A pop-up the tap opened or closed takes the focus in, or gives it back, at once.
+    if (FollowScope(root)) Settle(Targets(root));
   } else {
     Move(k, targets);
   }
   if (Node* n = current_.get()) lastPoint_ = centreOf(n), hasLast_ = true;
+  seenChange_ = Node::changeCounter();
   Place(root);
   return true;
 }
@@ -168,7 +215,7 @@ void Focus::Move(Key k, const std::vector<Target>& targets) {
   if (k == Key::Tab) return step(1);
   if (k == Key::BackTab) return step(-1);
   // The nearest target ahead within 45 degrees, a sideways offset counting double so a row is followed
-  // before a jump; with none there, the next or previous in reading order.
+  // before a jump; with none there the ring stays.
   const Vec2 d = directionOf(k), from = centreOf(at->node);
   float best = std::numeric_limits<float>::max();
   Node* pick = nullptr;
@@ -179,11 +226,7 @@ void Focus::Move(Key k, const std::vector<Target>& targets) {
     if (along <= 1.f || side > along) continue;
     if (float score = along + 2 * side; score < best) best = score, pick = t.node;
   }
-  if (pick) {
-    current_ = pick->handle();
-    return;
-  }
-  step(k == Key::Right || k == Key::Down ? 1 : -1);
+  if (pick) current_ = pick->handle();
 }
 
 void Focus::Place(Node* root) {
@@ -209,23 +252,28 @@ void Focus::Place(Node* root) {
     group->blocksRaycasts = false;
     group->interactable = false;
     ring->add<FocusRing>();
-    // A dark edge outside a bright one reads on light and dark screens alike.
+    // A dark band outside a bright one reads on light and dark screens alike; the bright band lies
+    // inset by the dark one's width.
     const struct {
-      float width;
+      float inset, width;
       Color color;
-    } bands[] = {{kRingWidth + 2, {0.1f, 0.1f, 0.15f, 0.9f}}, {kRingWidth, {1.f, 0.82f, 0.15f, 1.f}}};
+    } bands[] = {{0.f, kRingOuter, {0.06f, 0.06f, 0.1f, 1.f}},
+                 {kRingOuter, kRingInner, {1.f, 0.84f, 0.1f, 1.f}}};
     for (auto& band : bands) {
-      const Vec2 sides[4][3] = {// anchorMin, anchorMax, pivot
-                                {{0, 1}, {1, 1}, {0.5f, 1}},
-                                {{0, 0}, {1, 0}, {0.5f, 0}},
-                                {{0, 0}, {0, 1}, {0, 0.5f}},
-                                {{1, 0}, {1, 1}, {1, 0.5f}}};
+      const struct {
+        Vec2 anchorMin, anchorMax, pivot, inward;
+      } sides[4] = {{{0, 1}, {1, 1}, {0.5f, 1}, {0, -1}},
+                    {{0, 0}, {1, 0}, {0.5f, 0}, {0, 1}},
+                    {{0, 0}, {0, 1}, {0, 0.5f}, {1, 0}},
+                    {{1, 0}, {1, 1}, {1, 0.5f}, {-1, 0}}};
       for (int s = 0; s < 4; ++s) {
         Node* bar = ring->createChild("Edge");
-        bar->rt.anchorMin = sides[s][0];
-        bar->rt.anchorMax = sides[s][1];
-        bar->rt.pivot = sides[s][2];
-        bar->rt.sizeDelta = s < 2 ? Vec2{0, band.width} : Vec2{band.width, 0};
+        bar->rt.anchorMin = sides[s].anchorMin;
+        bar->rt.anchorMax = sides[s].anchorMax;
+        bar->rt.pivot = sides[s].pivot;
+        bar->rt.anchoredPosition = sides[s].inward * band.inset;
+        // Along its edge a bar runs between the insets of the two bars across it.
+        bar->rt.sizeDelta = s < 2 ? Vec2{-2 * band.inset, band.width} : Vec2{band.width, -2 * band.inset};
         auto* im = bar->add<Image>();
         im->raycastTarget = false;
         im->color = band.color;

@@ -3,6 +3,7 @@
 #include "engine/core/CanvasGroup.h"
 #include "engine/core/DrawList.h"
 #include "engine/core/Focus.h"
+#include "engine/core/Modal.h"
 #include "engine/core/ScrollView.h"
 
 namespace eng {
@@ -207,29 +208,40 @@ void Input::Wheel(Node* root, Vec2 p, Vec2 notches) {
   Node::markChanged();
 }
 
-Button* Input::BackKeyButton(Node* root) {
-  if (!root) return nullptr;
-  auto list = BuildDrawList(root);
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (!it->interactable || !it->blocksTaps) continue;
-    Node* h = handlerOf(it->node);
-    auto* b = h ? h->get<Button>() : nullptr;
-    if (b && b->backKey && b->interactable) return b;
-  }
-  return nullptr;
+Node* Input::BackKeyTaker(Node* root) {
+  Modal* top = Modal::Top(root);
+  if (!top) return nullptr;
+  Button* b = top->BackButton();
+  return b ? b->node() : top->node();
+}
+
+void Input::HoldKeys(Node* root) {
+  Modal* holder = root ? Modal::KeyHolder(root) : nullptr;
+  keysTo_ = holder ? holder->node()->handle() : NodeHandle();
+}
+
+bool Input::KeysReach(const Node* n) const {
+  const Node* holder = keysTo_.get();
+  return !holder || (n && (n == holder || n->isDescendantOf(holder)));
 }
 
 void Input::KeyDown(Key k, Node* root) {
   if (!Admit({InputRecord::Kind::Key, {}, k, root != nullptr, {}, {}})) return;
   Node::markChanged();
+  HoldKeys(root);
   if (k == Key::Back) {
-    if (Button* b = BackKeyButton(root)) {
-      ++taps_;
-      b->onClick.Invoke();
+    if (Modal* top = Modal::Top(root)) {
+      // The modal answers; a modal whose button does not show now keeps the key.
+      if (Button* b = top->BackButton()) {
+        ++taps_;
+        b->onClick.Invoke();
+      }
     } else {
       onBack.Invoke();
     }
-  } else if (root && !typing) {
+    // A pop-up the key closed gives the focus back at once.
+    if (root) Focus::Get().Follow(root);
+  } else if (root && !(typing.get() && KeysReach(typing.get()))) {
     Focus::Get().OnKey(k, root);
   }
   onKey.Invoke(k);
@@ -239,6 +251,8 @@ void Input::TextInput(const std::string& utf8) {
   if (utf8.empty()) return;
   if (!Admit({InputRecord::Kind::Text, {}, Key::Other, true, utf8, {}})) return;
   Node::markChanged();
+  Node* box = typing.get();
+  HoldKeys(box ? box->root() : nullptr);
   onText.Invoke(utf8);
 }
 

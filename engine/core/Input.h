@@ -40,8 +40,9 @@ struct InputRecord {
 // reaches a button that does not take it (not interactable) is reported through onRefusedTap, so the
 // game can answer it (a covered tile shakes).
 //
-// The back key presses the topmost shown, interactable button marked backKey; when none shows, onBack
-// is raised for the page underneath (a game mode then leaves for home, the home page does nothing).
+// The back key goes to the topmost modal showing (Modal.h), which presses its button or keeps the key;
+// when no modal shows, onBack is raised for the page underneath (a game mode then opens its settings
+// page, the home page does nothing).
 class Input {
  public:
   static Input& Get();
@@ -69,16 +70,21 @@ class Input {
   // Whether the last press turned into a drag (until the next press).
   bool dragged() const { return dragged_; }
 
-  // Keys. The back key first goes to the back-key buttons under root (none when root is null); the
-  // arrows, Tab, Return and Space move and press the focus ring (Focus.h) unless a text box has the
-  // keyboard (typing); every key then goes to whoever listens.
+  // Keys. The back key first goes to the topmost modal under root (none when root is null); the
+  // arrows, Tab, Return and Space move and press the focus ring (Focus.h) unless a text box within
+  // reach has the keyboard; every key then goes to whoever listens, and listeners ask KeysReach
+  // whether it was meant for them.
   Event<> onBack;
   Event<Key> onKey;
   void KeyDown(Key k, Node* root = nullptr);
-  // The button the back key presses now: the topmost shown, interactable one marked backKey.
-  static Button* BackKeyButton(Node* root);
-  // Set while a text box has the keyboard: its keys are not the focus ring's.
-  bool typing = false;
+  // What the back key goes to now: the button it would press, the modal that would keep it, or null
+  // when it would go to the page below.
+  static Node* BackKeyTaker(Node* root);
+  // The text box that has the keyboard (TextField sets it): its keys are not the focus ring's.
+  NodeHandle typing;
+  // Whether the key or text being delivered reaches n: nothing holds the keys, or n lies inside the
+  // modal that holds them. A listener under a pop-up or an ad is passed over.
+  bool KeysReach(const Node* n) const;
 
   // The node a tap at p reaches in an already built draw list (as TapTarget), and the nearest Button
   // or PointerHandler at or above n.
@@ -112,6 +118,9 @@ class Input {
   Vec2 restScale_, pressedScale_;
   std::uint64_t taps_ = 0;
   std::string lastHitPath_;
+  // The modal that holds the keys being delivered (empty: the page).
+  NodeHandle keysTo_;
+  void HoldKeys(Node* root);
 
   // The press a drag may take over: where it went down and the drag handler above it.
   NodeHandle dragNode_;

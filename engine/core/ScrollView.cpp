@@ -208,15 +208,13 @@ void ScrollRect::Update(float dt) {
   if (!dragging_ && (offset != Vec2{} || velocity_ != Vec2{})) {
     Vec2 position = c->rt.anchoredPosition;
     auto step = [&](bool enabled, float& pos, float& speed, float off) {
-      if (!enabled) {
-        speed = 0;
-      } else if (movementType == Movement::Elastic && off != 0) {
+      if (enabled && movementType == Movement::Elastic && off != 0) {
         const float target = pos + off;
         pos = SmoothDamp(pos, target, speed, elasticity, dt);
         if (std::abs(speed) < 1.f) speed = 0;
         // Within half a pixel and at rest: exactly at the edge, so the view comes to a stop.
         if (speed == 0 && std::abs(target - pos) < 0.5f) pos = target;
-      } else if (inertia) {
+      } else if (enabled && inertia) {
         speed *= std::pow(decelerationRate, dt);
         if (std::abs(speed) < 1.f) speed = 0;
         pos += speed * dt;

@@ -11,6 +11,7 @@
 // at once, and only when the language really changes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Graphic.h"
@@ -36,11 +37,14 @@ class Text : public Graphic {
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }
 };
 
-// The language texts are shaped for (fonts for Han text, digits). The presenter follows it; the
-// localization sets it when it picks the game's language.
+// The language texts are shaped and broken into lines for (fonts for Han text, digits, where a line
+// may break), with the words of it that a line never breaks inside though the line breaker's dictionary
+// would (compounds, loanwords). The presenter follows it; the localization sets it when it picks the
+// game's language. A change of either tells the listeners.
 struct TextSettings {
-  static void SetLanguage(const std::string& code);
+  static void SetLanguage(const std::string& code, std::vector<std::string> unbrokenWords = {});
   static const std::string& Language();
+  static const std::vector<std::string>& UnbrokenWords();
   static Event<const std::string&>& LanguageChanged();
 };
 

@@ -118,7 +118,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                       "' (expected WxH from 100 to 16384, e.g. 540x960)");
       } else if (i + 1 < args.size() && ParseWindowSize(args[i + 1], &w, &h)) {
         ++i;
-      } else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0 &&
+      } else if (i + 1 < args.size() && args[i + 1].rfind('-', 0) != 0 &&
                  args[i + 1].find_first_of("xX") != std::string::npos) {
         return fail("invalid --window value '" + args[i + 1] +
                     "' (expected WxH from 100 to 16384, e.g. 540x960)");

@@ -173,6 +173,7 @@ void Resources::LoadTextAsync(const std::string& key, TextDone done) {
       if (s.id == id) {
         s.result = std::move(text);
         s.finished = true;
+        break;
       }
     return;
   }

@@ -90,9 +90,9 @@ std::vector<TextRun> SplitRuns(std::u32string_view line, bool bold, int baseRtl)
   // Visual order: from the highest level down to the lowest odd one, reverse every sequence of runs at
   // that level or above.
   FriBidiLevel maxLevel = *std::max_element(runLevel.begin(), runLevel.end());
-  FriBidiLevel minOdd = 255;
+  int minOdd = 255;  // above every level: a line without odd levels reverses nothing
   for (auto l : runLevel)
-    if (l & 1) minOdd = std::min(minOdd, l);
+    if (l & 1) minOdd = std::min<int>(minOdd, l);
   for (int lev = maxLevel; lev >= minOdd && lev > 0; --lev) {
     for (std::size_t i = 0; i < runs.size();) {
       if (runLevel[i] < lev) {

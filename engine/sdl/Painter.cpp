@@ -166,6 +166,8 @@ void Painter::recordItem(const DrawItem& it, bool reuse) {
   ItemMemo& m = *memo;
   ItemRec rec{&m, static_cast<int>(cur_.prims.size()), 0, -1, m.p0, m.pn, true};
   if (!fresh && m.frame + 1 == frameNo_) rec.oldIndex = m.index;
+  // Bitwise on purpose: the same bits draw the same pixels (a NaN or -0 only costs a re-record).
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
   bool same = reuse && rec.oldIndex >= 0 && !moving && std::memcmp(&in, &m.in, sizeof in) == 0 &&
               (!str || *str == m.str) && (in.kind != 2 || m.lang == Fonts::Get().language());
   if (same) {

@@ -14,9 +14,7 @@ bool Painter::sameAsBefore(const Prim& p, const Prim& q) const {
       p.fill != q.fill || p.exact != q.exact || p.vn != q.vn || p.in != q.in ||
       !frame::SameRect(p.clip, q.clip) || !frame::SameRect(p.bounds, q.bounds))
     return false;
-  if (p.fill)
-    return std::memcmp(&p.color, &q.color, sizeof p.color) == 0 &&
-           std::memcmp(&p.box, &q.box, sizeof p.box) == 0;
+  if (p.fill) return std::memcmp(&p.color, &q.color, sizeof p.color) == 0 && frame::SameRect(p.box, q.box);
   return std::memcmp(&cur_.verts[p.v0], &prev_.verts[q.v0], sizeof(SDL_Vertex) * p.vn) == 0 &&
          std::memcmp(&cur_.idx[p.i0], &prev_.idx[q.i0], sizeof(int) * p.in) == 0;
 }

@@ -71,6 +71,9 @@ bool NoGpuDevice() {
   return !std::filesystem::exists("/dev/nvidia0", ec);
 }
 
+// How long a window manager may take to frame the first window before its guessed frame stays.
+constexpr Uint64 kFrameWaitMs = 3000;
+
 // The software renderer is chosen before any OpenGL is tried: no GPU device, or asked for by name.
 bool DrawsInSoftware() {
   const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -140,6 +143,7 @@ bool WindowPresenter::Open(const Options& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 90, 160);
+  asked_ = {std::max(90, o.windowW), std::max(160, o.windowH)};
   renderer_ = CreateRenderer(window_);
   if (!renderer_) {
     Log::Error(std::string("window: no renderer: ") + SDL_GetError());
@@ -149,6 +153,7 @@ bool WindowPresenter::Open(const Options& o) {
   if (SDL_GetRendererInfo(renderer_, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
   painter_ = std::make_unique<Painter>(renderer_);
   painter_->SetCacheBudget(StoredCacheBudget());
+  frameDeadline_ = SDL_GetTicks64() + kFrameWaitMs;
   FitToDisplay();
   Resized();
   Clipboard::SetWriter([](const std::string& text) {
@@ -167,6 +172,28 @@ SDL_Point FitWindowSize(int w, int h, int availW, int availH) {
   return {std::max(90, fitH * 9 / 16), fitH};
 }
 
+namespace {
+
+// The window's frame once the window manager has drawn it. Right after the window is made it has not:
+// SDL then answers no frame, or one of nothing, for a window that will have a title bar.
+std::optional<WindowFrame> FrameOf(SDL_Window* window) {
+  WindowFrame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0 || f == WindowFrame{})
+    return std::nullopt;
+  return f;
+}
+
+}  // namespace
+
+SDL_Rect FitWindowToDisplay(SDL_Point asked, const SDL_Rect& usable, std::optional<WindowFrame> frame) {
+  const WindowFrame f = frame.value_or(kGuessedFrame);
+  const int availW = std::max(0, usable.w - f.left - f.right),
+            availH = std::max(0, usable.h - f.top - f.bottom);
+  const SDL_Point size = FitWindowSize(asked.x, asked.y, availW, availH);
+  return {usable.x + f.left + (availW - size.x) / 2, usable.y + f.top + (availH - size.y) / 2, size.x,
+          size.y};
+}
+
 void WindowPresenter::FitToDisplay() {
   // A virtual display (tests, automation) is no screen anyone looks at; in a browser the page sizes the
   // canvas, and SDL follows it.
@@ -178,17 +205,30 @@ void WindowPresenter::FitToDisplay() {
   int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-  // The frame counts too; a window manager that has not told it yet gets the size without it.
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const std::optional<WindowFrame> frame = FrameOf(window_);
+  frameGuessed_ = !frame;
+  const SDL_Rect fit = FitWindowToDisplay(asked_, usable, frame);
+  fitted_ = {fit.w, fit.h};
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (fit.w == w && fit.h == h && fit.x == x && fit.y == y) return;
+  SDL_SetWindowSize(window_, fit.w, fit.h);
+  SDL_SetWindowPosition(window_, fit.x, fit.y);
+  Log::Infof("window: {0}x{1} fits the display's {2}x{3} with a frame of {4} px on top{5}", fit.w, fit.h,
+             usable.w, usable.h, frame.value_or(kGuessedFrame).top, frame ? "" : " (guessed)");
+}
+
+void WindowPresenter::FitAgainOnceFramed() {
+  if (!frameGuessed_) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  SDL_Point fit = FitWindowSize(w, h, usable.w - left - right, usable.h - top - bottom);
-  if (fit.x == w && fit.y == h) return;
-  SDL_SetWindowSize(window_, fit.x, fit.y);
-  SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - fit.x) / 2,
-                        usable.y + top + (usable.h - top - bottom - fit.y) / 2);
-  Log::Infof("window: {0}x{1} fits the display's {2}x{3}", fit.x, fit.y, usable.w, usable.h);
+  // A window the player has resized keeps their size; a frame that never comes leaves the guess.
+  if (w != fitted_.x || h != fitted_.y || SDL_GetTicks64() > frameDeadline_) {
+    frameGuessed_ = false;
+    return;
+  }
+  if (FrameOf(window_)) FitToDisplay();
 }
 
 void WindowPresenter::Resized() {
@@ -245,6 +285,7 @@ WindowPresenter::~WindowPresenter() {
 bool WindowPresenter::PumpEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(engine, e);
+  FitAgainOnceFramed();
   return !quit_;
 }
 

@@ -167,9 +167,15 @@ void Install() {
     a["frames"] = frames;
     return a;
   });
-  // The game picks its language after start-up; the fonts follow it.
-  TextSettings::LanguageChanged().Add([](const std::string& code) { SetTextLanguage(code); });
-  SetTextLanguage(TextSettings::Language());
+  // The game picks its language after start-up; the fonts and the line breaks follow it.
+  auto follow = [](const std::string& code) {
+    std::vector<std::u32string> words;
+    for (const std::string& w : TextSettings::UnbrokenWords()) words.push_back(DecodeUtf8(w));
+    SetUnbrokenWords(code, std::move(words));
+    SetTextLanguage(code);
+  };
+  TextSettings::LanguageChanged().Add(follow);
+  follow(TextSettings::Language());
 }
 
 }  // namespace eng::sdl

@@ -13,7 +13,8 @@ namespace eng::sdl {
 // Registers the window presenter, the headless screenshot and the driver's "screenshot" command.
 void Install();
 
-// The language that chooses fonts first ("en", "ar", "zh-CN", ...); labels are redrawn with it.
+// The language that chooses fonts first and breaks lines ("en", "ar", "zh-CN", ...); labels are redrawn
+// with it. Its unbroken words (LineBreaks.h) are set before it.
 void SetTextLanguage(const std::string& code);
 const std::string& TextLanguage();
 

@@ -154,11 +154,6 @@ void combineRow(Uint32* d, const Uint32* s, int n, Mod m, bool blend) {
     copyModRow(d, s, n, m);
 }
 
-inline Uint32 combinePx(Uint32 s, Uint32 d, Mod m, bool blend) {
-  if (blend) return m.plain() ? blendPx(s, d) : blendModPx(s, d, m);
-  return m.plain() ? s : copyModPx(s, m);
-}
-
 bool clipTo(const SDL_Rect& r, const Pixels& dst, SDL_Rect* out) {
   SDL_Rect all{0, 0, dst.w, dst.h};
   return SDL_IntersectRect(&r, &all, out) == SDL_TRUE;

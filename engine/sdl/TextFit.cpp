@@ -49,7 +49,8 @@ Attempt attempt(std::u32string_view text, const LabelStyle& st, int px, bool all
   LabelStyle s = st;
   s.px = px;
   a.wrap = WrapText(text, s);
-  if (!allowCuts && !a.wrap.cuts.empty()) return a;
+  // A phrase broken between its words is the minimum size's resort too: a smaller size keeps it whole.
+  if (!allowCuts && (!a.wrap.cuts.empty() || !a.wrap.splits.empty())) return a;
   a.layout = StackLines(a.wrap.lines, a.wrap.dirs, s);
   if (st.boxWidth > 0 && a.layout.width > st.boxWidth) return a;
   a.ok = fitsHeight(a.layout, s, &a.inkTop, &a.inkHeight);
@@ -94,6 +95,7 @@ Attempt ellipsized(std::u32string_view text, const LabelStyle& st) {
     if (fitsHeight(a.layout, s, &a.inkTop, &a.inkHeight) || keep == 1) {
       w.lines = std::move(lines);
       w.dirs = std::move(dirs);
+      w.starts.resize(keep);
       break;
     }
   }
@@ -107,6 +109,7 @@ FittedLabel result(Attempt&& a, int px, LabelFit fit, LabelLayout* layout) {
   f.fit = fit;
   f.lines = std::move(a.wrap.lines);
   f.dirs = std::move(a.wrap.dirs);
+  f.starts = std::move(a.wrap.starts);
   f.cuts = std::move(a.wrap.cuts);
   f.width = a.layout.width;
   f.height = a.layout.height;
@@ -202,7 +205,10 @@ FittedLabel FitLabel(std::u32string_view text, const LabelStyle& st, LabelLayout
   if (best > 0) return result(std::move(found), best, LabelFit::Whole, layout);
   const int minPx = std::min(st.minPx, st.px);
   Attempt cut = attempt(text, st, minPx, true);
-  if (cut.ok) return result(std::move(cut), minPx, LabelFit::CutWords, layout);
+  if (cut.ok) {
+    const LabelFit fit = cut.wrap.cuts.empty() ? LabelFit::Whole : LabelFit::CutWords;
+    return result(std::move(cut), minPx, fit, layout);
+  }
   return result(ellipsized(text, st), minPx, LabelFit::Ellipsized, layout);
 }
 

@@ -5,8 +5,9 @@
 //   FittedLabel f = FitLabel(DecodeUtf8(text.text), st);              // what it will look like
 //
 // A fitting label keeps its size when the text fits its box, else takes the largest size down to its
-// minimum at which the text fits (wrapping where the label wraps, never cutting a word); at the minimum
-// a word wider than the box is cut between clusters, and lines that still overflow end in "…". Heights
+// minimum at which the text fits (wrapping where the label wraps, never cutting a word, nor a Japanese
+// phrase); at the minimum a phrase wider than the box breaks between its words, a word wider than the
+// box is cut between clusters, and lines that still overflow end in "…". Heights
 // are judged by the lines' boxes, or by their ink where a tall script's boxes overflow a text that fits.
 // Right-to-left text aligned left or right is mirrored: its readers start on the right. Everything here
 // shapes through the game's own font chain, so a tool that checks labels sees what the screen shows.
@@ -33,7 +34,7 @@ float MinFontSize(const Text& t);
 std::string LabelKey(const LabelStyle& st, std::string_view utf8);
 
 enum class LabelFit {
-  Whole,       // at some size from px down to minPx, no word cut
+  Whole,       // at some size from px down to minPx, no word cut (at minPx a phrase may break)
   CutWords,    // at minPx, with a word wider than the box cut between clusters
   Ellipsized,  // at minPx, and still too long: the last line shown ends in "…"
 };
@@ -43,6 +44,7 @@ struct FittedLabel {
   LabelFit fit = LabelFit::Whole;
   std::vector<std::u32string> lines;  // as drawn, logical order
   std::vector<int> dirs;              // per line, 1 right to left
+  std::vector<std::size_t> starts;    // where each line starts in the text
   std::vector<std::size_t> cuts;      // where words were cut, as indexes into the text
   int width = 0, height = 0;          // the block of line boxes, px
   // The rows with ink, from the block's top; both 0 when the line boxes fit and ink was not needed.

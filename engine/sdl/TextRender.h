@@ -3,8 +3,9 @@
 // the whole text API; each concern below has its own header, included here.
 //
 // SDL_ttf shapes one run with HarfBuzz but picks neither fonts nor direction, so a label is cut into runs
-// here: paragraphs into lines (TextWrap.h), lines into runs of one bidi level, one font and one script
-// (BidiRuns.h, FontChain.h, UnicodeClass.h), and the runs are put in visual order before rendering.
+// here: paragraphs into lines where the language breaks them (TextWrap.h, LineBreaks.h), lines into runs
+// of one bidi level, one font and one script (BidiRuns.h, FontChain.h, UnicodeClass.h), and the runs are
+// put in visual order before rendering.
 // Labels shrink to fit their rects (TextFit.h).
 // Fonts come from fontconfig: first the families that suit the current language, then families by
 // script, colour emoji, and whatever fontconfig sorts for the language.
@@ -18,6 +19,7 @@
 #include "engine/sdl/FontChain.h"
 #include "engine/sdl/LabelLayout.h"
 #include "engine/sdl/LabelStyle.h"
+#include "engine/sdl/LineBreaks.h"
 #include "engine/sdl/TextFit.h"
 #include "engine/sdl/TextWrap.h"
 #include "engine/sdl/UnicodeClass.h"

@@ -106,28 +106,6 @@ bool IsEmojiPresentation(char32_t cp) {
            {0x2B50, 0x2B50},   {0x2B55, 0x2B55}});
 }
 
-bool IsIdeographic(char32_t cp) {
-  return inRanges(cp, {{0x2E80, 0x2FDF},
-                       {0x3000, 0x30FF},
-                       {0x31F0, 0x31FF},
-                       {0x3400, 0x4DBF},
-                       {0x4E00, 0x9FFF},
-                       {0xF900, 0xFAFF},
-                       {0xFF00, 0xFFEF},
-                       {0x20000, 0x323AF}});
-}
-
-bool NoBreakBefore(char32_t cp) {
-  static const std::u32string s =
-      U"、。，．・：；？！）」』】〉》〕ー…‥ぁぃぅぇぉっゃゅょァィゥェォッャュョ"
-      U"!),.:;?]}%、。";
-  return s.find(cp) != std::u32string::npos;
-}
-bool NoBreakAfter(char32_t cp) {
-  static const std::u32string s = U"（「『【〈《〔([{";
-  return s.find(cp) != std::u32string::npos;
-}
-
 bool IsClusterBoundary(std::u32string_view t, std::size_t i) {
   if (i == 0 || i >= t.size()) return true;
   if (IsMark(t[i]) || IsJoiner(t[i]) || t[i] == 0x20E3) return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Code point classes the text stack decides by: scripts, marks, joiners, spaces, emoji, ideographs and
-// line-break rules, and which languages run right to left. Pure functions over fixed tables.
+// Code point classes the text stack decides by: scripts, marks, joiners, spaces, emoji and clusters, and
+// which languages run right to left. Pure functions over fixed tables; line breaks are ICU's
+// (LineBreaks.h).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,11 +22,6 @@ bool IsJoiner(char32_t cp);
 bool IsSpace(char32_t cp);
 // Characters with emoji presentation by default (the common ones; others need U+FE0F).
 bool IsEmojiPresentation(char32_t cp);
-// Scripts written without spaces between words where a line may break between any two characters.
-bool IsIdeographic(char32_t cp);
-// Punctuation that must not start a line, and that must not end one.
-bool NoBreakBefore(char32_t cp);
-bool NoBreakAfter(char32_t cp);
 // False where a line may not start at t[i] without splitting a cluster (Thai leading vowels stay with the
 // consonant); the two ends of t are boundaries.
 bool IsClusterBoundary(std::u32string_view t, std::size_t i);

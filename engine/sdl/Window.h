@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/loop/Engine.h"
 #include "engine/loop/Options.h"
@@ -16,6 +17,22 @@ SDL_Renderer* CreateRenderer(SDL_Window* window);
 // The largest window of the game's 9:16 shape inside availW × availH, or the requested size when it
 // fits as it is. Never below the window's minimum of 90 × 160.
 SDL_Point FitWindowSize(int w, int h, int availW, int availH);
+
+// The frame the window manager draws round a window's client area (title bar, edges), in SDL's
+// window coordinates.
+struct WindowFrame {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const WindowFrame&) const = default;
+};
+// What a frame not drawn yet is taken to be: a title bar and thin edges, as the common window managers
+// draw them, so the whole window fits before the real frame is known.
+inline constexpr WindowFrame kGuessedFrame{44, 4, 4, 4};
+
+// The client area (position and size) of the first window on a display: the asked size, or the
+// largest 9:16 window, such that the window with its frame lies inside the display's usable area
+// (the display less its panels), centred there. No frame given means it is not known yet: the guess
+// above is kept free for it.
+SDL_Rect FitWindowToDisplay(SDL_Point asked, const SDL_Rect& usable, std::optional<WindowFrame> frame);
 
 // The game window: letterboxed drawing of the scene when something changed, and OS events into the
 // engine (one pointer for mouse and touch, back, arrow and editing keys, typed text, pause when
@@ -48,8 +65,11 @@ class WindowPresenter : public Presenter {
   void ToggleFullscreen();
   // Reads the drawable size again and logs it when it changed.
   void Resized();
-  // Shrinks the window (decorations included) until it fits its display's usable area.
+  // Shrinks the window (decorations included) until it fits its display's usable area. Before the
+  // window manager has framed the window the frame is guessed, and the fit is made again once the
+  // real frame is known (within a few seconds, unless the player has resized the window meanwhile).
   void FitToDisplay();
+  void FitAgainOnceFramed();
   void Pause(Engine& engine, bool paused);
 
   SDL_Window* window_ = nullptr;
@@ -65,6 +85,11 @@ class WindowPresenter : public Presenter {
   // go back to.
   bool coverFull_ = false;
   SDL_Rect windowed_{};
+  // The size the window was asked for, the size the fit gave it, and until when a guessed frame is
+  // waited for.
+  SDL_Point asked_{}, fitted_{};
+  bool frameGuessed_ = false;
+  Uint64 frameDeadline_ = 0;
   long framesDrawn_ = 0;
 };
 

@@ -90,12 +90,12 @@ std::to_chars_result Put(char* first, char* last, const std::string& text) {
 }
 
 template <class F>
-std::to_chars_result Write(char* first, char* last, F v) {
+std::to_chars_result Write(char* first, char* last, F v, std::chars_format format) {
   const bool negative = std::signbit(v);
   std::string sign = negative ? "-" : "";
   if (std::isnan(v)) return Put(first, last, sign + "nan");
   if (std::isinf(v)) return Put(first, last, sign + "inf");
-  if (v == 0) return Put(first, last, sign + "0");
+  if (v == 0) return Put(first, last, sign + (format == std::chars_format::scientific ? "0e+00" : "0"));
   std::string d;
   int e = 0;
   Shortest(std::fabs(v), d, e);
@@ -117,6 +117,8 @@ std::to_chars_result Write(char* first, char* last, F v) {
     fixed = whole;
   } else
     fixed = d.substr(0, static_cast<std::size_t>(e + 1)) + "." + d.substr(static_cast<std::size_t>(e + 1));
+  if (format == std::chars_format::fixed) return Put(first, last, sign + fixed);
+  if (format == std::chars_format::scientific) return Put(first, last, sign + sci);
   return Put(first, last, sign + (fixed.size() <= sci.size() ? fixed : sci));
 }
 
@@ -183,11 +185,11 @@ std::from_chars_result Read(const char* first, const char* last, F& value) {
 
 }  // namespace
 
-std::to_chars_result PortableToChars(char* first, char* last, float value) {
-  return Write(first, last, value);
+std::to_chars_result PortableToChars(char* first, char* last, float value, std::chars_format format) {
+  return Write(first, last, value, format);
 }
-std::to_chars_result PortableToChars(char* first, char* last, double value) {
-  return Write(first, last, value);
+std::to_chars_result PortableToChars(char* first, char* last, double value, std::chars_format format) {
+  return Write(first, last, value, format);
 }
 std::from_chars_result PortableFromChars(const char* first, const char* last, float& value) {
   return Read(first, last, value);
@@ -202,11 +204,12 @@ bool LibraryHasFloatCharconv() { return TM_LIBRARY_FLOAT_CHARCONV; }
 namespace {
 // The library's where it has them.
 template <class F>
-std::to_chars_result Out(char* first, char* last, F value) {
+std::to_chars_result Out(char* first, char* last, F value, std::chars_format format) {
 #if TM_LIBRARY_FLOAT_CHARCONV
-  return std::to_chars(first, last, value);
+  return format == std::chars_format::general ? std::to_chars(first, last, value)
+                                              : std::to_chars(first, last, value, format);
 #else
-  return compat::PortableToChars(first, last, value);
+  return compat::PortableToChars(first, last, value, format);
 #endif
 }
 template <class F>
@@ -219,8 +222,18 @@ std::from_chars_result In(const char* first, const char* last, F& value) {
 }
 }  // namespace
 
-std::to_chars_result ToChars(char* first, char* last, float value) { return Out(first, last, value); }
-std::to_chars_result ToChars(char* first, char* last, double value) { return Out(first, last, value); }
+std::to_chars_result ToChars(char* first, char* last, float value) {
+  return Out(first, last, value, std::chars_format::general);
+}
+std::to_chars_result ToChars(char* first, char* last, double value) {
+  return Out(first, last, value, std::chars_format::general);
+}
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format) {
+  return Out(first, last, value, format);
+}
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format) {
+  return Out(first, last, value, format);
+}
 std::from_chars_result FromChars(const char* first, const char* last, float& value) {
   return In(first, last, value);
 }

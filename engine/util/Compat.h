@@ -9,9 +9,10 @@
 //   auto p = eng::FromChars(text.data(), text.data() + text.size(), f);
 //   std::uint32_t bits = eng::BitCast<std::uint32_t>(f);
 //
-// ToChars and FromChars behave as the std overloads without a format (chars_format::general): the
-// shortest text that reads back to the same value, in fixed or scientific notation, whichever is
-// shorter (fixed on a tie); parsing takes an optional '-', no '+', no leading space, no "0x", and
+// ToChars and FromChars behave as the std overloads without a precision: the shortest text that
+// reads back to the same value, in fixed or scientific notation, whichever is shorter (fixed on a
+// tie), or in the one notation a format names (chars_format::fixed or scientific; hex is not
+// offered); parsing takes an optional '-', no '+', no leading space, no "0x", and
 // "inf", "infinity" and "nan" in any case. The text is always the "C" locale's, whatever the
 // process's locale. On a full buffer ToChars answers value_too_large; FromChars answers
 // invalid_argument on no number and result_out_of_range on a value the type cannot hold, and leaves
@@ -28,6 +29,8 @@ namespace eng {
 
 std::to_chars_result ToChars(char* first, char* last, float value);
 std::to_chars_result ToChars(char* first, char* last, double value);
+std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format);
+std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format);
 std::from_chars_result FromChars(const char* first, const char* last, float& value);
 std::from_chars_result FromChars(const char* first, const char* last, double& value);
 
@@ -51,8 +54,10 @@ constexpr To BitCast(const From& from) noexcept {
 
 // The portable implementations, for every platform's tests.
 namespace compat {
-std::to_chars_result PortableToChars(char* first, char* last, float value);
-std::to_chars_result PortableToChars(char* first, char* last, double value);
+std::to_chars_result PortableToChars(char* first, char* last, float value,
+                                     std::chars_format format = std::chars_format::general);
+std::to_chars_result PortableToChars(char* first, char* last, double value,
+                                     std::chars_format format = std::chars_format::general);
 std::from_chars_result PortableFromChars(const char* first, const char* last, float& value);
 std::from_chars_result PortableFromChars(const char* first, const char* last, double& value);
 // Whether ToChars and FromChars are the library's.

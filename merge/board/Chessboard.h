@@ -70,7 +70,6 @@ class Chessboard : public eng::Component {
   static constexpr int kContainerCount = 10;
   static constexpr int kBaseCount = 8;
   static constexpr const char* kDisposableAdPlacement = "ClassicOpenDisposableContainer";
-  static constexpr const char* kNoNetworkText = "Request failed check the network";
 
   std::vector<UIHandleContainerPieces*> ListContainerHandle;
   std::vector<ContainerPieces*> listContainerPiece;
@@ -185,6 +184,11 @@ class Chessboard : public eng::Component {
   void ShowMask();
   void ReleaseMask();
   bool MaskShown() const;
+
+  // No tap can change the board: every open container is Full (so no group has room to land and
+  // nothing is dealt), none is Active, every other one is closed or waits for an ad, and nothing is
+  // in flight or sliding. Only a rewarded ad (organize, an extra container) or a replay goes on.
+  bool Stuck() const;
 
   // The driver's {"cmd":"state","of":"merge"} for this board and its window.
   nlohmann::ordered_json DriverState() const;

@@ -229,7 +229,8 @@ void Chessboard::SomePieceMoveToNewContainer(std::vector<Piece*> pieces, Contain
   const int base = static_cast<int>(top->pieces.size());
   const bool downward = currentSelected && currentSelected->containerRowIndex < target->containerRowIndex;
   auto left = std::make_shared<int>(n);
-  auto land = [this, pieces, currentSelected, target, top, origin, originFather, callback, left]() mutable {
+  auto land = [this, pieces, currentSelected, target, top, origin, originFather,
+               callback = std::move(callback), left]() mutable {
     if (--*left > 0) return;
     // 3. Bottom first, so each piece keeps the slot it landed on.
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) top->AddPiece(*it);

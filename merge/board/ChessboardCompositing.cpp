@@ -44,7 +44,7 @@ void Chessboard::CompositeContainer(ContainerPieces* container,
   const float end = std::max(merge::kCompositeSlideSeconds, shrinkAt + merge::kCompositeShrinkSeconds);
   eng::TimerUtility::Get().Register(
       end,
-      [this, container, group, last, first, removed, value, done] {
+      [this, container, group, last, first, removed, value, done = std::move(done)] {
         // The two pieces left grow back; the last shows the new value once it has.
         eng::tween::Scale(last->node(), 1.f, merge::kCompositeGrowSeconds)
             .OnComplete([this, container, last, value] {

@@ -1,8 +1,27 @@
-// The driver's view of the board: {"cmd":"state","of":"merge"}.
+// The board as others read it: whether it is stuck, and the driver's {"cmd":"state","of":"merge"}.
 #include <algorithm>
 
 #include "foundation/UserData.h"
 #include "merge/board/Chessboard.h"
+
+bool Chessboard::Stuck() const {
+  if (IsBusy() || MaskShown() || listContainerPiece.empty()) return false;
+  return std::all_of(listContainerPiece.begin(), listContainerPiece.end(), [](const ContainerPieces* c) {
+    if (c->CoverMoving()) return false;
+    switch (c->GetStatusEnum()) {
+      case ContainerStatusEnum::Full:
+      case ContainerStatusEnum::Close:
+        return true;
+      case ContainerStatusEnum::WaitOpen:
+        // A base container opens for a tap; an extra one only for an ad.
+        return c->TypeEnum == ContainerTypeEnum::Disposable;
+      case ContainerStatusEnum::Normal:
+      case ContainerStatusEnum::Active:
+        return false;
+    }
+    return false;
+  });
+}
 
 nlohmann::ordered_json Chessboard::DriverState() const {
   using Json = nlohmann::ordered_json;

@@ -1,9 +1,8 @@
 // Opening closed containers: base ones by a tap, disposable ones by a rewarded ad.
 #include <algorithm>
 
-#include "app/GameContext.h"
+#include "app/RequestFailedToast.h"
 #include "app/TrackerManager.h"
-#include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/util/Log.h"
 #include "merge/board/Chessboard.h"
@@ -32,7 +31,7 @@ void Chessboard::RequestDisposableAd(ContainerPieces* container) {
     if (!boardAlive || !containerAlive) return;
     if (!paid) {
       eng::Log::Info("RewardAd Fail");
-      if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(kNoNetworkText));
+      ShowRequestFailedToast();
       return;
     }
     if (container->GetStatusEnum() != ContainerStatusEnum::WaitOpen || container->CoverMoving()) {

@@ -172,6 +172,7 @@ void UICompositingModeWindow::OnUpdate() {
   if (countTimerDontAnything > kIdleSeconds && model->beginnerGuideIndex == -1 && !ParticleSendBtnIsPlaying &&
       !isgameover)
     StartIdleHint();
+  stuckBanner.Refresh();
 }
 
 void UICompositingModeWindow::Watchdog(float dt) {

@@ -1,8 +1,10 @@
 // The merge level's records: saving, replaying, and the won level with the next one.
 #include <memory>
 
+#include "app/AdService.h"
 #include "app/GameContext.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/util/Log.h"
 #include "foundation/UserData.h"
 #include "merge/flow/UICompositingModeWindow.h"
@@ -31,7 +33,7 @@ void UICompositingModeWindow::SaveProgressGameOfClassic() {
     // Won, and the panel has not stored the next level yet: store it now, or the win is lost.
     if (!passLevelDone_) {
       RunPendingScores();
-      Store(NextLevelRecord());
+      Store(NextLevelRecord(model->score));
       eng::Log::Infof("merge: level {0} to {1} won; the next level is stored", model->startTarget,
                       model->endTarget);
     }
@@ -72,18 +74,32 @@ void UICompositingModeWindow::Replay() {
 
 // --- L. The won level ---
 
-GameClassicData UICompositingModeWindow::NextLevelRecord() const {
+GameClassicData UICompositingModeWindow::NextLevelRecord(int score) const {
   const GameClassicData stored = StoredRecord();
   GameClassicData r;
   r.StartTarget = model->startTarget + CompositingModeModel::kLevelSpan;
   r.EndTarget = model->endTarget + CompositingModeModel::kLevelSpan;
   r.CurrentTarget = r.StartTarget;
-  r.Score = model->score;
+  r.Score = score;
   r.BatterCount = model->batterCount;
   r.IsFirstGame = false;
   r.ReservedFlagA = stored.ReservedFlagA;
   r.ReservedFlagB = stored.ReservedFlagB;
   return r;
+}
+
+void UICompositingModeWindow::LevelWon() {
+  isgameover = true;
+  // Stored at the win itself, with the score still counting up: a game ended before the panel, even
+  // with no pause notice, keeps the win. The panel stores it again with the score as it ends.
+  Store(NextLevelRecord(ScoreWithPending()));
+  eng::Log::Infof("merge: level {0} to {1} won", model->startTarget, model->endTarget);
+  const float delay = totalClearCount > 1 ? kWinDelayMany : kWinDelay;
+  After(delay, [this] {
+    AdService::GetOrCreate()->ShowInterstitial(kPassLevelPlacement, [this, alive = life_.Watch()] {
+      if (!alive.expired()) PassLevel();
+    });
+  });
 }
 
 void UICompositingModeWindow::PassLevel() {
@@ -93,14 +109,14 @@ void UICompositingModeWindow::PassLevel() {
   isgameover = true;
   RunPendingScores();
   if (eng::Node* panel = View->go_Congratulations) {
-    PopIn(panel, "go_CongratulationsPanel");
+    PopIn(panel, eng::BackKey::Press({View->btn_OkButton}), "go_CongratulationsPanel");
     if (eng::Node* body = panel->find("go_CongratulationsPanel")) {
       std::vector<eng::ParticleEffect*> confetti;
       body->getInChildren(confetti);
       for (auto* c : confetti) c->Play();
     }
   }
-  Store(NextLevelRecord());
+  Store(NextLevelRecord(model->score));
   passLevelDone_ = true;
   if (!UserData::HasRated())
     if (auto* context = GameContext::GetOrCreate()) context->ShowRatingDialog();

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "app/AdService.h"
-#include "app/GameContext.h"
 #include "app/GameLauncher.h"
+#include "app/RequestFailedToast.h"
 #include "app/TrackerManager.h"
-#include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
@@ -21,10 +20,6 @@
 #include "wallet/WalletBridge.h"
 
 namespace {
-
-void Toast(const char* key) {
-  if (auto* context = GameContext::GetOrCreate()) context->ShowToast(Localized(key));
-}
 
 int BottomValue(const ContainerPieces* c) {
   const ContainerPiecesGroup* bottom = c->BottomGroup();
@@ -49,7 +44,7 @@ void UICompositingModeWindow::SendCard() {
   ShowMask();
   // 2, 3.
   if (!eng::Network::Reachable() && !model->firstPlay) {
-    Toast(kNoNetworkText);
+    ShowRequestFailedToast();
     return;
   }
   After(kActionDelay, [this] {
@@ -257,19 +252,9 @@ void UICompositingModeWindow::AfterLastCompositing() {
   if (model->currentTarget > model->endTarget && !isgameover) LevelWon();
 }
 
-void UICompositingModeWindow::LevelWon() {
-  isgameover = true;
-  const float delay = totalClearCount > 1 ? kWinDelayMany : kWinDelay;
-  After(delay, [this] {
-    AdService::GetOrCreate()->ShowInterstitial(kPassLevelPlacement, [this, alive = life_.Watch()] {
-      if (!alive.expired()) PassLevel();
-    });
-  });
-}
-
 // --- F2. Combined groups of disposable containers go back to the base ---
 
-void UICompositingModeWindow::AfterCompositingDisposable(std::vector<ContainerPiecesGroup*> groups) {
+void UICompositingModeWindow::AfterCompositingDisposable(const std::vector<ContainerPiecesGroup*>& groups) {
   Chessboard* board = Board();
   countCompositing = 0;
   std::vector<ContainerPieces*> chosen;
@@ -336,12 +321,22 @@ void UICompositingModeWindow::RunPendingScores() {
   }
 }
 
-void UICompositingModeWindow::ComputeScore(const std::vector<int>& values, int clearCount) {
+int UICompositingModeWindow::ScoreOf(const std::vector<int>& values, int clearCount) const {
   const int c = model->batterCount;
   int added = 0;
   for (int v : values) added += (10 * c + 10) * v * clearCount;
+  return added;
+}
+
+int UICompositingModeWindow::ScoreWithPending() const {
+  int score = model->score;
+  for (const PendingScore& p : pendingScores_) score += ScoreOf(p.values, p.clearCount);
+  return score;
+}
+
+void UICompositingModeWindow::ComputeScore(const std::vector<int>& values, int clearCount) {
   const int from = model->score;
-  model->score += added;
+  model->score += ScoreOf(values, clearCount);
   ShowScore(from, model->score);
 }
 
@@ -387,7 +382,7 @@ void UICompositingModeWindow::OrganizeBoardRequest() {
   AdService::GetOrCreate()->ShowRewarded(kOrganizePlacement, [this, alive = life_.Watch()](bool paid) {
     if (alive.expired()) return;
     if (!paid) {
-      Toast(kNoNetworkText);
+      ShowRequestFailedToast();
       return;
     }
     if (registerCheckIsNeedOrganizeBoard) {

@@ -46,7 +46,7 @@ std::vector<DealGroup> PieceGeneration::PlanGroups(int t) {
     }
     eng::Log::Debugf("piecesGroups listGroupTotalCount <= 3 range:{0}", r);
     eng::Log::Debugf("piecesGroups listGroupTotalCount <= 3:{0}", m + 1);
-    groups.resize(static_cast<std::size_t>(m + 1));
+    groups.resize(static_cast<std::size_t>(m) + 1);
     if (groups.size() >= 2 && cur >= start + 2) groups[0].hidden = true;
   } else if (t <= 5) {
     int l = cur <= start + 2 ? Random(0, 10) : 0;

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "app/AdService.h"
 #include "app/GameContext.h"
 #include "app/TrackerManager.h"
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Modal.h"
 #include "engine/device/Device.h"
 #include "engine/timer/Timer.h"
 #include "engine/util/Log.h"
@@ -73,6 +75,7 @@ std::vector<UIFieldAttribute> UICompositingModeView::FieldAttributes() {
           UI_FIELD(ex_5BeginnerGuide, feet + "ex_5BeginnerGuide"),
           UI_FIELD(go_guideTip, feet + "go_guideTip"),
           UI_FIELD(tx_guideTip, feet + "go_guideTip/tx_guideTip"),
+          UI_FIELD(go_StuckBanner, feet + "go_StuckBanner"),
           UI_FIELD(go_Congratulations, won),
           UI_FIELD(go_CongratulationsBg, won + "go_CongratulationsBg"),
           UI_FIELD(tx_passCurrentLevel, won + "go_CongratulationsPanel/spr_Badge/tx_passCurrentLevel"),
@@ -161,6 +164,7 @@ void UICompositingModeWindow::OnOpen(const UIParams&) {
   if (View->btn_Composition)
     btnCompositionCanvasGroup = View->btn_Composition->node()->getOrAdd<eng::CanvasGroup>();
   BindButtons();
+  BindStuckBanner();
   SetCompositionEnabled(false);
   SetSendEnabled(!model->firstPlay);
   auto& events = GameEvents::Instance();
@@ -181,6 +185,8 @@ GameClassicData UICompositingModeWindow::StoredRecord() const {
 
 void UICompositingModeWindow::BindPrivacy() {
   if (View->go_PrivacyPolicy) View->go_PrivacyPolicy->setActive(!UserData::PrivacyAccepted());
+  // Its only way out besides accepting quits the game: the back key waits for the player's choice.
+  eng::Modal::Declare(View->go_PrivacyPolicy, eng::BackKey::Swallow());
   if (View->btn_AcceptPrivacy)
     View->btn_AcceptPrivacy->onClick.Add([this] { OnAcceptPrivacyClick(); }, life_);
   if (View->btn_ClosePrivacy) View->btn_ClosePrivacy->onClick.Add([] { eng::AppControl::Quit(); }, life_);
@@ -209,6 +215,18 @@ void UICompositingModeWindow::BindButtons() {
   bind(View->btn_setting, [this] { ShowSetting(); });
   bind(View->btn_Composition, [this] { Compositing(); });
   bind(View->btn_Send, [this] { SendCard(); });
+}
+
+void UICompositingModeWindow::BindStuckBanner() {
+  stuckBanner.Bind(View->go_StuckBanner);
+  stuckBanner.stuck = [this] { return BoardStuck(); };
+  // No ads service yet: the first request makes one, which with ads off grants at once.
+  stuckBanner.adReady = [] {
+    const AdService* ads = AdService::Instance();
+    return !ads || ads->RewardedAvailable();
+  };
+  stuckBanner.replay = [this] { ReplayLevel(); };
+  stuckBanner.organize = [this] { OrganizeBoardRequest(); };
 }
 
 void UICompositingModeWindow::initConfigs() {
@@ -320,6 +338,12 @@ bool UICompositingModeWindow::CompositionEnabled() const {
   return View && View->btn_Composition && View->btn_Composition->interactable;
 }
 
+bool UICompositingModeWindow::BoardStuck() const {
+  const Chessboard* board = Board();
+  return board && model->beginnerGuideIndex < 0 && !isgameover && countCompositing == 0 &&
+         !compositingRunning_ && !GetMaskStatus() && board->Stuck();
+}
+
 void UICompositingModeWindow::ActiveBtnSend() { SetSendEnabled(true); }
 
 void UICompositingModeWindow::CheckContainerPieceStatus() {
@@ -402,15 +426,6 @@ void UICompositingModeWindow::ShowSetting() {
   UIManager::OpenUI<UISettingPageWindow>(UIManager::Find(typeid(UICompositingModeWindow)), true);
 }
 
-bool UICompositingModeWindow::OnBackKey() {
-  if (!View || !View->btn_backHome || !View->btn_backHome->node()->activeSelf()) return false;
-  if (View->go_Congratulations && View->go_Congratulations->activeSelf())
-    BtnOkButton();
-  else
-    BackHome();
-  return true;
-}
-
 void UICompositingModeWindow::ReplayLevel() {
   Replay();
   Reopen();
@@ -443,4 +458,6 @@ void UICompositingModeWindow::FillMergeState(nlohmann::ordered_json& s) const {
   s["guideTip"] = tip && View->tx_guideTip ? nlohmann::ordered_json(View->tx_guideTip->text)
                                            : nlohmann::ordered_json(nullptr);
   s["finger"] = View && View->go_Finger && View->go_Finger->activeSelf();
+  const char* stuck = stuckBanner.OfferName();
+  s["stuck"] = stuck ? nlohmann::ordered_json(stuck) : nlohmann::ordered_json(nullptr);
 }

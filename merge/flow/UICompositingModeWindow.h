@@ -18,11 +18,15 @@
 // Saving: BackHome, the settings page's back home and the application pause save the level. Nothing
 // is saved while the tutorial runs (an interrupted tutorial starts again) nor once the won panel has
 // stored the next level. A save made between the win and the panel stores the next level, as the panel
-// would. A save in the middle of a combination writes the board, targets and score as they stood
+// would, and the win itself stores the next level already, so a game killed before its panel keeps
+// it. A save in the middle of a combination writes the board, targets and score as they stood
 // before it; a score step still waiting for its delay is counted before saving.
 //
 // Input: the full-screen blocker spr_Mask holds every tap while a deal, combination or organize is in
 // flight; the watchdog of OnUpdate lifts it after 5 s whatever happened.
+//
+// No dead end: when nothing on the board can move and no ad can organize it or open an extra
+// container, a banner says so and offers to play the level again (StuckBoardBanner.h).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +39,7 @@
 #include "foundation/GameClassicData.h"
 #include "merge/board/Chessboard.h"
 #include "merge/flow/CompositingModeModel.h"
+#include "merge/flow/StuckBoardBanner.h"
 #include "pages/GameModeWindow.h"
 #include "ui/UIBase.h"
 
@@ -74,6 +79,7 @@ class UICompositingModeView : public UIView {
   eng::Node* ex_5BeginnerGuide = nullptr;
   eng::Node* go_guideTip = nullptr;
   eng::Text* tx_guideTip = nullptr;
+  eng::Node* go_StuckBanner = nullptr;
   eng::Node* go_Congratulations = nullptr;
   eng::Node* go_CongratulationsBg = nullptr;
   eng::Text* tx_passCurrentLevel = nullptr;
@@ -120,7 +126,6 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   static constexpr float kPraiseSeconds = 1.3f;
   static constexpr const char* kPassLevelPlacement = "ClassicPassCurrentLevel";
   static constexpr const char* kOrganizePlacement = "ClassicOrganizeBoard";
-  static constexpr const char* kNoNetworkText = "Request failed check the network";
   static constexpr const char* kNextGoalText = "Next goal, synthesize";
   static constexpr const char* kTargetEvent = "ClassicComposite_d0";
 
@@ -142,6 +147,8 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   std::vector<int> groupIndexs;
   int countCompositing = 0;
   bool isShowTimeFirst = true;
+  // Says when the board has no way on, and offers a replay or, once an ad is ready, organizing.
+  StuckBoardBanner stuckBanner;
 
   CompositingModeModel& Model() { return *model; }
   Chessboard* Board() const { return model ? model->compositingChessboard : nullptr; }
@@ -202,17 +209,19 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   GameMode Mode() const override { return GameMode::Mystery; }
   // Replay, then this window closes and a fresh one plays the record in its place.
   void ReplayLevel() override;
-  // The back key: the won panel's OK while the panel shows, else back home; nothing while the back
-  // button is hidden (the first game).
-  bool OnBackKey() override;
+  eng::Button* SettingsButton() const override { return View ? View->btn_setting : nullptr; }
   // Closes the open merge window and opens a new one on the stored level in its place on the stack.
   static void Reopen();
 
   // --- Steps of a combination ---
   void AfterCompositingPieceMove(ContainerPiecesGroup* group, Piece* last, ContainerPieces* container);
-  void AfterCompositingDisposable(std::vector<ContainerPiecesGroup*> groups);
+  void AfterCompositingDisposable(const std::vector<ContainerPiecesGroup*>& groups);
   // The score of one combination: its values before the step and its number of containers.
   void ComputeScore(const std::vector<int>& values, int clearCount);
+  // What ComputeScore would add now.
+  int ScoreOf(const std::vector<int>& values, int clearCount) const;
+  // The score once every score step still waiting has run, at the combo count of now.
+  int ScoreWithPending() const;
   void ShowScore(int from, int to);
 
   // --- Button states ---
@@ -221,6 +230,8 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   void FullContainerCallBack();
   bool SendEnabled() const;
   bool CompositionEnabled() const;
+  // The level is under way outside the tutorial, nothing is in flight, and the board is stuck.
+  bool BoardStuck() const;
 
   // --- Target row and tip ---
   void ShowTargetScoreTip();
@@ -259,6 +270,7 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
 
   void BindButtons();
   void BindPrivacy();
+  void BindStuckBanner();
   void StartTutorial();
   void TutorialCompositing(ContainerPieces* container);
   void EndTutorial();
@@ -270,7 +282,7 @@ class UICompositingModeWindow : public UIWindow<UICompositingModeView>,
   void PlayPraise(int clearCount);
   void AfterLastCompositing();
   void LevelWon();
-  GameClassicData NextLevelRecord() const;
+  GameClassicData NextLevelRecord(int score) const;
   GameClassicData StoredRecord() const;
   void FingerMove(eng::Node* mark, const std::string* caption, bool enableSend);
   // The highlight ring of the mark the finger points at; none hides them all.

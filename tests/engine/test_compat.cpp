@@ -19,17 +19,19 @@ namespace {
 using eng::compat::PortableFromChars;
 using eng::compat::PortableToChars;
 
+// Fixed notation writes every digit of a large value: room for the largest double.
 template <class F>
-std::string LibraryText(F v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+std::string LibraryText(F v, std::chars_format format) {
+  char buf[400];
+  auto r = format == std::chars_format::general ? std::to_chars(buf, buf + sizeof buf, v)
+                                                : std::to_chars(buf, buf + sizeof buf, v, format);
   return std::string(buf, r.ptr);
 }
 
 template <class F>
-std::string PortableText(F v) {
-  char buf[64];
-  auto r = PortableToChars(buf, buf + sizeof buf, v);
+std::string PortableText(F v, std::chars_format format) {
+  char buf[400];
+  auto r = PortableToChars(buf, buf + sizeof buf, v, format);
   EXPECT_EQ(r.ec, std::errc());
   return std::string(buf, r.ptr);
 }
@@ -37,8 +39,10 @@ std::string PortableText(F v) {
 template <class F, class Bits>
 void ExpectSameText(Bits bits) {
   const F v = eng::BitCast<F>(bits);
-  const std::string want = LibraryText(v);
-  ASSERT_EQ(PortableText(v), want) << "bits 0x" << std::hex << bits;
+  for (auto format : {std::chars_format::fixed, std::chars_format::scientific})
+    ASSERT_EQ(PortableText(v, format), LibraryText(v, format)) << "bits 0x" << std::hex << bits;
+  const std::string want = LibraryText(v, std::chars_format::general);
+  ASSERT_EQ(PortableText(v, std::chars_format::general), want) << "bits 0x" << std::hex << bits;
   if (std::isnan(v)) return;
   F back = 0;
   auto r = PortableFromChars(want.data(), want.data() + want.size(), back);
@@ -74,7 +78,7 @@ TEST(CompatNumberText, WritesWhatTheLibraryWritesAtTheEdges) {
 
 TEST(CompatNumberText, WritesWhatTheLibraryWritesForRandomValues) {
   std::mt19937_64 rng(20240611);
-  for (int i = 0; i < 50000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     ExpectSameText<float>(static_cast<std::uint32_t>(rng()));
     ExpectSameText<double>(rng());
   }

@@ -352,7 +352,7 @@ TEST(AppControl, QuitSignalEndsABlockedDriverReadWithThePauseNotice) {
       std::thread([mainTid, toOtherThread] {
         waitUntilBlockedInRead(mainTid);
         if (toOtherThread) {
-          pthread_kill(pthread_self(), SIGTERM);
+          raise(SIGTERM);  // in a process with threads, to the calling thread only
         } else {
           sigset_t term;
           sigemptyset(&term);

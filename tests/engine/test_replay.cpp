@@ -168,7 +168,7 @@ TEST(ReplayFileTest, OneFromAnotherBuildOrDamagedIsRefusedWithAPlainReason) {
   };
   const std::string format = " (replay format " + std::to_string(ReplayFile::kVersion) + ")";
   const std::string thisBuild = std::string("this is tilemerge ") + TM_VERSION + format;
-  auto addEvent = [](json e) { return [e](json& j) { j["events"].push_back(e); }; };
+  auto addEvent = [](json e) { return [e = std::move(e)](json& j) { j["events"].push_back(e); }; };
   const Case cases[] = {
       {"an older build", [](json& j) { j["build"] = "0.0.1"; }, "recorded by tilemerge 0.0.1" + format},
       {"an older format", [](json& j) { j["version"] = 0; }, "(replay format 0)"},
@@ -288,8 +288,8 @@ TEST_F(ReplayScene, ALoadFiledBeforeAFrameCompletesInThatFrameOnAnyMachine) {
   WriteText(TempPath("data") / "Datas" / "x.json", std::string(8u << 20, ' '));
   Resources::Get().SetDataDir(TempPath("data"));
   long doneIn = -1;
-  Resources::Get().LoadTextAsync("Datas/x",
-                                 [&](std::optional<std::string>) { doneIn = Engine::Get().frameCount(); });
+  Resources::Get().LoadTextAsync(
+      "Datas/x", [&](const std::optional<std::string>&) { doneIn = Engine::Get().frameCount(); });
   const long before = Engine::Get().frameCount();
   ReplayRecorder::Get().BeforeStep();
   Engine::Get().Step(Engine::kFixedDt);

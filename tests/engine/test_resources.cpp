@@ -160,10 +160,10 @@ TEST_F(ResourcesTest, AsyncCompletionsRunOnPumpInFilingOrderOnTheCallingThread) 
 
 TEST_F(ResourcesTest, LoadsFiledByACompletionWaitForTheNextPump) {
   std::vector<std::string> order;
-  res.LoadTextAsync("Datas/notes", [&](std::optional<std::string>) {
+  res.LoadTextAsync("Datas/notes", [&](const std::optional<std::string>&) {
     order.push_back("first");
     res.LoadTextAsync("Datas/raw",
-                      [&](std::optional<std::string> t) { order.push_back(t.value_or("none")); });
+                      [&](const std::optional<std::string>& t) { order.push_back(t.value_or("none")); });
   });
   res.WaitIdleForTests();
   EXPECT_EQ(res.PumpCompletions(), 1u);
@@ -180,7 +180,7 @@ TEST_F(ResourcesTest, ShutdownDropsUnrunCompletionsAndLaterLoadsStillAnswer) {
     eng::Resources local;
     local.SetDataDir(data);
     for (int i = 0; i < 200; ++i)
-      local.LoadTextAsync("Datas/notes", [&](std::optional<std::string>) { ++ran; });
+      local.LoadTextAsync("Datas/notes", [&](const std::optional<std::string>&) { ++ran; });
   }  // destroyed with loads in flight: joins, no completion runs
   EXPECT_EQ(ran, 0);
 

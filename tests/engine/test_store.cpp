@@ -533,8 +533,8 @@ TEST_F(StoreTest, AFileDamagedOnlyForWritingIsReplacedWithEverythingInMemory) {
 // store made, and the damaged one kept.
 TEST_F(StoreTest, ATableDamagedForWritingIsSalvagedThroughItsOwnDefinition) {
   const char* damage[] = {
-      "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE settings (key TEXT PRIMARY "
-      "KEY NOT NULL, type TE,T NOT NULL, value)' WHERE name = 'settings'; PRAGMA writable_schema = OFF;",
+      ("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE settings (key TEXT PRIMARY "
+       "KEY NOT NULL, type TE,T NOT NULL, value)' WHERE name = 'settings'; PRAGMA writable_schema = OFF;"),
       "CREATE TRIGGER no_writes BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END;",
       "CREATE UNIQUE INDEX one_per_type ON settings (type);",
   };

@@ -36,7 +36,7 @@ class TimerTest : public ::testing::Test {
     }
   }
   std::function<void()> mark(std::string what) {
-    return [this, what] { log.push_back(what + "@" + std::to_string(frame)); };
+    return [this, what = std::move(what)] { log.push_back(what + "@" + std::to_string(frame)); };
   }
   TimerUtility& timers = TimerUtility::Get();
   NodeSchedules& schedules = NodeSchedules::Get();

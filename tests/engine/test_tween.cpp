@@ -123,7 +123,7 @@ class TweenTest : public ::testing::Test {
   int frame = 0;
   std::vector<std::pair<std::string, int>> log;
   std::function<void()> mark(std::string what) {
-    return [this, what] { log.push_back({what, frame}); };
+    return [this, what = std::move(what)] { log.push_back({what, frame}); };
   }
 };
 
@@ -866,7 +866,9 @@ TEST_F(AnimatorTest, UnderCalmMotionAPopIsAShortFadeAtItsFinalSize) {
     EXPECT_GT(img->color.a, 0.1f);
     EXPECT_LT(img->color.a, 0.2f) << "the fade in plays either way";
     Frames(40);
-    if (calm) EXPECT_NEAR(node->rt.scale.x, 1.06f, 1e-4);
+    if (calm) {
+      EXPECT_NEAR(node->rt.scale.x, 1.06f, 1e-4);
+    }
     Frames(18);  // 59 frames: the last fade is still on
     EXPECT_TRUE(a->IsPlaying());
     EXPECT_GT(img->color.a, 0.f);

@@ -133,6 +133,7 @@ TEST(Log, ConcurrentWritersKeepLinesWhole) {
   eng::LogLevel old = Log::StderrLevel();
   Log::SetStderrLevel(eng::LogLevel::Error);
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {
       for (int i = 0; i < 500; ++i) Log::Infof("worker {0} line {1}", t, i);

@@ -194,7 +194,7 @@ class ProbeBase : public UIWindow<UIProbeView> {
 };
 
 #define TM_PROBE_WINDOW(Name, TheLayer)                                                                     \
-  class Name : public gametest::ProbeBase {                                                                 \
+  class Name final : public gametest::ProbeBase {                                                           \
     TM_UI_WINDOW(Name)                                                                                      \
    public:                                                                                                  \
     static UIViewAttribute ViewAttribute() { return UIViewAttribute::Of<gametest::UIProbeView>(TheLayer); } \

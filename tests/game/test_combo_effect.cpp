@@ -48,7 +48,9 @@ TEST_F(ComboTest, DigitsAndSoundFollowTheCount) {
     EXPECT_TRUE(combo->node()->activeSelf());
     EXPECT_EQ(combo->one->sprite, c.one) << c.count;
     EXPECT_EQ(combo->two->node()->activeSelf(), c.two != nullptr) << c.count;
-    if (c.two) EXPECT_EQ(combo->two->sprite, c.two);
+    if (c.two) {
+      EXPECT_EQ(combo->two->sprite, c.two);
+    }
     ASSERT_FALSE(sound->playingAudioSources.empty());
     EXPECT_EQ(sound->playingAudioSources.back().soundInfo.gameAudio, c.sound) << c.count;
   }

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "GameTestSupport.h"
+#include "engine/core/Focus.h"
 #include "engine/core/Input.h"
+#include "engine/core/Modal.h"
 #include "engine/core/Template.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
@@ -189,7 +191,7 @@ TEST_F(ComponentsTest, PopInShowsThePopUpAndGrowsOnlyItsCardsFromHalfSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Node* pop = Build(kInWindowPopup);
-    PopIn(pop, c.panel);
+    PopIn(pop, eng::BackKey::Swallow(), c.panel);
     EXPECT_TRUE(pop->activeSelf());
     auto grown = [&](const char* child) {
       return std::ranges::find(c.grown, std::string_view(child)) != c.grown.end();
@@ -203,7 +205,7 @@ TEST_F(ComponentsTest, PopInShowsThePopUpAndGrowsOnlyItsCardsFromHalfSize) {
       EXPECT_NEAR(pop->find(child)->rt.scale.x, 1.f, 1e-3) << child << " at the end";
     Node::Destroy(pop);
   }
-  PopIn(nullptr);
+  PopIn(nullptr, eng::BackKey::Swallow());
 }
 
 // --- The star sequence. ---
@@ -376,12 +378,29 @@ TEST_F(ComponentsTest, TheTextBoxTakesTypingOnlyWithTheKeyboardAndShowsItsPlaceh
   in.TextInput("x");
   EXPECT_EQ(box->value, "Très bien ");
 
-  // A box that went out of sight lets the keyboard go.
+  // An ad over the box keeps its keys: typing and Backspace reach nothing, the arrows move the ring
+  // among the ad's own buttons, and the box types again once the ad is gone.
   box->Focus();
+  Node* ad = Build(R"({"name": "Ad", "stretch": true, "image": {},
+    "children": [{"name": "btn_CloseAd", "size": [120, 120], "pos": [400, 800], "image": {}, "button": true}]})");
+  eng::Modal::Declare(ad, eng::BackKey::Swallow());
+  in.TextInput("under");
+  in.KeyDown(eng::Key::Backspace, eng::Engine::Get().root());
+  EXPECT_EQ(box->value, "Très bien ");
+  EXPECT_TRUE(box->focused());
+  in.KeyDown(eng::Key::Down, eng::Engine::Get().root());
+  ASSERT_TRUE(eng::Focus::Get().focused());
+  EXPECT_EQ(eng::Focus::Get().focused()->name(), "btn_CloseAd") << "the ring, not the box, has the arrows";
+  Node::Destroy(ad);
+  eng::Focus::Get().Reset();
+  in.TextInput("!");
+  EXPECT_EQ(box->value, "Très bien !");
+
+  // A box that went out of sight lets the keyboard go.
   n->setActive(false);
   in.TextInput("y");
   EXPECT_FALSE(box->focused());
-  EXPECT_EQ(box->value, "Très bien ");
+  EXPECT_EQ(box->value, "Très bien !");
 }
 
 }  // namespace

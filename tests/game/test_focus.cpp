@@ -9,6 +9,7 @@
 #include "test_triple_support.h"
 #include "ui/widgets/PopupAnimation.h"
 #include "ui/widgets/SlideSwitch.h"
+#include "wallet/WalletBridge.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(FocusTest, TheHomePageTabsInReadingOrderAndTheFirstKeyOnlyShowsTheRing) {
   Press(eng::Key::Up);
   EXPECT_EQ(FocusedName(), "btn_Classic");
   Press(eng::Key::Right);
-  EXPECT_EQ(FocusedName(), "btn_Mystery") << "nothing lies right of it: the next in reading order";
+  EXPECT_EQ(FocusedName(), "btn_Classic") << "nothing lies right of it: the ring stays";
 
   // The ring surrounds what it focuses, a margin outside its bounds.
   eng::Rect b = Focused()->canvasBounds(), r = Ring()->canvasBounds();
@@ -152,6 +153,98 @@ TEST_F(FocusTest, TheDriversKeysNameTheFocusAndNodeAnswersCarryIt) {
         nlohmann::json::parse(d.HandleLine(std::string(R"({"cmd":"key","key":")") + k + R"("})"))["ok"]
             .get<bool>())
         << k;
+}
+
+}  // namespace
+
+namespace {
+
+class FocusLevelTest : public FocusTest {
+ protected:
+  // A level of one row of eight open tiles, its banner gone, the ring shown on its first tile.
+  std::shared_ptr<UITripleTileWindow> OpenLevel() {
+    triple::WriteLayout(1, triple::FlatLayout({"Tile01", "Tile01", "Tile02", "Tile02", "Tile03", "Tile03",
+                                               "Tile04", "Tile04"}));
+    auto w = Open(1);
+    Seconds(1.5);
+    return w;
+  }
+  static bool AllInside(const eng::Node* scope) {
+    for (auto& t : eng::Focus::Targets(Root()))
+      if (!t.node->isDescendantOf(scope)) return false;
+    return true;
+  }
+};
+
+TEST_F(FocusLevelTest, TheRingEntersAPopUpWhenItOpensAndComesBackWhenItCloses) {
+  auto w = OpenLevel();
+  eng::Node* withdraw = Wallet()->View->btn_Withdrawal->node();
+  ASSERT_TRUE(TabTo(withdraw));
+  Press(eng::Key::Return);
+  ASSERT_TRUE(PopupShows("withdrawal"));
+  EXPECT_EQ(Focused(), Wallet()->View->btn_ClosePassLevel->node()) << "in the pop-up at once";
+  EXPECT_TRUE(AllInside(Wallet()->View->go_PassLevelPop)) << "nothing under it is a target";
+  for (eng::Key k : {eng::Key::Tab, eng::Key::Down, eng::Key::Left, eng::Key::BackTab}) {
+    Press(k);
+    EXPECT_EQ(Focused(), Wallet()->View->btn_ClosePassLevel->node()) << "it stays inside";
+  }
+  Press(eng::Key::Return);
+  EXPECT_FALSE(PopupShows("withdrawal"));
+  EXPECT_EQ(Focused(), withdraw) << "back where it was";
+
+  // A pop-up the game opens by itself takes the ring in the next frame; the back key's answers carry
+  // it from the revive panel to the failed panel that follows.
+  ASSERT_TRUE(TabTo(Tile(3)->node()));
+  WalletBridge::Get().ShowRevivePanel(w->Callbacks());
+  gametest::Frame();
+  ASSERT_TRUE(Focused());
+  EXPECT_TRUE(Focused()->isDescendantOf(Wallet()->View->go_Revive));
+  Press(eng::Key::Back);
+  ASSERT_TRUE(PopupShows("failed"));
+  EXPECT_EQ(Focused(), Wallet()->View->btn_FailedContinue->node());
+
+  // A window that closes with an animation gives the ring back when it is gone.
+  Wallet()->View->go_Failed->setActive(false);
+  gametest::Frame();
+  EXPECT_EQ(Focused(), Tile(3)->node()) << "back on the tile below both panels";
+  ASSERT_TRUE(TabTo(w->View->btn_Settings->node()));
+  Press(eng::Key::Return);
+  Seconds(PopupAnimation::kOpenSeconds + 0.05);
+  auto page = std::static_pointer_cast<UISettingPageWindow>(UIManager::Find(typeid(UISettingPageWindow)));
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(Focused() && Focused()->isDescendantOf(page->UIGo()));
+  Press(eng::Key::Back);
+  Seconds(PopupAnimation::kCloseSeconds + 0.05);
+  EXPECT_FALSE(UIManager::Find(typeid(UISettingPageWindow)));
+  EXPECT_EQ(Focused(), w->View->btn_Settings->node());
+}
+
+TEST_F(FocusLevelTest, ArrowsGoOnlyWhereSomethingLiesThatWay) {
+  auto w = OpenLevel();
+  struct Case {
+    const char* name;
+    std::function<eng::Node*()> from;
+    eng::Key key;
+    std::function<eng::Node*()> to;
+  };
+  const Case cases[] = {
+      {"along the row", [] { return Tile(2)->node(); }, eng::Key::Right, [] { return Tile(3)->node(); }},
+      {"the last tile of the row: no jump to a prop button", [] { return Tile(7)->node(); }, eng::Key::Right,
+       [] { return Tile(7)->node(); }},
+      {"Shuffle, the last prop: no wrap to Withdraw", [&] { return w->View->btn_Shuffle->node(); },
+       eng::Key::Right, [&] { return w->View->btn_Shuffle->node(); }},
+      {"down from the props: nothing below", [&] { return w->View->btn_GoBack->node(); }, eng::Key::Down,
+       [&] { return w->View->btn_GoBack->node(); }},
+      {"from prop to prop", [&] { return w->View->btn_GoBack->node(); }, eng::Key::Left,
+       [&] { return w->View->btn_MoveUp->node(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(TabTo(c.from()));
+    Press(c.key);
+    EXPECT_EQ(FocusedName(), c.to()->name());
+    EXPECT_EQ(Focused(), c.to());
+  }
 }
 
 }  // namespace

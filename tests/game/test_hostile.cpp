@@ -107,7 +107,7 @@ TEST_F(WindowOpening, AWindowWhoseOpeningFailsIsClosedWithItsScreen) {
     std::shared_ptr<UIFailingWindow> w;
     if (async) {
       bool answered = false;
-      UIManager::OpenUIAsync<UIFailingWindow>([&](std::shared_ptr<UIFailingWindow> got) {
+      UIManager::OpenUIAsync<UIFailingWindow>([&](const std::shared_ptr<UIFailingWindow>& got) {
         answered = true;
         w = got;
       });

@@ -84,7 +84,7 @@ inline GameClassicData Record(std::vector<C> given, int from = 5, int end = 10) 
 // second closed.
 inline std::vector<C> WithOpenDisposable(std::vector<C> bases, C disposable) {
   bases.resize(Chessboard::kBaseCount, C{Close, {}});
-  bases.push_back(disposable);
+  bases.push_back(std::move(disposable));
   bases.push_back({Close, {}});
   return bases;
 }

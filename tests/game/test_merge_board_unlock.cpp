@@ -1,4 +1,5 @@
 // Opening closed containers: base ones by a tap, disposable ones by a rewarded ad.
+#include "engine/device/Device.h"
 #include "test_merge_board_support.h"
 
 namespace mergetest {
@@ -98,13 +99,16 @@ TEST_F(Unlocking, TapsOnASlidingCoverAreIgnored) {
 }
 
 TEST_F(Unlocking, WithoutAnAdNothingOpens) {
+  eng::Network::SetOverride(true);
   Tap(8);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].first, "ClassicOpenDisposableContainer");
   EXPECT_TRUE(host->GetMaskStatus()) << "the mask stays on while the ad runs";
   Answer(false);
   EXPECT_TRUE(Logged("INFO: RewardAd Fail"));
-  EXPECT_TRUE(Logged("INFO: toast: Request failed check the network"));
+  EXPECT_TRUE(Logged("INFO: toast: No ad is available right now. Please try again later."))
+      << "the network is up: the ad is what is missing";
+  eng::Network::SetOverride(std::nullopt);
   Seconds(2);
   EXPECT_EQ(Container(8)->GetStatusEnum(), WaitOpen);
   EXPECT_EQ(Container(9)->GetStatusEnum(), Close);

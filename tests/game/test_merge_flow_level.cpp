@@ -107,32 +107,6 @@ TEST_F(MergeLevelTest, BackHomeSavesAndTheNextOpeningRestoresAllButTheCombo) {
   EXPECT_TRUE(View()->btn_backHome->node()->activeSelf());
 }
 
-TEST_F(MergeLevelTest, TheBackKeyLeavesWithTheLevelSavedButNotInTheFirstGame) {
-  auto back = [] { eng::Input::Get().KeyDown(eng::Key::Back, eng::Engine::Get().root()); };
-  OpenLevel({{Normal, {{3, 4}}}, {Normal, {}}}, 5, 6);
-  Move(0, 1);
-  back();
-  EXPECT_FALSE(Window());
-  EXPECT_EQ(StoredGroups(Stored(), 1), (std::vector<G>{{3, 4}}));
-
-  // On the won panel it is the panel's OK.
-  OpenLevel({{Active, {{9, 10}}}, {Normal, {{2, 1}}}}, 5, 10);
-  Tap(View()->btn_Composition);
-  Seconds(3.0);
-  auto won = Window();
-  ASSERT_TRUE(View()->go_Congratulations->activeSelf());
-  back();
-  ASSERT_TRUE(Window() && Window() != won);
-  EXPECT_EQ(Model().startTarget, 10);
-  Nav()->Pop();
-
-  UserData::SetGameClassicData(nullptr);
-  Home()->View->btn_Mystery->onClick.Invoke();
-  ASSERT_EQ(Model().beginnerGuideIndex, 0);
-  back();
-  EXPECT_TRUE(Window()) << "the first game has no way back";
-}
-
 TEST_F(MergeLevelTest, ReplayStoresAFreshLevelAndPlaysItInAFreshWindow) {
   OpenLevel({{Normal, {{3, 4}}}, {Normal, {{4, 6}}}}, 10, 12, 900);
   auto old = Window();
@@ -192,7 +166,8 @@ TEST_F(MergeLevelTest, APauseSavesTheLevel) {
 
 // --- The faults the design had, mended ---
 
-// A win saved nothing until the panel stored the next level, and leaving cancelled the panel.
+// A win saved nothing until the panel stored the next level, and leaving cancelled the panel; a game
+// killed before the panel lost it.
 TEST_F(MergeLevelTest, LeavingBetweenTheWinAndThePanelKeepsTheWin) {
   struct Way {
     const char* name;
@@ -205,6 +180,8 @@ TEST_F(MergeLevelTest, LeavingBetweenTheWinAndThePanelKeepsTheWin) {
          eng::Engine::Get().onApplicationPause.Invoke(true);
          Nav()->Pop();
        }},
+      // No pause notice and no save: the win itself has stored the next level.
+      {"killed", [](MergeLevelTest&) { Nav()->Pop(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -350,7 +327,8 @@ TEST_F(MergeLevelTest, OrganizePaysWithARewardedAdThenHidesItsButtonForThreeSeco
   EXPECT_EQ(ads.rewarded[0].first, "ClassicOrganizeBoard");
   EXPECT_EQ(Sounds().back(), "OrganizeBoard");
   ads.rewarded[0].second(false);
-  EXPECT_EQ(GameContext::Instance()->toastText->text, "Request failed check the network");
+  EXPECT_EQ(GameContext::Instance()->toastText->text,
+            "No ad is available right now. Please try again later.");
   EXPECT_EQ(GroupsOf(0), (std::vector<G>{{3, 4}, {5, 1}})) << "unchanged";
   Seconds(3.5);
 

@@ -68,6 +68,7 @@ bool Has(eng::Node* n, Kind k) { return kKinds[static_cast<int>(k)].has(n); }
 constexpr const char* kButtons = "spr_Bg/Feet/GameObject/GameObject/";
 constexpr const char* kWon = "spr_Bg/Feet/go_Congratulations/";
 constexpr const char* kPrivacy = "go_PrivacyPolicy/go_PrivacyPanel/";
+constexpr const char* kStuck = "spr_Bg/Feet/go_StuckBanner/";
 
 std::string P(const char* base, const char* rest) { return std::string(base) + rest; }
 
@@ -108,6 +109,11 @@ const std::vector<std::pair<std::string, Kind>>& Elements() {
       {"spr_Bg/Feet/ex_5BeginnerGuide", Kind::Node},
       {"spr_Bg/Feet/go_guideTip", Kind::Node},
       {"spr_Bg/Feet/go_guideTip/tx_guideTip", Kind::Text},
+      {P(kStuck, ""), Kind::Group},
+      {P(kStuck, "tx_StuckBanner"), Kind::Text},
+      {P(kStuck, "btn_StuckBanner"), Kind::Button},
+      {P(kStuck, "btn_StuckBanner/tx_StuckAction"), Kind::Text},
+      {P(kStuck, "btn_StuckBanner/spr_AdBadge"), Kind::Image},
       {P(kWon, ""), Kind::Node},
       {P(kWon, "go_CongratulationsBg"), Kind::Image},
       {P(kWon, "go_CongratulationsPanel"), Kind::Image},
@@ -285,6 +291,8 @@ TEST_F(MergeScreen, WhatShowsAtOpening) {
       {"spr_Bg/Feet/ex_1BeginnerGuide", false},
       {"spr_Bg/Feet/ex_5BeginnerGuide", false},
       {"spr_Bg/Feet/go_guideTip", true},
+      {P(kStuck, ""), false},
+      {P(kStuck, "btn_StuckBanner/spr_AdBadge"), false},
       {P(kWon, ""), false},
       {"spr_Mask", false},
       {"go_PrivacyPolicy", false},
@@ -314,6 +322,14 @@ TEST_F(MergeScreen, EachButtonTakesItsOwnTapsAndTheOverlaysTakeThemAll) {
   N("spr_Bg/Feet/go_Finger")->rt.anchoredPosition = N("spr_Bg/Feet/ex_5BeginnerGuide")->rt.anchoredPosition;
   for (int i = 1; i <= 5; ++i) N("spr_Bg/Feet/ex_" + std::to_string(i) + "BeginnerGuide")->setActive(true);
   for (auto& b : play) EXPECT_EQ(TapAt(b), b) << "under the hint and the tutorial";
+
+  // The stuck-board banner takes its button's taps and leaves the others theirs.
+  N(kStuck)->setActive(true);
+  N(P(kStuck, "btn_StuckBanner/spr_AdBadge"))->setActive(true);
+  EXPECT_EQ(TapAt(P(kStuck, "btn_StuckBanner")), P(kStuck, "btn_StuckBanner"));
+  EXPECT_EQ(TapAt(P(kStuck, "btn_StuckBanner/spr_AdBadge")), P(kStuck, "btn_StuckBanner"));
+  for (auto& b : play) EXPECT_EQ(TapAt(b), b) << "beside the stuck-board banner";
+  N(kStuck)->setActive(false);
 
   // The input blocker takes every tap.
   N("spr_Mask")->setActive(true);
@@ -378,6 +394,10 @@ const std::map<std::string, std::vector<std::string>>& RuntimeLabels() {
       {"spr_Bg/Head/go_TargetProgressManager/Target_4/TargetSocre", {"9999"}},
       {"spr_Bg/Feet/go_guideTip/tx_guideTip",
        {"Click to select", "Click to move", "Click to combine", "Click to ADD", "Unlock new slots"}},
+      {"spr_Bg/Feet/go_StuckBanner/tx_StuckBanner",
+       {"No moves left on this board. Start the level again?",
+        "No moves left on this board. Watch an ad to organize it?"}},
+      {"spr_Bg/Feet/go_StuckBanner/btn_StuckBanner/tx_StuckAction", {"Play again", "Organize"}},
       {"spr_Bg/Feet/go_Congratulations/go_CongratulationsPanel/spr_Badge/tx_passCurrentLevel", {"9999"}},
   };
   return m;
@@ -498,7 +518,7 @@ TEST(MergeScreenFile, EveryLabelFitsItsBoxInEveryLanguage) {
         const auto bar = text.find('|');
         const std::string key = text.substr(0, bar);
         std::string shown = IsNumber(key) ? key : table.value(key, key);
-        if (bar != std::string::npos) shown += " " + text.substr(bar + 1);
+        if (bar != std::string::npos) shown.append(" ").append(text, bar + 1);
         eng::sdl::LabelStyle st;
         st.px = static_cast<int>(t->fontSize);
         st.bold = t->bold;

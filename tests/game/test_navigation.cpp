@@ -18,6 +18,7 @@ class UIModeProbeWindow : public gametest::ProbeBase, public GameModeWindow {
   }
   GameMode Mode() const override { return GameMode::Classic; }
   void ReplayLevel() override {}
+  eng::Button* SettingsButton() const override { return View ? View->btn_Ok : nullptr; }
 };
 
 namespace {

@@ -32,6 +32,7 @@ class UIMergeProbeWindow : public gametest::ProbeBase, public GameModeWindow {
     gametest::Journal().push_back("merge.SaveProgressGameOfClassic");
     GameModeWindow::BackHome();
   }
+  eng::Button* SettingsButton() const override { return View ? View->btn_Ok : nullptr; }
 };
 
 namespace {
@@ -201,6 +202,10 @@ TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
   const fs::path profile = fs::temp_directory_path() / ("tm-pages-replay-" + std::to_string(getpid()));
   fs::remove_all(profile);
   eng::Paths::SetProfileDir(profile);
+  // The profile as the player's home folder, so the toast's short path is known.
+  const char* realHome = std::getenv("HOME");
+  const std::string homeBefore = realHome ? realHome : "";
+  setenv("HOME", profile.c_str(), 1);
   auto page = OpenSettings(Home());
   auto* v = page->View;
   TapButton(v->btn_MoreSetting);
@@ -216,7 +221,7 @@ TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
   EXPECT_TRUE(eng::ReplayFile::Load(saved[0], &error)) << error;
   auto* context = GameContext::Instance();
   ASSERT_TRUE(context && context->toastShowing);
-  EXPECT_EQ(context->toastText->text, "Replay saved to " + saved[0].string());
+  EXPECT_EQ(context->toastText->text, "Replay saved to ~/…/replays/" + saved[0].filename().string());
 
   // Where nothing can be written, the player is told so instead.
   context->Update(GameContext::kToastSeconds + 1);
@@ -225,6 +230,10 @@ TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
   TapButton(v->btn_SaveReplay);
   ASSERT_TRUE(context->toastShowing);
   EXPECT_EQ(context->toastText->text, "The replay could not be saved");
+  if (realHome)
+    setenv("HOME", homeBefore.c_str(), 1);
+  else
+    unsetenv("HOME");
   eng::Paths::ClearProfileDir();
   fs::remove_all(profile);
 }
@@ -384,46 +393,7 @@ TEST_F(PagesTest, MysteryOpensTheMergeMode) {
   EXPECT_FALSE(GameContext::Instance()->gameLoading->spinning);
 }
 
-// --- The back key. ---
-
-TEST_F(PagesTest, TheBackKeyClosesTheTopmostPopUpOrLeavesTheModeAndDoesNothingOnTheHomePage) {
-  // Home with nothing over it: nothing happens.
-  Back();
-  EXPECT_EQ(Nav()->Count(), 1);
-  EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
-
-  // The settings page over a level: it shrinks out; the level stays.
-  auto w = StartClassic();
-  auto page = OpenSettings(w);
-  TapButton(page->View->btn_MoreSetting);
-  Back();
-  EXPECT_TRUE(Shown(page->View->go_MainPanel)) << "from the second panel, back to the first";
-  Back();
-  EXPECT_EQ(Settings(), page) << "still shrinking";
-  Back();  // pressed again while it shrinks: still only the page's
-  Seconds(PopupAnimation::kCloseSeconds + 0.05);
-  EXPECT_FALSE(Settings());
-  EXPECT_EQ(Current(), w);
-
-  // The prop pop-up closes before the level is left.
-  w->View->go_PropPop->setActive(true);
-  Back();
-  EXPECT_FALSE(w->View->go_PropPop->activeSelf());
-  EXPECT_EQ(Current(), w);
-
-  // The rating dialog over the level.
-  GameContext::GetOrCreate()->ShowRatingDialog();
-  Back();
-  EXPECT_FALSE(EvaluateController::Instance()->IsShowing());
-  EXPECT_TRUE(UserData::HasRated());
-  EXPECT_EQ(Current(), w);
-
-  // Nothing over the level: home, as the settings page's home row does.
-  Back();
-  EXPECT_FALSE(Current());
-  EXPECT_EQ(Nav()->Count(), 1);
-  EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
-}
+// --- The back key: its routing is tests/game/test_back_key.cpp; here the driver's answer. ---
 
 TEST_F(PagesTest, TheDriversBackKeySaysWhichButtonItPressed) {
   auto key = [] {

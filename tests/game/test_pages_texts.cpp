@@ -11,10 +11,13 @@
 #include "audio_text/LanguageManager.h"
 #include "audio_text/Localized.h"
 #include "engine/core/Template.h"
+#include "engine/util/Log.h"
 #include "home/UIHomePageWindow.h"
+#include "pages/ShortPath.h"
 #include "ui/widgets/Widgets.h"
 #ifdef TM_HAVE_SDL
 #include "engine/sdl/Sdl.h"
+#include "engine/sdl/TextFit.h"
 #include "engine/sdl/TextRender.h"
 #endif
 
@@ -137,6 +140,32 @@ TEST_F(PageTextsTest, EveryLabelFitsItsBoxInEveryLanguage) {
       int ink = InkHeight(s.get());
       EXPECT_LE(ink, box.h) << code << ": \"" << shown << "\" is taller than " << l.path << " (" << ink
                             << " px)";
+    }
+  }
+}
+
+// The replay toast names its file short enough that the path is never cut: in every language the
+// toast's text fits its label whole, breaking only at its spaces.
+TEST_F(PageTextsTest, TheReplayToastsPathStandsWholeInEveryLanguage) {
+  const fs::path langs = fs::path(TM_SOURCE_DATA_DIR) / "Langs";
+  auto labels = Labels("GameContext", {{"tx_Toast", {"Replay saved to {0}"}}});
+  ASSERT_EQ(labels.size(), 1u);
+  const eng::Text& toast = *labels[0].text;
+  const eng::Rect box = toast.node()->localRect();
+  const char* const files[] = {
+      "/home/player/.local/state/tilemerge/replays/replay-20250101-120000-12.json",
+      "/home/player/.var/app/io.github.tilemerge.TileMerge/state/replays/replay-20270103-093329.json",
+      "/tmp/tilemerge-profile-for-a-long-test-run/state/replays/replay-20270103-093329.json",
+  };
+  for (const auto& code : LanguageManager::SupportedCodes()) {
+    auto table = ReadJson(langs / code / "content");
+    eng::sdl::SetTextLanguage(code);
+    for (const char* file : files) {
+      const std::string shown = eng::Log::Format(table.value("Replay saved to {0}", "Replay saved to {0}"),
+                                                 ShortPath(file, "/home/player"));
+      const eng::sdl::FittedLabel f =
+          eng::sdl::FitLabel(eng::sdl::LabelText(shown), eng::sdl::LabelStyleOf(toast, box.w, box.h, 1.f));
+      EXPECT_EQ(f.fit, eng::sdl::LabelFit::Whole) << code << ": \"" << shown << "\" at " << f.px << " px";
     }
   }
 }

@@ -135,6 +135,37 @@ TEST_F(RankWindowTest, TitlesShowInThePlayersLanguageAndAreStoredInEnglish) {
   }
 }
 
+// The fifth day's amounts run past a thousand: German groups them, Arabic writes its own digits; the
+// stored list keeps plain digits either way.
+TEST_F(RankWindowTest, AmountsShowAsTheLanguageWritesNumbersAndAreStoredInPlainDigits) {
+  auto& store = eng::SettingsStore::Get();
+  for (const char* code : {"de", "ar"}) {
+    SCOPED_TRACE(code);
+    UseLanguage(code);
+    store.SetInt("RankOpenDay", 5);
+    store.SetString("LastLoginDate", "2026-12-23");
+    auto r = OpenRank();
+    ASSERT_EQ(r->rankOpenDay, 5);
+    for (std::size_t i = 0; i < r->rows.size(); ++i) {
+      const std::string stored = r->entries[i].amountText, shown = r->rows[i]->amountText->text;
+      ASSERT_EQ(stored.size(), 4u) << "1000 to 1495 on the fifth day";
+      if (std::string(code) == "de") {
+        EXPECT_EQ(shown, stored.substr(0, 1) + "." + stored.substr(1));
+      } else {
+        std::string western;  // the Arabic-Indic digits U+0660..U+0669 read back
+        for (std::size_t k = 0; k + 1 < shown.size(); ++k)
+          if (static_cast<unsigned char>(shown[k]) == 0xD9 &&
+              static_cast<unsigned char>(shown[k + 1]) >= 0xA0 &&
+              static_cast<unsigned char>(shown[k + 1]) <= 0xA9)
+            western += static_cast<char>('0' + (static_cast<unsigned char>(shown[k + 1]) - 0xA0));
+        EXPECT_EQ(western, stored) << shown;
+      }
+    }
+    CloseRank(r);
+    store.DeleteKey("RankList_5");
+  }
+}
+
 TEST_F(RankWindowTest, TheListScrollsToRankThirty) {
   auto r = OpenRank();
   const eng::Node* last = r->rows.back()->node();

@@ -32,9 +32,9 @@ TEST_F(AsyncPrefabLoaderTest, RequestsForOneScreenShareOneLoadAndAnswerInFilingO
   auto& res = eng::Resources::Get();
   std::vector<std::pair<int, AsyncPrefabLoader::Prefab>> answers;
   const std::string path = "Resources/UIPrefab/UIProbeWindow";
-  loader->LoadAsync(path, [&](AsyncPrefabLoader::Prefab p) { answers.push_back({1, p}); });
+  loader->LoadAsync(path, [&](const AsyncPrefabLoader::Prefab& p) { answers.push_back({1, p}); });
   loader->LoadAsync(path, nullptr);  // joins without waiting for anything
-  loader->LoadAsync(path, [&](AsyncPrefabLoader::Prefab p) { answers.push_back({2, p}); });
+  loader->LoadAsync(path, [&](const AsyncPrefabLoader::Prefab& p) { answers.push_back({2, p}); });
   EXPECT_EQ(res.PendingAsync(), 1u);
   EXPECT_TRUE(loader->IsLoading("UIPrefab/UIProbeWindow"));
   EXPECT_TRUE(answers.empty());
@@ -60,11 +60,11 @@ TEST_F(AsyncPrefabLoaderTest, ACompletionThatAsksAgainStartsANewLoadAndIsAnswere
   auto* loader = AsyncPrefabLoader::GetOrCreate();
   const std::string path = "Resources/UIPrefab/UIProbeWindow";
   std::vector<std::string> answered;
-  loader->LoadAsync(path, [&](AsyncPrefabLoader::Prefab p) {
+  loader->LoadAsync(path, [&](const AsyncPrefabLoader::Prefab& p) {
     answered.push_back(p ? "first" : "first: none");
     EXPECT_FALSE(loader->IsLoading("UIPrefab/UIProbeWindow"));
-    loader->LoadAsync(path,
-                      [&](AsyncPrefabLoader::Prefab q) { answered.push_back(q ? "again" : "again: none"); });
+    loader->LoadAsync(
+        path, [&](const AsyncPrefabLoader::Prefab& q) { answered.push_back(q ? "again" : "again: none"); });
   });
   gametest::FinishLoads();
   EXPECT_EQ(answered, std::vector<std::string>{"first"});
@@ -81,7 +81,7 @@ TEST_F(AsyncPrefabLoaderTest, WhatIsNoScreenAnswersNoneLater) {
   auto* loader = AsyncPrefabLoader::GetOrCreate();
   std::vector<std::string> answered;
   for (const char* p : paths)
-    loader->LoadAsync(p, [&answered, p](AsyncPrefabLoader::Prefab t) {
+    loader->LoadAsync(p, [&answered, p](const AsyncPrefabLoader::Prefab& t) {
       answered.push_back(std::string(p) + (t ? ": screen" : ": none"));
     });
   EXPECT_TRUE(answered.empty());

@@ -15,6 +15,7 @@ using gametest::Frame;
 
 std::vector<std::string> Ids(const std::vector<PlayingSound>& list) {
   std::vector<std::string> ids;
+  ids.reserve(list.size());
   for (auto& p : list) ids.push_back(GameAudioName(p.soundInfo.gameAudio));
   return ids;
 }
@@ -208,6 +209,25 @@ TEST_F(LanguageTest, TheTableOfTheCodeIsLoadedAndEveryMissLogsAndFallsBack) {
   auto answer = nlohmann::json::parse(eng::Driver::Get().HandleLine(R"({"cmd":"state","of":"language"})"));
   EXPECT_EQ(answer["current"], "de");
   EXPECT_EQ(answer["missing"], (nlohmann::json{"Hard", "Level", "$"}));
+}
+
+// The words a language's lines must not break inside reach the text layer with the language; a list
+// that is not one is logged and gives none.
+TEST_F(LanguageTest, TheLanguagesUnbrokenWordsGoToTheTextLayerWithIt) {
+  gametest::WriteFile(gametest::DataDir() / "Langs" / "ja" / "words", R"(["受け取", 7, "落ち着"])");
+  gametest::WriteFile(gametest::DataDir() / "Langs" / "fu" / "words", R"({"not": "a list"})");
+  std::vector<std::string> seen;
+  eng::LifeToken listening;
+  eng::TextSettings::LanguageChanged().Add(
+      [&](const std::string&) { seen = eng::TextSettings::UnbrokenWords(); }, listening);
+  EXPECT_EQ(Init("ja"), "ja");
+  EXPECT_EQ(seen, (std::vector<std::string>{"受け取", "落ち着"})) << "set before the listeners hear of it";
+  eng::Log::TakeLines();
+  EXPECT_EQ(Init("fi-FI"), "fu");
+  EXPECT_TRUE(eng::TextSettings::UnbrokenWords().empty());
+  EXPECT_TRUE(gametest::Logged("ERROR: Langs/fu/words is not a list of words"));
+  EXPECT_EQ(Init("de-DE"), "de");
+  EXPECT_TRUE(eng::TextSettings::UnbrokenWords().empty()) << "no file, no words";
 }
 
 TEST_F(LanguageTest, LabelsFollowTheLanguageWhenTheyStartAndWhenShownAgain) {

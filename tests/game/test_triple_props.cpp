@@ -56,6 +56,22 @@ TEST_P(PropPops, ShowTheirTextsHideTheWalletAndGetThroughTheirAd) {
   EXPECT_EQ(View()->spr_PropIconGoBack->node()->activeSelf(), c.prop == UITripleTileWindow::Prop::Undo);
   EXPECT_EQ(View()->spr_PropIconShuffle->node()->activeSelf(), c.prop == UITripleTileWindow::Prop::Shuffle);
   EXPECT_FALSE(WalletShown()) << "the overlay is not shown over the pop-up";
+  // The get button is paid by an ad, and says so as the wallet's Revive and Claim buttons do: their
+  // mark at their place, the caption beside it.
+  ASSERT_TRUE(Wallet());
+  eng::Node* mark = View()->btn_GetProp->node()->find("spr_Ad");
+  ASSERT_TRUE(mark);
+  EXPECT_TRUE(mark->activeInHierarchy());
+  const eng::Rect m = mark->canvasBounds();
+  EXPECT_EQ(m.intersect(View()->btn_GetProp->node()->canvasBounds()), m) << "the mark lies on the button";
+  EXPECT_GE(View()->tx_PropButtonText->node()->canvasBounds().x, m.xMax()) << "the caption stands beside it";
+  for (eng::Button* paid : {Wallet()->View->btn_ReviveButton, Wallet()->View->btn_CongratulationsOfClaim}) {
+    eng::Node* theirs = paid->node()->find("spr_Ad");
+    ASSERT_TRUE(theirs) << paid->node()->name();
+    EXPECT_EQ(mark->get<eng::Image>()->sprite, theirs->get<eng::Image>()->sprite);
+    EXPECT_EQ(mark->size(), theirs->size());
+    EXPECT_EQ(mark->rt.anchoredPosition, theirs->rt.anchoredPosition);
+  }
   // Closed without using: nothing spent, the wallet back.
   TapButton(View()->btn_ClosePropPop);
   EXPECT_TRUE(gametest::Logged("INFO: sound: play ClosePop"));

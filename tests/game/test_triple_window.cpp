@@ -1,5 +1,6 @@
 // The triple-tile window's level flow, the home page's mode start, the driver's board state and one
 // whole shipped level won by the solver's taps.
+#include "engine/core/DrawList.h"
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
 #include "home/UIHomePageWindow.h"
@@ -7,6 +8,11 @@
 #include "test_triple_support.h"
 #include "tiles/rules/TileSolver.h"
 #include "ui/widgets/PopupAnimation.h"
+#include "wallet/UIGoalsWindow.h"
+#include "wallet/WalletBridge.h"
+#ifdef TM_HAVE_SDL
+#include "engine/sdl/Painter.h"
+#endif
 
 namespace triple {
 namespace {
@@ -200,6 +206,75 @@ TEST_F(TripleTest, APendingTutorialDoesNotLieOverTheCompletionPopup) {
   EXPECT_TRUE(UserData::NeedTileTutorial()) << "it waits for level 0 to be played again";
 }
 
+// The tutorial's caption and finger, and at its last step the wallet's mask, are not drawn while a
+// pop-up or window lies over the level, and come back as they were when it closes.
+TEST_F(TripleTest, TheTutorialGivesWayToEveryPopUpAndWindowAndComesBack) {
+  WriteLayout(0, TutorialLayout());
+  UserData::SetNeedTileTutorial(true);
+  Seconds(2);  // the wallet overlay is in
+  auto w = Open(0);
+  Seconds(1.1);
+  eng::Node* guide = w->View->go_BeginnerGuide;
+  auto drawn = [](const eng::Node* layer) {
+    for (const auto& item : eng::BuildDrawList(eng::Engine::Get().root()))
+      if (item.node == layer || item.node->isDescendantOf(layer)) return true;
+    return false;
+  };
+  ASSERT_TRUE(drawn(guide));
+  auto settings = [] { return UIManager::Find(typeid(UISettingPageWindow)); };
+  struct Case {
+    const char* name;
+    std::function<void()> open, close;
+  };
+  const Case cases[] = {
+      {"withdrawal pop-up", [] { TapButton(Wallet()->View->btn_Withdrawal); },
+       [] { TapButton(Wallet()->View->btn_ClosePassLevel); }},
+      {"bonus pop-up", [] { WalletBridge::Get().OnAmountTilesEliminated(); },
+       [] { TapButton(Wallet()->View->btn_CongratulationsOfGiveUp); }},
+      {"settings page",
+       [&] {
+         TapButton(w->View->btn_Settings);
+         Seconds(PopupAnimation::kOpenSeconds);
+       },
+       [&] {
+         eng::Input::Get().KeyDown(eng::Key::Back, eng::Engine::Get().root());
+         Seconds(PopupAnimation::kCloseSeconds + 0.05);
+         EXPECT_FALSE(settings());
+       }},
+      {"goals window", [] { TapButton(Wallet()->View->btn_Missions); },
+       [] { UIManager::CloseUI<UIGoalsWindow>(); }},
+      {"prop pop-up", [&] { TapButton(w->View->btn_Shuffle); },
+       [&] { TapButton(w->View->btn_ClosePropPop); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    gametest::Frame();
+    EXPECT_FALSE(drawn(guide)) << "no caption or finger over it";
+    EXPECT_TRUE(guide->activeSelf()) << "the tutorial is only out of sight";
+    c.close();
+    gametest::Frame();
+    EXPECT_TRUE(drawn(guide)) << "back once it closed";
+  }
+  EXPECT_EQ(w->View->tx_firstPlayTips->text, "Click the brick to move it to the bottom.");
+
+  // The last step lifts the balance above the wallet's mask; a bonus that comes then hides both.
+  TapAndSettle(3);
+  TapAndSettle(4);
+  TapAndSettle(5);
+  eng::Node* mask = Wallet()->View->go_BeginnerGuideMask;
+  ASSERT_TRUE(drawn(mask) && drawn(guide));
+  WalletBridge::Get().OnAmountTilesEliminated();
+  gametest::Frame();
+  EXPECT_FALSE(drawn(mask));
+  EXPECT_FALSE(drawn(guide));
+  TapButton(Wallet()->View->btn_CongratulationsOfGiveUp);
+  gametest::Frame();
+  EXPECT_TRUE(drawn(mask) && drawn(guide));
+  TapButton(Wallet()->View->btn_Withdrawal);
+  EXPECT_FALSE(UserData::NeedTileTutorial()) << "the withdrawal still ends it";
+}
+
 TEST_F(TripleTest, ATapBeforeTheTutorialStartsIsNotUndoneByTheStart) {
   WriteLayout(0, TutorialLayout());
   UserData::SetNeedTileTutorial(true);
@@ -247,6 +322,51 @@ TEST_F(TripleTest, TheBannerShowsTheLevelThenSlidesAwayAndHides) {
   EXPECT_FLOAT_EQ(banner->rightRect->rt.anchoredPosition.y, -1700.f);
   EXPECT_FLOAT_EQ(banner->canvasGroup->alpha, 0.f);
   EXPECT_FALSE(w->View->go_Start->activeSelf());
+}
+
+// What a draw item puts on the screen: its rect in canvas space, cut by the masks above it.
+eng::Rect Drawn(const eng::DrawItem& item) {
+  const eng::Rect& r = item.rect;
+  const eng::Vec2 corners[] = {item.matrix.apply({r.x, r.y}), item.matrix.apply({r.xMax(), r.yMax()})};
+  eng::Rect out{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                std::abs(corners[1].x - corners[0].x), std::abs(corners[1].y - corners[0].y)};
+  return item.clip ? out.intersect(*item.clip) : out;
+}
+
+// The banner slides in from the wallet's head and back out to it, and is cut where the head ends: on
+// no frame of its run does any of it show in the head's band, above the board. The window letterboxes
+// the one reference canvas, so the same holds in the pixels of every window the game opens in.
+TEST_F(TripleTest, TheLevelBannerNeverShowsUnderTheWalletsHead) {
+  WriteLayout(1, FlatLayout({A}));
+  auto w = Open(1);
+  auto wallet = Wallet();
+  ASSERT_TRUE(wallet);
+  const eng::Rect head = wallet->View->go_Head->canvasBounds();
+  eng::Node* banner = w->View->go_Start;
+  int framesSeen = 0;
+  float closestGap = head.y;  // how close below the head the banner came
+  for (int frame = 0; frame < 120 && banner->activeSelf(); ++frame) {
+    for (const eng::DrawItem& item : eng::BuildDrawList(eng::Engine::Get().root())) {
+      if (!item.node->isDescendantOf(banner) || item.alpha <= 0.f) continue;
+      const eng::Rect d = Drawn(item);
+      if (d.w <= 0.f || d.h <= 0.f) continue;
+      ++framesSeen;
+      closestGap = std::min(closestGap, head.y - d.yMax());
+      EXPECT_LE(d.yMax(), head.y + 0.01f) << item.node->path() << " at frame " << frame;
+#ifdef TM_HAVE_SDL
+      for (auto [width, height] : {std::pair{540, 960}, {1080, 1920}, {1080, 2400}}) {
+        const auto view = eng::sdl::View::Fit(width, height);
+        const SDL_Rect px = view.PixelRect(d), band = view.PixelRect(head);
+        EXPECT_GE(px.y, band.y + band.h)
+            << item.node->path() << " in a " << width << "x" << height << " window at frame " << frame;
+      }
+#endif
+    }
+    gametest::Frame();
+  }
+  EXPECT_FALSE(banner->activeSelf()) << "the banner has run its course in two seconds";
+  EXPECT_GT(framesSeen, 0);
+  EXPECT_NEAR(closestGap, 0.f, 1.f) << "it slides right up to the head's edge, where it is cut";
 }
 
 TEST_F(TripleTest, TheDifficultyPicturesFollowTheLevelNumber) {
@@ -327,6 +447,40 @@ TEST_F(TripleTest, ClassicPushesTheWindowWhichHidesTheLoadingOverlay) {
   nav->Pop();
   EXPECT_FALSE(Current());
   EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
+}
+
+// The wallet's piggy bank belongs to the triple-tile mode: it shows while the mode's window does and
+// leaves with it, whichever way the player goes home; the closed records panel takes its place.
+TEST_F(TripleTest, ThePiggyBankShowsOnlyWhileTheTripleTileModeDoes) {
+  WriteLayout(0, FlatLayout({A}));
+  auto* nav = UINavigation::Get().CurNavigationController();
+  auto pigShows = [] {
+    auto wallet = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+    return wallet && wallet->View->btn_PigReward->node()->activeInHierarchy();
+  };
+  auto recordsWidth = [] {
+    auto wallet = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+    return wallet->View->spr_RecordBg->node()->size().x;
+  };
+  Seconds(UIWalletWindow::kSlideInDelay + UIWalletWindow::kSlideInSeconds);
+  ASSERT_TRUE(UIManager::Find(typeid(UIWalletWindow)));
+  EXPECT_FALSE(pigShows()) << "the home page's first showing";
+  const std::pair<const char*, std::function<void()>> waysHome[] = {
+      {"the stack popped", [nav] { nav->Pop(); }},
+      {"the settings page's home button", [] { Current()->BackHome(); }},
+  };
+  for (const auto& [way, goHome] : waysHome) {
+    SCOPED_TRACE(way);
+    Home()->View->btn_Classic->onClick.Invoke();
+    ASSERT_TRUE(Current());
+    EXPECT_TRUE(pigShows());
+    EXPECT_FLOAT_EQ(recordsWidth(), 330.f);
+    goHome();
+    ASSERT_FALSE(Current());
+    EXPECT_EQ(Home()->WindowStatus, UIWindowStatus::Shown);
+    EXPECT_FALSE(pigShows());
+    EXPECT_FLOAT_EQ(recordsWidth(), UIWalletWindow::kRecordsWideWidth);
+  }
 }
 
 TEST_F(TripleTest, TheSettingsPageReplaysOrLeavesTheMode) {

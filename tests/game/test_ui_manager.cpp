@@ -288,7 +288,7 @@ TEST_F(UIManagerTest, FrameStepReachesEveryOpenWindowInOpeningOrderAndStopsAtATh
 
 TEST_F(UIManagerTest, AsyncOpenAttachesWhenTheScreenHasLoaded) {
   std::vector<std::shared_ptr<UIProbeWindow>> got;
-  UIManager::OpenUIAsync<UIProbeWindow>([&](std::shared_ptr<UIProbeWindow> w) { got.push_back(w); },
+  UIManager::OpenUIAsync<UIProbeWindow>([&](const std::shared_ptr<UIProbeWindow>& w) { got.push_back(w); },
                                         std::string("a"), true);
   EXPECT_TRUE(got.empty());
   EXPECT_EQ(UIManager::Find(typeid(UIProbeWindow)), nullptr);
@@ -304,8 +304,8 @@ TEST_F(UIManagerTest, AsyncOpenAttachesWhenTheScreenHasLoaded) {
   EXPECT_TRUE(got[0]->View->btn_Ok);
 
   // Open already: answered at once with the same window, hidden as asked.
-  UIManager::OpenUIAsync<UIProbeWindow>([&](std::shared_ptr<UIProbeWindow> w) { got.push_back(w); }, {},
-                                        false);
+  UIManager::OpenUIAsync<UIProbeWindow>([&](const std::shared_ptr<UIProbeWindow>& w) { got.push_back(w); },
+                                        {}, false);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1], got[0]);
   EXPECT_EQ(got[0]->WindowStatus, UIWindowStatus::Hidden);
@@ -313,7 +313,8 @@ TEST_F(UIManagerTest, AsyncOpenAttachesWhenTheScreenHasLoaded) {
 
 TEST_F(UIManagerTest, AsyncOpenOvertakenByAnOpenAtOnceKeepsOneWindow) {
   std::shared_ptr<UIOtherProbeWindow> late;
-  UIManager::OpenUIAsync<UIOtherProbeWindow>([&](std::shared_ptr<UIOtherProbeWindow> w) { late = w; });
+  UIManager::OpenUIAsync<UIOtherProbeWindow>(
+      [&](std::shared_ptr<UIOtherProbeWindow> w) { late = std::move(w); });
   auto now = UIManager::OpenUI<UIOtherProbeWindow>();
   std::size_t screens = Holder("NormalLayer")->childCount();
   gametest::FinishLoads();

@@ -49,14 +49,14 @@ class UnpaidAdsTest : public TripleTest {
   static std::string Watch() {
     Seconds(0.2);
     const auto state = Drive(R"({"cmd":"state","of":"ads"})");
-    const std::string placement =
-        state["placement"].is_string() ? state["placement"].get<std::string>() : "none";
+    std::string placement = state["placement"].is_string() ? state["placement"].get<std::string>() : "none";
     Seconds(5);
     EXPECT_TRUE(adstest::TapClose());
     return placement;
   }
+  // The network is up: the toast blames the missing ad, not the network.
   static bool RefusedWithTheToast() {
-    return gametest::Logged("INFO: toast: Request failed check the network");
+    return gametest::Logged("INFO: toast: No ad is available right now. Please try again later.");
   }
 };
 

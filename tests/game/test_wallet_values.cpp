@@ -66,8 +66,9 @@ TEST_F(WalletValues, TheBonusReadsInItsShortestForm) {
   const auto table = wallet::CountryMappingPrice();
   for (auto [language, text] : cases)
     EXPECT_EQ(wallet::Shortest(wallet::BonusAmount(table, language)), text) << language;
-  EXPECT_EQ(wallet::CashText("€", 12.5f), "€12.50");
   EXPECT_EQ(wallet::F2(0.1f + 0.1f + 0.1f), "0.30");
+  EXPECT_EQ(wallet::FigureValue(wallet::F2(87.45f)), 87.45f) << "the statistics' figure reads back";
+  EXPECT_EQ(wallet::FigureValue("87,45"), 0.f);
 }
 
 TEST_F(WalletValues, NineLanguagesShowTheirOwnCurrencyAndTheRestTheDollar) {

@@ -51,7 +51,7 @@ TEST_F(WalletTest, AFreshBalanceShowsZeroUntilItsFirstCreditLands) {
   EXPECT_TRUE(gametest::Logged("INFO: sound: play addAmount"));
   EXPECT_FLOAT_EQ(StoredCash(), 0.1f);
   EXPECT_TRUE(w->View->tx_AddAmount->node()->activeSelf());
-  EXPECT_EQ(w->View->tx_AddAmount->text, "+$ 0.10");
+  EXPECT_EQ(w->View->tx_AddAmount->text, "+$0.10");
   Seconds(1.05);
   EXPECT_FALSE(w->View->tx_AddAmount->node()->activeSelf()) << "the label rises for a second, then hides";
 }
@@ -392,21 +392,28 @@ TEST_F(WalletTest, TheRevivePaysOutThroughTheTileWindowAndItsCloseLeadsToTheFail
 }
 
 // The revive panel writes its withdrawal figure with a plain "$" whatever the language's own symbol,
-// which the withdrawal pop-up's figure beside it carries.
+// which the withdrawal pop-up's figure beside it carries; both in the language's writing of money.
 TEST_F(WalletTest, TheRevivePanelsWithdrawalFigureKeepsThePlainDollar) {
   eng::DateTime::SetOverride(1718000000);
-  for (auto [code, symbol] : {std::pair{"ko", "₩"}, std::pair{"de", "€"}, std::pair{"zh-Hant-HK", "NT$"}}) {
+  for (auto [code, symbol] :
+       {std::pair{"ko", "₩"}, std::pair{"de", "€"}, std::pair{"zh-Hant-HK", "NT$"}, std::pair{"ru", "₽"}}) {
     SCOPED_TRACE(code);
     Bridge().CloseWallet();
     UseLanguage(code);
     auto w = OpenWallet();
     TapButton(w->View->btn_Withdrawal);
     ASSERT_TRUE(PopupShows("withdrawal"));
-    const std::string figure = w->View->tx_AverageWithdrawal->text.substr(std::string(symbol).size());
-    EXPECT_EQ(w->View->tx_AverageWithdrawal->text, symbol + figure);
+    const std::string withSymbol = w->View->tx_AverageWithdrawal->text;
+    const std::size_t at = withSymbol.find(symbol);
+    ASSERT_NE(at, std::string::npos) << withSymbol;
+    std::string withDollar = withSymbol;
+    withDollar.replace(at, std::string(symbol).size(), "$");
     TapButton(w->View->btn_ClosePassLevel);
     Bridge().ShowRevivePanel(TileWindowCallbacks{});
-    EXPECT_EQ(w->View->tx_ReviveWithdrawal->text, "$" + figure);
+    EXPECT_EQ(w->View->tx_ReviveWithdrawal->text, withDollar);
+    // The figure keeps the language's separators: a comma before the cents in German and Russian.
+    const bool comma = std::string(code) == "de" || std::string(code) == "ru";
+    EXPECT_EQ(withDollar.find(',') != std::string::npos, comma) << withDollar;
   }
 }
 
@@ -429,8 +436,82 @@ TEST_F(WalletTest, TheRecordsPanelOpensAndClosesInHalfASecond) {
   EXPECT_TRUE(w->View->btn_down->node()->activeSelf());
 }
 
-// The records ticker in the overlay's own panel: closed, the panel is the small button of the head and
-// its lines wait hidden; open, it widens over the screen and the lines in the bands show inside it.
+// The lines a player sees in the closed records panel: the rows shown whose label the panel's rect does
+// not clip away. Each lies whole inside the pill, between the panel's icon (when it shows) and its
+// arrow, without its star.
+std::vector<std::string> LinesInClosedPanel(const UIWalletWindow& w) {
+  std::vector<std::string> seen;
+  eng::Node* panel = w.View->spr_RecordBg->node();
+  const eng::Rect p = panel->canvasBounds();
+  eng::Node* iconNode = panel->find("spr_RecordIcon");
+  const eng::Rect icon = iconNode->activeSelf() ? iconNode->canvasBounds() : eng::Rect{p.x, p.y, 0.f, 0.f};
+  const eng::Rect arrow = w.View->btn_down->node()->canvasBounds();
+  for (const RecordRow& r : panel->get<RecordsTicker>()->extractRecords) {
+    if (!r.rectTransform->activeInHierarchy()) continue;
+    const eng::Rect b = r.messageText->node()->canvasBounds();
+    const eng::Rect in = b.intersect(p);
+    if (in.w <= 0.f || in.h <= 0.f) continue;
+    EXPECT_EQ(in, b) << r.messageText->text << " is cut by the pill's edge";
+    EXPECT_GE(b.x, icon.xMax()) << r.messageText->text;
+    EXPECT_LE(b.xMax(), arrow.x) << r.messageText->text;
+    EXPECT_FALSE(r.payIcon->node()->activeInHierarchy()) << r.messageText->text;
+    seen.push_back(r.messageText->text);
+  }
+  return seen;
+}
+
+// Closed, the records panel is a pill of the head showing one line, the row in the ticker's middle
+// band, which the next row takes over at each 10 s step. Beside the piggy bank the pill is narrow;
+// without it, it takes the piggy bank's place too. Neither way does it reach the buttons beside it.
+TEST_F(WalletTest, ClosedTheRecordsPanelShowsTheLineInItsBandStepByStep) {
+  const auto lines = RecordsTicker::Lines();
+  for (GameMode mode : {GameMode::Classic, GameMode::None}) {
+    SCOPED_TRACE(mode == GameMode::Classic ? "beside the piggy bank" : "without the piggy bank");
+    Bridge().CloseWallet();
+    Bridge().SetGameMode(mode);
+    auto w = Wallet();
+    gametest::Frame();  // the ticker starts
+    eng::Node* panel = w->View->spr_RecordBg->node();
+    EXPECT_FLOAT_EQ(panel->size().x, mode == GameMode::Classic ? 330.f : UIWalletWindow::kRecordsWideWidth);
+    EXPECT_FLOAT_EQ(panel->size().y, 140.f);
+    const eng::Rect p = panel->canvasBounds();
+    for (eng::Node* beside : {w->View->btn_PigReward->node(), w->View->btn_Missions->node()})
+      if (beside->activeInHierarchy()) {
+        EXPECT_LT(p.xMax(), beside->canvasBounds().x) << beside->name();
+      }
+    EXPECT_EQ(LinesInClosedPanel(*w), std::vector<std::string>{lines[0]});
+    Seconds(RecordsTicker::kStepSeconds - 0.1);
+    EXPECT_EQ(LinesInClosedPanel(*w), std::vector<std::string>{lines[0]});
+    Seconds(0.1 + RecordsTicker::kMoveSeconds);  // the first step has landed
+    EXPECT_EQ(LinesInClosedPanel(*w), std::vector<std::string>{lines[1]});
+    Seconds(RecordsTicker::kStepSeconds);
+    EXPECT_EQ(LinesInClosedPanel(*w), std::vector<std::string>{lines[2]});
+  }
+}
+
+// Leaving the triple-tile mode while the panel is closing still closes it to the width of the screen
+// it lands on.
+TEST_F(WalletTest, TheRecordsPanelClosesToTheWidthOfTheModeShowing) {
+  auto w = OpenWallet();
+  gametest::Frame();
+  eng::Node* panel = w->View->spr_RecordBg->node();
+  TapButton(w->View->btn_down);
+  Seconds(0.55);
+  TapButton(w->View->btn_up);
+  Seconds(0.2);
+  Bridge().SetGameMode(GameMode::None);
+  Seconds(0.55);
+  EXPECT_FLOAT_EQ(panel->size().x, UIWalletWindow::kRecordsWideWidth);
+  EXPECT_FLOAT_EQ(panel->size().y, 140.f);
+  EXPECT_TRUE(w->View->btn_down->node()->activeSelf());
+  EXPECT_FALSE(w->View->btn_up->node()->activeSelf());
+  EXPECT_EQ(LinesInClosedPanel(*w).size(), 1u);
+  Bridge().SetGameMode(GameMode::Classic);
+  EXPECT_FLOAT_EQ(panel->size().x, 330.f);
+}
+
+// The records ticker in the overlay's own panel: closed, the pill shows the line in its band; open, it
+// widens over the screen and the lines in all three bands show inside it.
 TEST_F(WalletTest, TheRecordsPanelScrollsItsLinesEveryTenSecondsInsideThePanel) {
   auto w = OpenWallet();
   gametest::Frame();  // the ticker starts
@@ -440,7 +521,8 @@ TEST_F(WalletTest, TheRecordsPanelScrollsItsLinesEveryTenSecondsInsideThePanel) 
   ASSERT_TRUE(ticker);
   ASSERT_EQ(ticker->extractRecords.size(), 30u);
   EXPECT_EQ(ticker->extractRecords[10].messageText->text, RecordsTicker::Lines()[10]);
-  EXPECT_FALSE(lines->activeSelf()) << "closed, the lines are not shown";
+  EXPECT_EQ(LinesInClosedPanel(*w), std::vector<std::string>{RecordsTicker::Lines()[0]})
+      << "closed, the line of the pill's band";
   auto shownInside = [&] {
     std::vector<std::string> shown;
     const eng::Rect p = panel->canvasBounds();
@@ -469,7 +551,7 @@ TEST_F(WalletTest, TheRecordsPanelScrollsItsLinesEveryTenSecondsInsideThePanel) 
   Seconds(0.55);
   EXPECT_FLOAT_EQ(panel->size().x, 330.f);
   EXPECT_FLOAT_EQ(panel->size().y, 140.f);
-  EXPECT_FALSE(lines->activeSelf());
+  EXPECT_EQ(LinesInClosedPanel(*w), std::vector<std::string>{lineList[2]}) << "the line in the pill's band";
   EXPECT_TRUE(w->View->btn_down->node()->activeSelf());
   // A new wallet window starts the ticker over.
   Bridge().CloseWallet();
@@ -512,7 +594,7 @@ TEST_F(WalletTest, TheLanguagesCurrencyIsOnTheWalletThePopupAndEveryBurst) {
     EXPECT_EQ(w->View->spr_PassLevelCashIcon->sprite, icon);
     for (auto& burst : w->View->go_FlyCash->children())
       for (auto& q : burst->children()) EXPECT_EQ(q->get<eng::Image>()->sprite, icon);
-    EXPECT_EQ(w->BalanceText().rfind(symbol, 0), 0u) << w->BalanceText();
+    EXPECT_NE(w->BalanceText().find(symbol), std::string::npos) << w->BalanceText();
   }
   UserData::SetClassicLevel(2);
   UseLanguage("ko");
@@ -627,7 +709,7 @@ TEST_F(WalletTest, LevelThreePaysEveryTripleAndKeepsTheBalance) {
       nlohmann::json::parse(eng::SettingsStore::Get().GetString("walletData"))["diamondBalance"].get<float>(),
       2.f);
   Bridge().CloseWallet();
-  EXPECT_EQ(OpenWallet()->View->tx_CurrentAmount->text, wallet::CashText("$", 0.1f * triples));
+  EXPECT_EQ(OpenWallet()->View->tx_CurrentAmount->text, "$" + wallet::F2(0.1f * triples));
 }
 
 TEST_F(WalletTest, TheDriverReadsTheWallet) {

@@ -1,9 +1,11 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "engine/core/Canvas.h"
 #include "engine/core/DrawList.h"
+#include "engine/core/Focus.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "engine/driver/Driver.h"
@@ -216,6 +219,65 @@ TEST_F(RenderTest, TurnedPicturesLargerThanTheScreenDraw) {
 
 // The draw list works out each node's place on the way down the tree: the same numbers, to the bit, as
 // the nodes' own layout climbing to the root gives.
+// The focus ring at half the reference size, crossed from outside towards its target at the target's
+// middle height: on white a dark band then a bright one, on black the bright band; together at least
+// 4 px.
+TEST_F(RenderTest, TheFocusRingIsADarkBandOutsideABrightOneOnEveryBackground) {
+  Screen(R"(
+    {"name": "white", "anchorMin": [0, 0.5], "anchorMax": [1, 1], "image": {"color": "#FFFFFF"}},
+    {"name": "black", "anchorMin": [0, 0], "anchorMax": [1, 0.5], "image": {"color": "#000000"}},
+    {"name": "onWhite", "pos": [0, 480], "size": [300, 150], "image": {"color": "#808080"}, "button": true},
+    {"name": "onBlack", "pos": [0, -480], "size": [300, 150], "image": {"color": "#808080"}, "button": true})");
+  auto& focus = Focus::Get();
+  focus.Reset();
+  // The row of pixels at canvas height cy, from 40 px left of the ring to the target's left edge, as
+  // runs of 'b'ackground, 'D'ark, 'Y'ellow-bright and '?' anything else.
+  auto crossing = [](SDL_Surface* s, float cy, Rgba bg) {
+    const int py = static_cast<int>((960 - cy) / 2), edge = static_cast<int>((540 - 150) / 2);
+    std::string runs;
+    for (int px = edge - 20; px < edge; ++px) {
+      Uint32 p = static_cast<const Uint32*>(s->pixels)[py * (s->pitch / 4) + px];
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(p, s->format, &r, &g, &b, &a);
+      const Rgba c{r, g, b, a};
+      char k = Near(c, bg, 10)                  ? 'b'
+               : (r < 60 && g < 60 && b < 70)   ? 'D'
+               : (r > 220 && g > 180 && b < 90) ? 'Y'
+                                                : '?';
+      runs += k;
+    }
+    return runs;
+  };
+  auto longest = [](const std::string& runs, char k) {
+    std::size_t best = 0, n = 0;
+    for (char c : runs) best = std::max(best, n = c == k ? n + 1 : 0);
+    return best;
+  };
+  struct Case {
+    const char* name;
+    float cy;
+    Rgba bg;
+  } cases[] = {{"on white", 480, kWhite}, {"on black", -480, {0, 0, 0, 255}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    focus.OnKey(Key::Tab, &root_);  // shows the ring on the top target, then moves it down
+    auto shot = RenderOffscreen(&root_, 540, 960);
+    ASSERT_TRUE(shot);
+    const std::string runs = crossing(shot.get(), c.cy, c.bg);
+    const std::size_t ring = runs.find_first_not_of('b'), bright = runs.find('Y');
+    ASSERT_NE(ring, std::string::npos) << runs;
+    ASSERT_NE(bright, std::string::npos) << runs;
+    EXPECT_GE(longest(runs, 'Y'), 2u) << runs;
+    EXPECT_GE(runs.find_last_not_of('b') - ring + 1, 4u) << "the ring's width: " << runs;
+    if (c.bg.r > 128) {
+      EXPECT_EQ(runs[ring], 'D') << "the dark band is outside: " << runs;
+      EXPECT_GE(longest(runs, 'D'), 2u) << runs;
+      EXPECT_LT(ring, bright) << runs;
+    }
+  }
+  focus.Reset();
+}
+
 TEST(RenderDrawList, PlacesAreTheNodesOwn) {
   Node root("Canvas");
   root.rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
@@ -241,12 +303,13 @@ TEST(RenderDrawList, PlacesAreTheNodesOwn) {
   auto list = BuildDrawList(&root);
   ASSERT_EQ(list.size(), 3u);
   Affine m = root.localMatrix();
+  auto bits = [](const auto& v) { return std::bit_cast<std::array<std::uint32_t, sizeof v / 4>>(v); };
   for (const DrawItem& it : list) {
     SCOPED_TRACE(it.node->name());
     m = m * it.node->localMatrix();
     Rect want = it.node->localRect();
-    EXPECT_EQ(std::memcmp(&it.rect, &want, sizeof want), 0);
-    EXPECT_EQ(std::memcmp(&it.matrix, &m, sizeof m), 0);
+    EXPECT_EQ(bits(it.rect), bits(want));
+    EXPECT_EQ(bits(it.matrix), bits(m));
   }
 }
 

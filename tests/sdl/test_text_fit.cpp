@@ -198,26 +198,6 @@ TEST_F(TextFitTest, RightToLeftTextMirrorsSideAlignment) {
   EXPECT_LT(centred->w, 400);
 }
 
-TEST(TextWrapDictionary, ScriptsWithoutSpacesBreakBetweenWords) {
-  struct Case {
-    const char* text;
-    std::vector<std::size_t> breaks;  // indexes a line may start at
-  } cases[] = {
-      {"สวัสดีครับ", {6}},     // สวัสดี | ครับ
-      {"ยินดีต้อนรับ", {5}},    // ยินดี | ต้อนรับ
-      {"Hello world", {}},  // spaces are the other rules' business
-      {"漢字かな", {}},     // so are ideographs
-  };
-  for (auto& c : cases) {
-    std::u32string t = DecodeUtf8(c.text);
-    std::vector<bool> brk = DictionaryBreaks(t);
-    std::vector<std::size_t> got;
-    for (std::size_t i = 0; i < brk.size(); ++i)
-      if (brk[i]) got.push_back(i);
-    EXPECT_EQ(got, c.breaks) << c.text;
-  }
-}
-
 TEST(TextFitTemplate, TemplateLabelsFitUnlessTheySayNot) {
   auto t = Templates::FromJson("fit", nlohmann::json::parse(R"({"name": "s", "children": [
       {"name": "a", "text": {"text": "x", "size": 50}},

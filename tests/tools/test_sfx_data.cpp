@@ -1,6 +1,10 @@
 // The committed sounds in data/Audio: the list, the files it names, and what the files sound like
-// as far as numbers tell (silent ends, headroom, common loudness, rising combo blips, a long loop).
+// as far as numbers tell (silent ends, headroom, common loudness, rising combo blips, a long loop that
+// sits under the effects).
 #include <gtest/gtest.h>
+// The static callbacks of the header go unused here.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -183,6 +187,42 @@ TEST(Music, LoopsForHalfAMinuteAndJoinsItselfWithoutAGap) {
   EXPECT_LT(Db(sfx::Peak(s)), -1.0);
 }
 
+// The committed music as the game decodes it, mono, in full scale.
+sfx::Samples DecodeOgg(const fs::path& file) {
+  sfx::Samples out;
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) return out;
+  const int channels = ov_info(&vf, -1)->channels;
+  float** pcm = nullptr;
+  int section = 0;
+  for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+    for (long i = 0; i < n; ++i) {
+      float sum = 0;
+      for (int c = 0; c < channels; ++c) sum += pcm[c][i];
+      out.push_back(sum / static_cast<float>(channels));
+    }
+  ov_clear(&vf);
+  return out;
+}
+
+// The music is a bed under the effects: its loudest 50 ms sit 8 to 10 dB under the loudest effect's,
+// in the files the game plays, so a tap or a credit is heard over any bar of the tune.
+TEST(Music, SitsEightToTenDecibelsUnderTheLoudestEffect) {
+  double loudestEffect = 0;
+  for (GameAudio id : Effects())
+    loudestEffect =
+        std::max(loudestEffect, sfx::LoudestRms(ToFloat(LoadWav(id).samples), sfx::kLoudnessWindow));
+  const sfx::Samples music = DecodeOgg(kAudio / "BGM.ogg");
+  ASSERT_GT(music.size(), sfx::SampleCount(30.0));
+  const double gap = Db(loudestEffect) - Db(sfx::LoudestRms(music, sfx::kLoudnessWindow));
+  EXPECT_GE(gap, 8.0);
+  EXPECT_LE(gap, 10.0);
+  // The committed file is the tune the synth renders today, at the same level.
+  const double rendered = sfx::LoudestRms(sfx::RenderSound(GameAudio::BGM), sfx::kLoudnessWindow);
+  EXPECT_NEAR(Db(sfx::LoudestRms(music, sfx::kLoudnessWindow)), Db(rendered), 0.5)
+      << "run tools/sfx/make_sounds.sh";
+}
+
 TEST(Wav, WritesAndReadsBackTheSamples) {
   fs::path file = fs::path(TM_BINARY_DIR) / "sfx_roundtrip.wav";
   std::vector<std::int16_t> pcm{0, 1, -1, 32767, -32768, 1234};
@@ -201,7 +241,7 @@ TEST(Wav, RefusesWhatIsNotSixteenBitPcm) {
   ASSERT_TRUE(sfx::WriteWav(file, {1, 2, 3, 4}, 44100));
   const std::string good = ReadBytes(file);
   fs::remove(file);
-  auto with = [&](std::size_t at, std::string bytes) {
+  auto with = [&](std::size_t at, const std::string& bytes) {
     std::string b = good;
     b.replace(at, bytes.size(), bytes);
     return b;

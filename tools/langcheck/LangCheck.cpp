@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include "engine/res/Resources.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/TextRender.h"
+#include "tools/langcheck/LabelChecks.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -92,6 +94,7 @@ Slot slotOf(eng::Node* label, const std::string& where) {
   eng::Vec2 size = label->size();
   s.w = size.x;
   s.h = size.y;
+  s.node = label;
   return s;
 }
 
@@ -306,6 +309,7 @@ class Checker {
       std::sort(got.begin(), got.end());
       if (want != got) issue(code, k.key, "placeholder", "\"" + it->second + "\" breaks the placeholders");
     }
+    readUnbrokenWords(code);
     eng::sdl::SetTextLanguage(code);
     for (auto& k : keys_) {
       auto it = tr.find(k.key);
@@ -328,6 +332,23 @@ class Checker {
     if constexpr (std::is_same_v<T, bool>) return it->is_boolean() ? it->get<bool>() : def;
     if constexpr (std::is_same_v<T, float>) return it->is_number() ? it->get<float>() : def;
     if constexpr (std::is_same_v<T, std::string>) return it->is_string() ? it->get<std::string>() : def;
+  }
+
+  // The words the language's line breaker must keep whole, as the game hands them to the text layer.
+  void readUnbrokenWords(const std::string& code) {
+    std::vector<std::u32string> words;
+    const fs::path file = o_.data / "Langs" / code / "words";
+    if (auto text = readFile(file)) {
+      json list = json::parse(*text, nullptr, false);
+      bool ok = list.is_array();
+      if (ok)
+        for (auto& w : list) {
+          ok &= w.is_string();
+          if (w.is_string()) words.push_back(eng::sdl::DecodeUtf8(w.get<std::string>()));
+        }
+      if (!ok) issue(code, "", "bad-table", "Langs/" + code + "/words is not a JSON list of words");
+    }
+    eng::sdl::SetUnbrokenWords(code, std::move(words));
   }
 
   void readLabel(const std::string& name, eng::Node* screen, eng::Node* n) {
@@ -411,13 +432,66 @@ class Checker {
     }
     if (f.fit == eng::sdl::LabelFit::Ellipsized) {
       issue(code, k.key, "does-not-fit", s.where + geo + ": \"" + translation + "\"");
-    } else if (f.fit == eng::sdl::LabelFit::CutWords) {
+      return;
+    }
+    checkBreaks(code, k, translation, s, geo, text, f, samples);
+    if (s.node) checkNeighbours(code, k, s, st, text, f);
+  }
+
+  // Every line break of the label at the size it takes: between words, where the language allows one.
+  void checkBreaks(const std::string& code, const KeyEntry& k, const std::string& translation, const Slot& s,
+                   const char* geo, const std::u32string& text, const eng::sdl::FittedLabel& f,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& samples) {
+    for (const BadBreak& b : BadBreaks(text, f.starts, code)) {
       // A file path in a placeholder may break anywhere; the translation's own words may not.
-      bool inSamples = std::all_of(f.cuts.begin(), f.cuts.end(), [&](std::size_t c) {
-        return std::any_of(samples.begin(), samples.end(),
-                           [&](auto& r) { return c > r.first && c < r.second; });
-      });
-      if (!inSamples) issue(code, k.key, "cuts-word", s.where + geo + ": \"" + translation + "\"");
+      if (std::any_of(samples.begin(), samples.end(),
+                      [&](auto& r) { return b.at > r.first && b.at < r.second; }))
+        continue;
+      const bool cut = std::find(f.cuts.begin(), f.cuts.end(), b.at) != f.cuts.end();
+      const std::string why = cut            ? "cut between clusters"
+                              : b.splitsWord ? "inside the word"
+                                             : "where no line may break";
+      issue(code, k.key, cut ? "cuts-word" : "breaks-word",
+            s.where + geo + ": \"" + b.left + "|" + b.right + "\" " + why + " in \"" + translation + "\"");
+    }
+  }
+
+  // The drawn text stays in its rect and off its siblings.
+  void checkNeighbours(const std::string& code, const KeyEntry& k, const Slot& s,
+                       const eng::sdl::LabelStyle& st, const std::u32string& text,
+                       const eng::sdl::FittedLabel& f) {
+    const eng::Rect own = s.node->canvasBounds();
+    const std::vector<Neighbour> neighbours = NeighboursOf(*s.node);
+    // Most labels sit well inside their rect and away from everything: no need to draw them to know.
+    const eng::Rect box = DrawnBox(*s.node, st, f);
+    if (Outside(box, own) <= 1.f &&
+        std::all_of(neighbours.begin(), neighbours.end(),
+                    [&](const Neighbour& n) { return Clearance(box, n.rect) >= n.room; }))
+      return;
+    eng::Rect ink;
+    if (!DrawnInk(*s.node, eng::sdl::EncodeUtf8(text), st, &ink)) return;
+    char px[32];
+    std::snprintf(px, sizeof px, " (%d px)", f.px);
+    const std::string shown = ": \"" + eng::sdl::EncodeUtf8(text) + "\"";
+    // A pixel of antialiasing either way is not touching.
+    if (float out = Outside(ink, own); out > 1.f)
+      issue(code, k.key, "overflows",
+            s.where + px + shown + " leaves its rect by " + std::to_string(std::lround(out)) + " px");
+    // The nearest part of each sibling, so a switch is one neighbour, not its track, fill and knob.
+    std::map<std::string, std::pair<float, const Neighbour*>> nearest;
+    for (const Neighbour& n : neighbours) {
+      const float shortOf = n.room - Clearance(ink, n.rect);
+      auto [it, added] = nearest.try_emplace(n.path.substr(0, n.path.find('/')), shortOf, &n);
+      if (!added && shortOf > it->second.first) it->second = {shortOf, &n};
+    }
+    for (auto& [sibling, near] : nearest) {
+      const float gap = Clearance(ink, near.second->rect);
+      if (near.first > 0)
+        issue(code, k.key, "overlaps",
+              s.where + px + shown +
+                  (gap < 0 ? " runs " + std::to_string(std::lround(-gap)) + " px into "
+                           : " comes within " + std::to_string(std::lround(gap)) + " px of ") +
+                  near.second->path);
     }
   }
 
@@ -434,7 +508,11 @@ class Checker {
 
 Report Run(const Options& o) {
   Report rep;
-  const std::string language = eng::sdl::TextLanguage();
+  // Each table is laid out in its own language; the caller's comes back however the check ends.
+  struct KeepLanguage {
+    std::string code = eng::sdl::TextLanguage();
+    ~KeepLanguage() { eng::sdl::SetTextLanguage(code); }
+  } keep;
   Checker c(o, rep);
   if (!c.ReadKeys()) return rep;
   c.ReadTemplates();
@@ -442,7 +520,6 @@ Report Run(const Options& o) {
   c.ScanCode();
   for (const std::string& code : o.langs.empty() ? LanguageManager::SupportedCodes() : o.langs)
     c.CheckTable(code);
-  eng::sdl::SetTextLanguage(language);
   return rep;
 }
 

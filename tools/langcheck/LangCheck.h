@@ -17,6 +17,12 @@
 //   missing-glyph              a character no font of the chain draws (a .notdef box)
 //   does-not-fit               even at the label's minimum size the text ends in "…"
 //   cuts-word                  at the minimum size a word of the translation is cut between clusters
+//   breaks-word                a line ends inside a word, or where the language's rules allow no break
+//   overflows                  a template label's drawn text leaves its rect
+//   overlaps                   it runs into a sibling's rect (siblings shown with it, not its backdrop)
+// The word checks read the lines at the size the label takes; the detail names the word's two halves.
+// A language's unbroken words ("Langs/<code>/words", a JSON list) are words its line breaker's
+// dictionary splits but its readers read as one; a table of them that is not such a list is bad-table.
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -49,6 +55,7 @@ struct Slot {
   eng::Text text;      // size, weight, wrapping, fit of the label
   float w = 0, h = 0;  // its rect, reference px
   std::string shown = "{text}";
+  const eng::Node* node = nullptr;  // the template's label, for its neighbours; none for a box
 };
 
 struct Report {
@@ -66,6 +73,17 @@ std::vector<std::string> PlaceholdersOf(std::string_view text);
 std::vector<std::string> CodeKeys(std::string_view source);
 // The translation as the label shows it: shown with "{text}" replaced, then the samples filled in.
 // sampleRanges gets the code point ranges [begin, end) the samples took.
+// A line break of a laid-out text that a reader would trip over: inside a word, or where the language's
+// rules allow none. left and right are the two halves of the word (or the words on either side).
+struct BadBreak {
+  std::size_t at = 0;  // index of the first code point of the next line
+  std::string left, right;
+  bool splitsWord = false;
+};
+// The bad breaks among the lines starting at starts (as FittedLabel gives them) in the language.
+std::vector<BadBreak> BadBreaks(std::u32string_view text, const std::vector<std::size_t>& starts,
+                                const std::string& language);
+
 std::u32string ShownText(const std::string& translation, const std::string& shown,
                          const std::map<std::string, std::string>& samples,
                          std::vector<std::pair<std::size_t, std::size_t>>* sampleRanges = nullptr);

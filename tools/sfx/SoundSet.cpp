@@ -48,7 +48,7 @@ std::string ClipFile(const SoundDef& def) {
 Samples RenderSound(GameAudio id) {
   if (id == GameAudio::BGM) {
     Samples s = RenderMusic();
-    Level(s, Rms(s), kMusicRms);
+    Level(s, LoudestRms(s, kLoudnessWindow), kMusicRms);
     return s;
   }
   Samples s = RenderEffect(id);

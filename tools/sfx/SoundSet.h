@@ -7,9 +7,11 @@
 //
 // RenderSound gives the finished sound: effects fade in over 4 ms and out over 15 ms, so they start and
 // end in silence, and are brought to a common loudness (their loudest 50 ms at kEffectRms); the music
-// sits a little under them (kMusicRms over its whole length) and is left unfaded, being a loop. Every
+// is measured the same way and sits kMusicUnderEffectsDb under them, so it stays a bed the effects are
+// heard over even at its loudest bar, and is left unfaded, being a loop. Every
 // sound peaks at kPeakCeiling at most, leaving room for the Ogg encoder's overshoot. Rendering is
 // deterministic: the same build gives the same samples every run.
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -22,7 +24,8 @@ namespace sfx {
 
 constexpr double kPeakCeiling = 0.841;  // -1.5 dBFS
 constexpr double kEffectRms = 0.158;    // -16 dBFS
-constexpr double kMusicRms = 0.1;       // -20 dBFS
+constexpr double kMusicUnderEffectsDb = 9;
+inline const double kMusicRms = kEffectRms * std::pow(10.0, -kMusicUnderEffectsDb / 20);  // -25 dBFS
 constexpr double kLoudnessWindow = 0.05;
 
 struct SoundDef {

@@ -1,5 +1,7 @@
 #include "ui/widgets/PopIn.h"
 
+#include <utility>
+
 #include "engine/tween/Tween.h"
 #include "ui/widgets/PopupAnimation.h"
 
@@ -13,8 +15,9 @@ void GrowIn(eng::Node* card) {
 
 }  // namespace
 
-void PopIn(eng::Node* popup, std::string_view panel) {
+void PopIn(eng::Node* popup, eng::BackKey back, std::string_view panel) {
   if (!popup) return;
+  eng::Modal::Declare(popup, std::move(back));
   popup->setActive(true);
   if (!panel.empty()) {
     if (eng::Node* card = popup->find(panel)) GrowIn(card);

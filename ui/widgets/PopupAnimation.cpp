@@ -33,7 +33,7 @@ void PopupAnimation::After(float seconds, std::function<void()> completion) {
   if (!completion) return;
   timer_ = eng::TimerUtility::Get().Register(
       seconds,
-      [this, completion] {
+      [this, completion = std::move(completion)] {
         timer_ = 0;
         completion();
       },

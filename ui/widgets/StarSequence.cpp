@@ -12,7 +12,7 @@ void StarSequence::Bind() {
     if (!starFX[i] && !starPaths[i].empty()) starFX[i] = node()->find(starPaths[i]);
   eng::Input::Get().onKey.Add(
       [this](eng::Key k) {
-        if (k == eng::Key::Down) Reset();
+        if (k == eng::Key::Down && eng::Input::Get().KeysReach(node())) Reset();
       },
       node());
 }

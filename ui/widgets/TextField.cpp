@@ -18,7 +18,7 @@ void TextField::Start() {
 void TextField::Focus() {
   TextField* before = focused_;
   focused_ = this;
-  eng::Input::Get().typing = true;
+  eng::Input::Get().typing = node()->handle();
   if (before && before != this) before->Refresh();
   Refresh();
 }
@@ -26,12 +26,13 @@ void TextField::Focus() {
 void TextField::Blur() {
   if (focused_ != this) return;
   focused_ = nullptr;
-  eng::Input::Get().typing = false;
+  eng::Input::Get().typing = eng::NodeHandle();
   Refresh();
 }
 
 void TextField::Type(const std::string& utf8) {
-  if (!focused()) return;
+  // Typing under a pop-up or an ad reaches nothing.
+  if (!focused() || !eng::Input::Get().KeysReach(node())) return;
   // A box that went out of sight lets the keyboard go.
   if (!node()->activeInHierarchy()) return Blur();
   if (value.size() + utf8.size() > kMaxBytes) return;
@@ -40,7 +41,7 @@ void TextField::Type(const std::string& utf8) {
 }
 
 void TextField::Key(int key) {
-  if (!focused()) return;
+  if (!focused() || !eng::Input::Get().KeysReach(node())) return;
   if (!node()->activeInHierarchy()) return Blur();
   if (key == static_cast<int>(eng::Key::Return)) return Blur();
   if (key != static_cast<int>(eng::Key::Backspace) || value.empty()) return;
@@ -64,7 +65,7 @@ void TextField::Refresh() {
 void TextField::OnDestroy() {
   if (focused_ == this) {
     focused_ = nullptr;
-    eng::Input::Get().typing = false;
+    eng::Input::Get().typing = eng::NodeHandle();
   }
 }
 
