@@ -53,7 +53,8 @@ const std::vector<std::string>& LanguageManager::RightToLeftCodes() {
   return codes;
 }
 
-bool LanguageManager::IsRightToLeft(const std::string& code) { return contains(RightToLeftCodes(), code); }
+// From the code's locale, so a table added later reads in its own direction without a list to extend.
+bool LanguageManager::IsRightToLeft(const std::string& code) { return eng::TextSettings::RightToLeft(code); }
 
 std::string LanguageManager::CodeOfSystemLanguage(const std::string& name) {
   static const std::pair<const char*, const char*> table[] = {{"Afrikaans", "af"},

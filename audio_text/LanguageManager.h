@@ -36,10 +36,13 @@ class LanguageManager : public MonoSingleton<LanguageManager> {
   static std::string DetectLanguage();
   static std::string GetText(const std::string& key, const std::string& fallback = "");
   static bool IsEnglish() { return CurrentLanguage == "en"; }
+  // Whether the language reads right to left, from its locale: its screens are mirrored and its texts
+  // are right-to-left paragraphs, whatever they start with.
   static bool IsRightToLeft() { return IsRightToLeft(CurrentLanguage); }
   static bool IsRightToLeft(const std::string& code);
 
-  // The 41 codes in the game's order, and the right-to-left ones.
+  // The 41 codes in the game's order, and the right-to-left ones as the RTL list names them (a language's
+  // direction is IsRightToLeft's, which does not read the list).
   static const std::vector<std::string>& SupportedCodes();
   static const std::vector<std::string>& RightToLeftCodes();
   // The game's code for a platform language name ("Finnish" -> "fu"); "" for a name the platform

@@ -8,6 +8,7 @@
 #include "audio_text/LocalizedString.h"
 #include "audio_text/MoneyText.h"
 #include "audio_text/SoundEffect.h"
+#include "engine/core/Mirror.h"
 #include "engine/core/Modal.h"
 #include "engine/core/Owner.h"
 #include "engine/store/SettingsStore.h"
@@ -335,7 +336,7 @@ void UIWalletWindow::PlaceRecordRows() {
   const float left = eng::Lerp(narrow ? kRecordsNarrowLeft : kRecordsClosedLeft, kRecordsOpenLeft, open);
   const float right = eng::Lerp(kRecordsClosedRight, kRecordsOpenRight, open);
   const float width = std::max(0.f, panel->size().x - left - right);
-  rows->rt.anchoredPosition = {left, eng::Lerp(0.f, kRecordsOpenTop, open)};
+  rows->rt.anchoredPosition = {eng::LayoutX(rows, left), eng::Lerp(0.f, kRecordsOpenTop, open)};
   rows->rt.sizeDelta.x = width;
   // Closed, the rows' stars would stand over the panel's icon or the line; they show once the top
   // band has cleared the icon. The row template follows too, so the rows the ticker makes from it start in

@@ -11,10 +11,11 @@ namespace eng {
 
 namespace {
 
-// Every modal alive, in the order they were made.
+// Every modal alive, in the order they were made. Never destroyed: a modal on a scene torn down at
+// exit, after this file's statics, still takes itself out.
 std::vector<Modal*>& registry() {
-  static std::vector<Modal*> all;
-  return all;
+  static auto* all = new std::vector<Modal*>;
+  return *all;
 }
 
 bool under(const Node* n, const Node* root) { return n == root || n->isDescendantOf(root); }

@@ -78,6 +78,11 @@ class NodeHandle {
   NodeId id_ = 0;
 };
 
+// How a node follows a right-to-left layout (engine/core/Mirror.h): mirrored with its parent, or
+// keeping what it holds (its label, fill, layout and children) while it takes its mirrored place, or
+// keeping its place too.
+enum class MirrorMode : std::uint8_t { Mirror, KeepContent, Fixed };
+
 // Rect layout in the parent's rect, the way UI layout engines do it: anchors (fractions of the parent),
 // pivot (fraction of own size), anchored position (pivot relative to the anchor reference point) and
 // size delta (own size minus the anchor box). All values are reference-canvas pixels.
@@ -90,6 +95,10 @@ struct RectTransform {
   float z = 0;
   Vec2 scale{1, 1};
   float rotation = 0;  // degrees, counter-clockwise
+  MirrorMode mirror = MirrorMode::Mirror;
+  bool mirrored = false;  // laid out for right-to-left reading now
+  // anchorMin.x, anchorMax.x and pivot.x before the mirroring: 1 - (1 - f) is not always f in floats.
+  float unmirroredX[3] = {0, 0, 0};
 };
 
 class Node {

@@ -10,6 +10,7 @@
 #include "engine/core/Button.h"
 #include "engine/core/Canvas.h"
 #include "engine/core/Layout.h"
+#include "engine/core/Mirror.h"
 #include "engine/core/ParticleEffect.h"
 #include "engine/core/RectMask.h"
 #include "engine/core/Spin.h"
@@ -128,6 +129,14 @@ void applyRect(Node& n, const json& j) {
   rt.scale = vec(j, "scale", rt.scale);
   rt.rotation = val(j, "rotation", rt.rotation);
   rt.z = val(j, "z", rt.z);
+  if (auto it = j.find("mirror"); it != j.end() && !it->is_null()) {
+    if (it->is_boolean())
+      rt.mirror = it->get<bool>() ? MirrorMode::Mirror : MirrorMode::KeepContent;
+    else if (it->is_string() && it->get_ref<const std::string&>() == "fixed")
+      rt.mirror = MirrorMode::Fixed;
+    else
+      badField("mirror", "true, false or \"fixed\"");
+  }
   if (j.contains("active")) n.setActive(val(j, "active", true));
 }
 
@@ -298,10 +307,10 @@ namespace {
 
 bool isNodeField(const std::string& k) {
   static const std::set<std::string> fields = {
-      "name",          "active",   "stretch",   "anchor",    "anchorMin", "anchorMax", "pivot",
-      "pos",           "size",     "offsetMin", "offsetMax", "scale",     "rotation",  "z",
-      "children",      "template", "image",     "text",      "button",    "group",     "canvas",
-      "layoutElement", "vlayout",  "mask",      "particles", "components"};
+      "name",          "active",   "stretch",   "anchor",    "anchorMin",  "anchorMax", "pivot",
+      "pos",           "size",     "offsetMin", "offsetMax", "scale",      "rotation",  "z",
+      "children",      "template", "image",     "text",      "button",     "group",     "canvas",
+      "layoutElement", "vlayout",  "mask",      "particles", "components", "mirror"};
   return fields.count(k) > 0;
 }
 
@@ -408,9 +417,9 @@ std::shared_ptr<const Template> Templates::FromJson(std::string key, json root) 
 std::unique_ptr<Node> Templates::Build(const json& j) { return buildFrom(j, ""); }
 
 Node* Templates::Instantiate(const Template& t, Node* parent) {
-  auto n = buildFrom(t.root, t.key);
-  if (!parent) return n.release();
-  return parent->addChild(std::move(n));
+  Node* n = parent ? parent->addChild(buildFrom(t.root, t.key)) : buildFrom(t.root, t.key).release();
+  ApplyLayoutDirection(n, TextSettings::RightToLeft());
+  return n;
 }
 
 namespace {
@@ -429,9 +438,10 @@ std::unique_ptr<Node> cloneTree(const Node* o) {
 }  // namespace
 
 Node* Templates::Clone(const Node* original, Node* parent) {
-  auto n = cloneTree(original);
-  if (!parent) return n.release();
-  return parent->addChild(std::move(n));
+  Node* n = parent ? parent->addChild(cloneTree(original)) : cloneTree(original).release();
+  // The copy comes in its original's direction; where it now lies decides.
+  ApplyLayoutDirection(n, TextSettings::RightToLeft());
+  return n;
 }
 
 void Templates::ClearCache() { subCache().clear(); }

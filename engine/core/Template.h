@@ -28,10 +28,13 @@ class Templates {
   // Loads by resource key ("UIPrefab/UIHomePageWindow"); none when missing or malformed.
   static std::shared_ptr<const Template> Load(const std::string& key);
   static std::shared_ptr<const Template> FromJson(std::string key, nlohmann::json root);
-  // A new node tree from the template, added under parent (or returned parentless when parent is null).
+  // A new node tree from the template, added under parent (or returned parentless when parent is null),
+  // mirrored where it lies while the language reads right to left (engine/core/Mirror.h).
   static Node* Instantiate(const Template& t, Node* parent);
+  // The tree as the template lays it out, for left-to-right reading.
   static std::unique_ptr<Node> Build(const nlohmann::json& node);
-  // A deep copy of an existing subtree (components that can be cloned), added under parent.
+  // A deep copy of an existing subtree (components that can be cloned), added under parent, in the
+  // direction of where it lies.
   static Node* Clone(const Node* original, Node* parent);
   static void ClearCache();
 };

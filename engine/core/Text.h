@@ -38,12 +38,17 @@ class Text : public Graphic {
 };
 
 // The language texts are shaped and broken into lines for (fonts for Han text, digits, where a line
-// may break), with the words of it that a line never breaks inside though the line breaker's dictionary
-// would (compounds, loanwords). The presenter follows it; the localization sets it when it picks the
-// game's language. A change of either tells the listeners.
+// may break) and its reading direction, with the words of it that a line never breaks inside though the
+// line breaker's dictionary would (compounds, loanwords). The presenter follows it, and the live screens
+// mirror when the direction changes; the localization sets it when it picks the game's language. A
+// change of either tells the listeners.
 struct TextSettings {
   static void SetLanguage(const std::string& code, std::vector<std::string> unbrokenWords = {});
   static const std::string& Language();
+  // Whether the language reads right to left, from its locale's script (ICU's likely subtags): "ar",
+  // "he", "fa" and "ur_PK" do, "en" and codes no locale knows do not.
+  static bool RightToLeft();
+  static bool RightToLeft(const std::string& code);
   static const std::vector<std::string>& UnbrokenWords();
   static Event<const std::string&>& LanguageChanged();
 };

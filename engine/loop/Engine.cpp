@@ -5,6 +5,8 @@
 
 #include "engine/core/Canvas.h"
 #include "engine/core/Layout.h"
+#include "engine/core/Mirror.h"
+#include "engine/core/Text.h"
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
@@ -62,6 +64,10 @@ Engine& Engine::Get() {
 Engine::Engine() : root_(std::make_unique<Node>("Canvas")) {
   root_->rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
   root_->add<Canvas>();
+  // The screens already made follow a new language's reading direction; the canvas itself stays.
+  TextSettings::LanguageChanged().Add([this](const std::string&) {
+    for (auto& ch : root_->children()) ApplyLayoutDirection(ch.get(), TextSettings::RightToLeft());
+  });
 }
 
 Node* Engine::root() { return root_.get(); }

@@ -26,7 +26,6 @@ struct LabelLayout {
   };
   std::vector<Line> lines;
   int width = 1, height = 1;  // the block of line boxes
-  bool rtl = false;           // some paragraph runs right to left
 };
 
 // The lines at style.px, each one shaped, stacked top to bottom with the style's line spacing.
@@ -37,9 +36,9 @@ struct FittedLabel;
 // FitLabel (TextFit.h), also giving the layout of the lines it chose.
 FittedLabel FitLabel(std::u32string_view text, const LabelStyle& st, LabelLayout* layout);
 
-// Draws the layout into a new w × h surface, the block's top at y0. Lines align by style.align inside w;
-// with mirror, left and right swap for right-to-left paragraphs.
-SurfacePtr DrawLayout(const LabelLayout& layout, const LabelStyle& st, int w, int h, int y0, bool mirror);
+// Draws the layout into a new w × h surface, the block's top at y0. Lines align by style.align inside w,
+// whatever their direction: a right-to-left screen swaps its labels' alignments when it mirrors.
+SurfacePtr DrawLayout(const LabelLayout& layout, const LabelStyle& st, int w, int h, int y0);
 
 // The rows that carry ink (alpha past a faint threshold); false when there are none.
 bool InkRows(SDL_Surface* s, int* top, int* bottom);

@@ -15,13 +15,16 @@ struct LabelStyle {
   int wrapWidth = 0;  // pixels; 0: lines break only at '\n'
   HAlign align = HAlign::Center;
   float lineSpacing = 1.f;
-  // The label's rect in pixels; 0: unbounded. A right-to-left label aligned left or right is drawn as
-  // wide as its box with its lines on the mirrored side, so it needs the width.
+  // The label's rect in pixels; 0: unbounded.
   int boxWidth = 0, boxHeight = 0;
   VAlign valign = VAlign::Middle;  // where the text sits in a box it is taller than
   // Fitting: with a box and minPx > 0 the size shrinks from px down to minPx until the text fits;
   // below that the text wraps (when it wraps) with words cut, and what still does not fit ends in "…".
   int minPx = 0;
+  // The direction of every paragraph: 1 right to left, 0 left to right, -1 each paragraph's own, from
+  // its first strong character. A game label takes its language's, so an Arabic text that starts with
+  // a Latin name or a number still reads from the right.
+  int baseRtl = -1;
 };
 
 }  // namespace eng::sdl

@@ -13,7 +13,7 @@ bool sameStyle(const LabelStyle& a, const LabelStyle& b) {
   return a.px == b.px && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
          a.color.a == b.color.a && a.bold == b.bold && a.wrapWidth == b.wrapWidth && a.align == b.align &&
          a.lineSpacing == b.lineSpacing && a.boxWidth == b.boxWidth && a.boxHeight == b.boxHeight &&
-         a.valign == b.valign && a.minPx == b.minPx;
+         a.valign == b.valign && a.minPx == b.minPx && a.baseRtl == b.baseRtl;
 }
 }  // namespace
 

@@ -36,7 +36,7 @@ struct Attempt {
 bool fitsHeight(const LabelLayout& layout, const LabelStyle& st, int* inkTop, int* inkHeight) {
   *inkTop = *inkHeight = 0;
   if (st.boxHeight <= 0 || layout.height <= st.boxHeight) return true;
-  SurfacePtr s = DrawLayout(layout, st, layout.width, layout.height, 0, false);
+  SurfacePtr s = DrawLayout(layout, st, layout.width, layout.height, 0);
   int top = 0, bottom = 0;
   if (!s || !InkRows(s.get(), &top, &bottom)) return true;
   *inkTop = top;
@@ -166,19 +166,20 @@ LabelStyle LabelStyleOf(const Text& t, float rectW, float rectH, float scale) {
   st.align = HAlignOf(t.alignment);
   st.valign = VAlignOf(t.alignment);
   st.lineSpacing = t.lineSpacing;
+  st.baseRtl = IsRtlLanguage(Fonts::Get().language()) ? 1 : 0;
   bool fits = t.bestFit && rectW > 0;
   st.minPx = fits ? std::min(st.px, toPx(MinFontSize(t), scale)) : 0;
   // The box only where it changes the pixels, so a label whose rect animates is not drawn anew each frame.
-  st.boxWidth = rectW > 0 && (fits || st.align != HAlign::Center) ? toPx(rectW, scale) : 0;
+  st.boxWidth = fits ? toPx(rectW, scale) : 0;
   st.boxHeight = fits && rectH > 0 ? toPx(rectH, scale) : 0;
   return st;
 }
 
 std::string LabelKey(const LabelStyle& st, std::string_view utf8) {
   char head[160];
-  std::snprintf(head, sizeof head, "%d|%02x%02x%02x|%d|%d|%d|%d|%.3f|%d|%d|%d|", st.px, st.color.r,
+  std::snprintf(head, sizeof head, "%d|%02x%02x%02x|%d|%d|%d|%d|%.3f|%d|%d|%d|%d|", st.px, st.color.r,
                 st.color.g, st.color.b, st.bold ? 1 : 0, st.wrapWidth, static_cast<int>(st.align),
-                static_cast<int>(st.valign), st.lineSpacing, st.boxWidth, st.boxHeight, st.minPx);
+                static_cast<int>(st.valign), st.lineSpacing, st.boxWidth, st.boxHeight, st.minPx, st.baseRtl);
   std::string key = head + Fonts::Get().language() + "|";
   key.append(utf8);
   return key;

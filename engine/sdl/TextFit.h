@@ -9,8 +9,9 @@
 // phrase); at the minimum a phrase wider than the box breaks between its words, a word wider than the
 // box is cut between clusters, and lines that still overflow end in "…". Heights
 // are judged by the lines' boxes, or by their ink where a tall script's boxes overflow a text that fits.
-// Right-to-left text aligned left or right is mirrored: its readers start on the right. Everything here
-// shapes through the game's own font chain, so a tool that checks labels sees what the screen shows.
+// A label's paragraphs take its language's direction, and it is drawn on its alignment's side whatever
+// its script. Everything here shapes through the game's own font chain, so a tool that checks labels
+// sees what the screen shows.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -104,7 +104,6 @@ LabelLayout StackLines(const std::vector<std::u32string>& lines, const std::vect
   for (std::size_t i = 0; i < lines.size(); ++i) {
     LabelLayout::Line p;
     p.dir = i < dirs.size() ? dirs[i] : 0;
-    out.rtl |= p.dir == 1;
     p.shape = ShapeLine(lines[i], st, p.dir);
     // Lines take the metrics of the fonts they use, so a Latin label keeps its own spacing under an
     // Arabic or Thai interface; blank lines take the language's font.
@@ -122,7 +121,7 @@ LabelLayout StackLines(const std::vector<std::u32string>& lines, const std::vect
   return out;
 }
 
-SurfacePtr DrawLayout(const LabelLayout& layout, const LabelStyle& st, int w, int h, int y0, bool mirror) {
+SurfacePtr DrawLayout(const LabelLayout& layout, const LabelStyle& st, int w, int h, int y0) {
   SurfacePtr out(
       SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888));
   if (!out) return nullptr;
@@ -130,13 +129,10 @@ SurfacePtr DrawLayout(const LabelLayout& layout, const LabelStyle& st, int w, in
   SDL_Color fg{st.color.r, st.color.g, st.color.b, 255};
   SDL_Color white{255, 255, 255, 255};
   for (auto& p : layout.lines) {
-    HAlign align = st.align;
-    if (mirror && p.dir == 1 && align != HAlign::Center)
-      align = align == HAlign::Left ? HAlign::Right : HAlign::Left;
     int x = 0;
-    if (align == HAlign::Center)
+    if (st.align == HAlign::Center)
       x = (w - p.shape.width) / 2;
-    else if (align == HAlign::Right)
+    else if (st.align == HAlign::Right)
       x = w - p.shape.width;
     int baseline = y0 + p.top + p.ascent;
     for (auto& r : p.shape.runs) {
@@ -185,11 +181,7 @@ SurfacePtr RenderLabel(std::string_view utf8, const LabelStyle& st) {
   if (layout.lines.empty()) return nullptr;
   LabelStyle drawn = st;
   drawn.px = fit.px;
-  // A right-to-left label aligned to a side fills its box, so the painter's placement of the surface
-  // cannot undo the mirroring.
-  bool mirror = layout.rtl && st.align != HAlign::Center && st.boxWidth > 0;
-  int w = mirror ? std::max(layout.width, st.boxWidth) : layout.width;
-  int h = layout.height, y0 = 0;
+  int w = layout.width, h = layout.height, y0 = 0;
   if (fit.inkHeight > 0 && st.boxHeight > 0 && layout.height > st.boxHeight) {
     // Fitted by its ink: the surface is the box, the ink placed in it as the label aligns.
     h = st.boxHeight;
@@ -200,7 +192,7 @@ SurfacePtr RenderLabel(std::string_view utf8, const LabelStyle& st) {
     else
       y0 = (h - fit.inkHeight) / 2 - fit.inkTop;
   }
-  return DrawLayout(layout, drawn, w, h, y0, mirror);
+  return DrawLayout(layout, drawn, w, h, y0);
 }
 
 std::uint64_t LabelRenderCount() { return renderCount(); }

@@ -27,7 +27,7 @@ WrappedText WrapText(std::u32string_view text, const LabelStyle& st) {
     if (pend == std::u32string_view::npos) pend = text.size();
     std::u32string_view par = text.substr(pstart, pend - pstart);
     // Every line of a paragraph keeps the paragraph's direction, whatever word it starts with.
-    int dir = ParDirection(par, -1);
+    int dir = ParDirection(par, st.baseRtl);
     if (st.wrapWidth <= 0 || par.empty()) {
       add(par, pstart, dir);
     } else {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/core/Text.h"
+
 namespace eng::sdl {
 
 namespace {
@@ -57,11 +59,7 @@ const char* ScriptOf(char32_t cp) {
   return nullptr;
 }
 
-bool IsRtlLanguage(const std::string& code) {
-  std::string l = AsciiLower(code.substr(0, code.find_first_of("-_")));
-  return l == "ar" || l == "fa" || l == "ur" || l == "he" || l == "iw" || l == "yi" || l == "ps" ||
-         l == "sd" || l == "ug" || l == "ckb";
-}
+bool IsRtlLanguage(const std::string& code) { return TextSettings::RightToLeft(code); }
 
 std::string AsciiLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,7 +1,7 @@
 #pragma once
 // Code point classes the text stack decides by: scripts, marks, joiners, spaces, emoji and clusters, and
-// which languages run right to left. Pure functions over fixed tables; line breaks are ICU's
-// (LineBreaks.h).
+// which languages run right to left. Pure functions over fixed tables (and, for the languages, their
+// locales); line breaks are ICU's (LineBreaks.h).
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/sdl/BidiRuns.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/Sdl.h"
+#include "engine/sdl/TextFit.h"
 #include "engine/sdl/TextRender.h"
+#include "engine/sdl/TextWrap.h"
 
 using namespace eng;
 using namespace eng::sdl;
@@ -136,6 +139,41 @@ TEST_F(TextTest, RightToLeftPutsTheFirstLogicalCharacterOnTheRight) {
   EXPECT_EQ(EncodeUtf8(num.front().text), "150");
   EXPECT_FALSE(num.front().rtl);
   EXPECT_TRUE(num.back().rtl);
+}
+
+// A label's paragraphs run in its language's direction, not its first word's: a Hebrew sentence that
+// starts with the game's name reads from the right with the name at the right end, a number first
+// stays at the right too, and an Arabic label's closing mark goes to the left of the name. An English
+// label that starts with a Hebrew word still reads from the left.
+TEST_F(TextTest, ALabelsParagraphsTakeItsLanguagesDirection) {
+  struct Case {
+    const char* lang;
+    const char* text;
+    int dir;
+    const char* left;   // the leftmost run
+    const char* right;  // the rightmost run
+  } cases[] = {
+      {"he", "TileMerge הוא משחק", 1, "הוא משחק", "TileMerge"},
+      {"he", "3 שלבים", 1, "שלבים", "3"},
+      {"ar", "TileMerge!", 1, "!", "TileMerge"},
+      {"en", "שלום friends", 0, "שלום", "friends"},
+      {"en", "TileMerge!", 0, "TileMerge!", "TileMerge!"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + ": " + c.text);
+    SetTextLanguage(c.lang);
+    Text t;
+    t.text = c.text;
+    LabelStyle st = LabelStyleOf(t, 800, 100, 1.f);
+    EXPECT_EQ(st.baseRtl, c.dir);
+    WrappedText w = WrapText(LabelText(t.text), st);
+    ASSERT_EQ(w.lines.size(), 1u);
+    EXPECT_EQ(w.dirs[0], c.dir);
+    auto runs = SplitRuns(w.lines[0], false, w.dirs[0]);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(EncodeUtf8(runs.front().text), c.left);
+    EXPECT_EQ(EncodeUtf8(runs.back().text), c.right);
+  }
 }
 
 TEST_F(TextTest, EmojiAndCjkRenderWithTheirFonts) {

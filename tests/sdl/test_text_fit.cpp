@@ -29,21 +29,6 @@ LabelStyle Box(int w, int h, int px, int minPx, bool wrap) {
   return st;
 }
 
-// Columns with ink, as [first, last]; {-1, -1} when there is none.
-std::pair<int, int> InkColumns(SDL_Surface* s) {
-  int x0 = -1, x1 = -1;
-  for (int x = 0; x < s->w; ++x)
-    for (int y = 0; y < s->h; ++y) {
-      Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
-      if ((p >> 24) > 128) {
-        if (x0 < 0) x0 = x;
-        x1 = x;
-        break;
-      }
-    }
-  return {x0, x1};
-}
-
 }  // namespace
 
 // What a player sees of a text too long for its label: the largest size that shows it whole, then at the
@@ -160,42 +145,60 @@ TEST_F(TextFitTest, EveryScriptStaysInsideItsRect) {
   }
 }
 
-// Readers of right-to-left scripts start on the right: left and right alignment swap for their
-// paragraphs, and the label fills its box so the painter's placement keeps the swap.
-TEST_F(TextFitTest, RightToLeftTextMirrorsSideAlignment) {
+// Readers of right-to-left scripts start on the right: in Arabic a pop-up's row shows its label on the
+// right, ending at the row's right edge, and its number on the left, because the screen mirrored when it
+// was made. The painter itself puts every label on its alignment's side, whatever the script, so an
+// Arabic word in a left-aligned label that does not mirror stays on the left.
+TEST_F(TextFitTest, RightToLeftScreensPutLabelsOnTheReadingSide) {
+  Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+  auto row = Templates::FromJson("row", nlohmann::json::parse(R"({"name": "go_Row", "size": [700, 100],
+      "children": [
+        {"name": "tx_Label", "anchor": [0, 0.5], "pivot": [0, 0.5], "pos": [24, 0], "size": [470, 96],
+         "text": {"text": "إنجازات اليوم", "size": 44, "color": "#FF0000", "align": "left"}},
+        {"name": "tx_Number", "anchor": [1, 0.5], "pivot": [1, 0.5], "pos": [-24, 0], "size": [190, 90],
+         "text": {"text": "133", "size": 44, "color": "#00FF00", "align": "right"}},
+        {"name": "tx_Kept", "mirror": false, "anchor": [0.5, 0], "pivot": [0.5, 1], "size": [700, 80],
+         "text": {"text": "مرحبا", "size": 44, "color": "#0000FF", "align": "left"}}]})"));
   struct Case {
     const char* lang;
-    const char* text;
-    HAlign align;
-    bool inkRight;
-  } cases[] = {
-      {"ar", "مرحبا", HAlign::Left, true},    {"ar", "مرحبا", HAlign::Right, false},
-      {"he", "שלום", HAlign::Left, true},     {"fa", "سلام", HAlign::Left, true},
-      {"ar", "Level 3", HAlign::Left, false},  // Latin text in an Arabic game keeps its own side
-      {"en", "Hello", HAlign::Right, true},
-  };
+    bool labelRight;
+  } cases[] = {{"en", false}, {"ar", true}, {"he", true}};
   for (auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    TextSettings::SetLanguage(c.lang);
     SetTextLanguage(c.lang);
-    SCOPED_TRACE(std::string(c.lang) + ": " + c.text);
-    LabelStyle st = Box(400, 100, 40, 0, false);
-    st.align = c.align;
-    SurfacePtr s = RenderLabel(c.text, st);
+    Node root("Canvas");
+    root.rt.sizeDelta = {1080, 1920};
+    root.add<Canvas>();
+    Templates::Instantiate(*row, &root);
+    SurfacePtr s = RenderOffscreen(&root);
     ASSERT_TRUE(s);
-    // Where the surface goes in a 400 px rect, as the painter places it.
-    int offset = c.align == HAlign::Left ? 0 : 400 - s->w;
-    auto [a, b] = InkColumns(s.get());
-    ASSERT_GE(a, 0);
-    if (c.inkRight)
-      EXPECT_GT(offset + a, 200);
-    else
-      EXPECT_LT(offset + b, 200);
+    // Ink columns of each label's colour; the row spans 190..890 of the 1080 px canvas.
+    int lo[3] = {1 << 30, 1 << 30, 1 << 30}, hi[3] = {-1, -1, -1};
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) {
+        Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+        const int ch[3] = {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+                           static_cast<int>(p & 255)};
+        for (int k = 0; k < 3; ++k)
+          if (ch[k] > 160 && ch[(k + 1) % 3] < 90 && ch[(k + 2) % 3] < 90) {
+            lo[k] = std::min(lo[k], x);
+            hi[k] = std::max(hi[k], x);
+          }
+      }
+    ASSERT_GE(hi[0], 0);
+    ASSERT_GE(hi[1], 0);
+    ASSERT_GE(hi[2], 0);
+    if (c.labelRight) {
+      EXPECT_GT(lo[0], hi[1]) << "the label right of its number";
+      EXPECT_GT(hi[0], 890 - 24 - 12) << "the label ends at the row's right edge";
+    } else {
+      EXPECT_LT(hi[0], lo[1]);
+      EXPECT_LT(lo[0], 190 + 24 + 12) << "the label starts at the row's left edge";
+    }
+    EXPECT_LT(lo[2], 190 + 12) << "a label that keeps its direction stays on its alignment's side";
   }
-  // Centred labels do not change.
-  SetTextLanguage("ar");
-  LabelStyle st = Box(400, 100, 40, 0, false);
-  SurfacePtr centred = RenderLabel("مرحبا", st);
-  ASSERT_TRUE(centred);
-  EXPECT_LT(centred->w, 400);
+  TextSettings::SetLanguage("en");
 }
 
 TEST(TextFitTemplate, TemplateLabelsFitUnlessTheySayNot) {

@@ -41,7 +41,7 @@ TEST(LangCheck, ReportsEveryKindOfFaultAndNothingElse) {
       {"ar", "", "bad-table"},  // its unbroken words are not a list
       // The title runs under the close button drawn over it; the plate and the glow under it are art.
       {"en", "Collect your balance", "overlaps"},
-      // Right to left, the row's label starts on the right, against its switch.
+      // Right to left, the row's label moves to the right, against a switch that keeps its place.
       {"ar", "Hint", "overlaps"},
       {"en", "Keeps its size", "overflows"},
       // Even at the minimum size "ความเป็นส่วนตัว" is wider than the button.

@@ -137,12 +137,9 @@ std::vector<BadBreak> BadBreaks(std::u32string_view text, const std::vector<std:
 }
 
 eng::Rect DrawnBox(const eng::Node& label, const eng::sdl::LabelStyle& st, const eng::sdl::FittedLabel& f) {
-  // The texture's size as RenderLabel makes it: a right-to-left label aligned to a side fills its box's
-  // width, one fitted by its ink its box's height.
-  const bool rtl = std::find(f.dirs.begin(), f.dirs.end(), 1) != f.dirs.end();
-  const int w = rtl && st.align != eng::sdl::HAlign::Center && st.boxWidth > 0
-                    ? std::max(f.width, st.boxWidth)
-                    : f.width;
+  // The texture's size as RenderLabel makes it: as wide as its lines, and one fitted by its ink as high
+  // as its box.
+  const int w = f.width;
   const int h = f.inkHeight > 0 && st.boxHeight > 0 && f.height > st.boxHeight ? st.boxHeight : f.height;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   return placed(label, st, fw, fh, {0, 0, fw, fh});

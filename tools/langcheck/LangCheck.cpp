@@ -15,6 +15,7 @@
 
 #include "audio_text/LanguageManager.h"
 #include "engine/core/Layout.h"
+#include "engine/core/Mirror.h"
 #include "engine/core/Node.h"
 #include "engine/core/Template.h"
 #include "engine/res/Resources.h"
@@ -311,6 +312,11 @@ class Checker {
     }
     readUnbrokenWords(code);
     eng::sdl::SetTextLanguage(code);
+    // The screens as the language lays them out: mirrored for one that reads right to left.
+    for (auto& [name, screen] : screens_) {
+      eng::ApplyLayoutDirection(screen, eng::TextSettings::RightToLeft(code));
+      applyLayouts(screen);
+    }
     for (auto& k : keys_) {
       auto it = tr.find(k.key);
       // A missing key shows in English, so that is what is laid out.
@@ -418,7 +424,10 @@ class Checker {
         d += (d.empty() ? "" : ", ") + hex(c) + " '" + eng::sdl::EncodeUtf8(std::u32string(1, c)) + "'";
       issue(code, k.key, "missing-glyph", d);
     }
-    eng::sdl::LabelStyle st = eng::sdl::LabelStyleOf(s.text, s.w, s.h, 1.f);
+    // The label takes the side the screen gives it now: a right-to-left screen swaps it when it mirrors.
+    eng::Text label = s.text;
+    if (const auto* t = s.node ? s.node->get<eng::Text>() : nullptr) label.alignment = t->alignment;
+    eng::sdl::LabelStyle st = eng::sdl::LabelStyleOf(label, s.w, s.h, 1.f);
     eng::sdl::FittedLabel f = eng::sdl::FitLabel(text, st);
     char geo[96];
     std::snprintf(geo, sizeof geo, " (%gx%g, %d px, min %d px)", s.w, s.h, st.px, st.minPx);
