@@ -6,6 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 TM_WEB_DEPS=$(scripts/web-deps.sh)
+# The fonts are cut with Debian's fonttools (scripts/web-fonts.py).
+if ! dpkg-query -W -f='${Status}' fonttools 2>/dev/null | grep -q "install ok installed"; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "web-build: installing fonttools" >&2
+  $sudo apt-get update -q >&2 && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends fonttools >&2
+fi
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # emcc needs Debian's node modules, its temporary files in the build, and wasm-opt the job count.
 export TM_WEB_DEPS NODE_PATH=/usr/share/nodejs BINARYEN_CORES=$jobs
