@@ -4,6 +4,7 @@
 #include "engine/res/Resources.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/Sdl.h"
+#include "engine/sdl/TextFit.h"
 
 using namespace eng;
 using namespace eng::sdl;
@@ -127,5 +128,20 @@ void BM_RenderLabelCold(benchmark::State& state) {
   state.SetLabel(text);
 }
 BENCHMARK(BM_RenderLabelCold)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Fitting a label's text into its box, by length: past kMaxLabelChars the text is cut first, so the
+// cost stops growing however long a damaged text is.
+void BM_FitLongText(benchmark::State& state) {
+  std::u32string text;
+  while (text.size() < static_cast<std::size_t>(state.range(0))) text += U"lorem ipsum ";
+  LabelStyle st;
+  st.px = 40;
+  st.minPx = 28;
+  st.boxWidth = st.wrapWidth = 900;
+  st.boxHeight = 400;
+  for (auto _ : state) benchmark::DoNotOptimize(FitLabel(text, st));
+  state.SetLabel(std::to_string(text.size()) + " characters");
+}
+BENCHMARK(BM_FitLongText)->Arg(400)->Arg(1000)->Arg(4000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

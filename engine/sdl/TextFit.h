@@ -56,9 +56,10 @@ struct FittedLabel {
 // '\n' dropped.
 std::u32string LabelText(std::string_view utf8);
 
-// The most characters a label lays out: fitting takes time that grows with the text, and no screen
-// shows more. A longer text keeps its first ones and ends in "…" (logged once per text).
-inline constexpr std::size_t kMaxLabelChars = 4000;
+// The most characters a label lays out: fitting time grows faster than the text (about 8 ms at 400,
+// 34 ms at 1000 in a box that cannot show them all), and the longest text the game ships has under 200.
+// A longer text keeps its first ones and ends in "…" (logged once per text).
+inline constexpr std::size_t kMaxLabelChars = 1000;
 std::u32string CapLabelText(std::u32string_view text);
 
 // The text (no control characters but '\n') laid out in the style's box. Without a box or minPx the

@@ -239,7 +239,7 @@ TEST_F(TextFitTest, AVeryLongTextIsCutWithAnEllipsisAndLoggedOnce) {
     EXPECT_EQ(f.lines.back().back(), U'\u2026');
   }
   int said = 0;
-  for (auto& l : Log::TakeLines()) said += l.find("200002 characters is cut to 4000") != std::string::npos;
+  for (auto& l : Log::TakeLines()) said += l.find("200002 characters is cut to 1000") != std::string::npos;
   EXPECT_EQ(said, 1);
   const std::u32string cut = CapLabelText(text);
   ASSERT_EQ(cut.size(), kMaxLabelChars + 1);
