@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/PixelInt.h"
 
 namespace eng::sdl {
 
@@ -35,7 +36,7 @@ void Painter::drawParticles(const DrawItem& it, const ParticleEffect& pe) {
   if (!pe.sprite.empty()) {
     const SpriteDef* d = SpriteCatalog::Get().Find(pe.sprite);
     if (d && d->kind == SpriteDef::Kind::Glyph) {
-      tex = glyph(*d, static_cast<int>(maxSize / d->scale), static_cast<int>(maxSize / d->scale), false);
+      tex = glyph(*d, PixelInt(maxSize / d->scale), PixelInt(maxSize / d->scale), false);
     } else {
       const ImageStore::Info* info = ImageStore::Get().Find(d ? d->texture : pe.sprite);
       if (info)

@@ -21,9 +21,7 @@ enum RasterKind { kExact = 1, kStep, kNatural, kSliced, kGlyphExact, kGlyphStep,
 
 // Raster sizes go in quarter-octave steps: a sprite animated in scale reuses a few rasters, each at most
 // 19% larger than drawn.
-int sizeStep(float scale) {
-  return static_cast<int>(std::ceil(std::log2(std::max(scale, 1e-3f)) * 4.f - 1e-3f));
-}
+int sizeStep(float scale) { return PixelCeil(std::log2(std::max(scale, 1e-3f)) * 4.f - 1e-3f); }
 float stepScale(int step) { return std::exp2(static_cast<float>(step) / 4.f); }
 
 // Nine-slice of src into a new w x h surface: corners copied, edges and centre stretched. Borders are
@@ -134,7 +132,7 @@ TextureRef Painter::raster(const ImageStore::Info& info, float pxW, float pxH, b
     float need = std::max(pxW / info.w, pxH / info.h);
     float maxScale = static_cast<float>(kMaxRaster) / std::max(info.w, info.h);
     int step = sizeStep(std::clamp(need, 1.f / 64.f, maxScale));
-    width = std::clamp(static_cast<int>(std::ceil(info.w * stepScale(step))), 1, kMaxRaster);
+    width = std::clamp(PixelCeil(info.w * stepScale(step)), 1, kMaxRaster);
     ck = {&info, nullptr, kStep, step, 0};
   }
   if (auto t = sprites_.Get(ck)) return t;
@@ -151,8 +149,7 @@ TextureRef Painter::glyph(const SpriteDef& d, int pxW, int pxH, bool exact) {
   RasterKey ck{&d, nullptr, exact ? kGlyphExact : kGlyphStep, exact ? box : step, 0};
   if (auto t = sprites_.Get(ck)) return t;
   ++stats_.spriteMisses;
-  SurfacePtr s =
-      glyphSurface(d, std::min(kMaxRaster, exact ? box : static_cast<int>(std::ceil(stepScale(step)))));
+  SurfacePtr s = glyphSurface(d, std::min(kMaxRaster, exact ? box : PixelCeil(stepScale(step))));
   TextureRef t = upload(std::move(s));
   if (!t) return {};
   return sprites_.Put(ck, t);

@@ -13,6 +13,7 @@
 #include "engine/sdl/FontChain.h"
 #include "engine/sdl/LabelLayout.h"
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/PixelInt.h"
 #include "engine/sdl/UnicodeClass.h"
 #include "engine/sdl/Utf8.h"
 #include "engine/util/Log.h"
@@ -25,7 +26,7 @@ constexpr char32_t kEllipsis = U'\u2026';
 // About 9 sp on a phone the width of the reference canvas: smaller is hard to read.
 constexpr float kReadableSize = 28.f;
 
-int toPx(float v, float scale) { return std::max(1, static_cast<int>(std::lround(v * scale))); }
+int toPx(float v, float scale) { return std::max(1, PixelRound(v * scale)); }
 
 // One layout of the text at one size, judged against the box.
 struct Attempt {
