@@ -114,15 +114,30 @@ void ReplayRecorder::BeginFrom(const ReplayFile& start) {
 void ReplayRecorder::Listen() {
   recording_ = true;
   startFrame_ = Engine::Get().frameCount();
+  frames_ = 0;
+  closedSeconds_ = 0;
   Engine& e = Engine::Get();
   e.onFrame.Add(
       [this](float dt) {
         if (!recording_) return;
         auto& runs = log_.frames;
-        if (!runs.empty() && runs.back().dt == dt) {
+        // The seconds summed run by run, as a replay is checked: the log stops where a replay must.
+        const bool same = !runs.empty() && runs.back().dt == dt;
+        const long count = same ? runs.back().count + 1 : 1;
+        const double closed = same || runs.empty()
+                                  ? closedSeconds_
+                                  : closedSeconds_ + static_cast<double>(runs.back().dt) *
+                                                         static_cast<double>(runs.back().count);
+        const bool fits =
+            frames_ < ReplayFile::kMaxFrames &&
+            closed + static_cast<double>(dt) * static_cast<double>(count) <= ReplayFile::kMaxSeconds;
+        if (fits && same) {
           ++runs.back().count;
-        } else if (runs.size() < kMaxFrameRuns) {
+          ++frames_;
+        } else if (fits && runs.size() < kMaxFrameRuns) {
+          closedSeconds_ = closed;
           runs.push_back({dt, 1});
+          ++frames_;
         } else {
           log_.truncated = true;
           recording_ = false;

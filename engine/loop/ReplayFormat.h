@@ -17,7 +17,8 @@
 // Safety: a replay file is outside input. It is read field by field and bounded in size; one written
 // by another build or in a format this build cannot read is refused with a plain message, since its
 // rules may differ. Its driver commands are only those that change play (Driver::Replayed).
-// Besides the fields, its frames must add up to its end and its events come in frame order.
+// Every number is range-checked before use (the bounds below), its frames must add up to its end
+// within kMaxFrames and kMaxSeconds, and its events come in frame order.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +52,18 @@ struct ReplayFile {
   // 2 added drags, the wheel and the driver's commands; a file of 1 lacks them and plays as it did.
   static constexpr int kVersion = 2, kOldestVersion = 1;
   static constexpr std::size_t kMaxBytes = 256u << 20;
+  // A replay is one session played back in one go: at most an hour of game time and an hour of frames
+  // at 60 a second. It bounds how long a file can keep the player stepping (a run of 2^62 empty frames
+  // would never end) and keeps every sum of frames and seconds far from overflowing; the recorder stops
+  // at the same bounds, so every file it writes loads.
+  static constexpr long kMaxFrames = 216'000;
+  static constexpr double kMaxSeconds =
+      3601;  // an hour of frames of 1/60 s as floats sums a little over 3600
+  // The date-times a replay may start at or jump to (years 1 to 9999), the UTC offsets it may carry
+  // (under a day either way, as a zone's rule can say) and the canvas points and wheel notches it may hold.
+  static constexpr std::int64_t kEarliestTime = -62'135'596'800, kLatestTime = 253'402'300'799;
+  static constexpr long kMaxUtcOffset = 86'399;
+  static constexpr double kMaxPoint = 1e6;
 
   int version = kVersion;
   std::string build = TM_VERSION;
