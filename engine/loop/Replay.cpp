@@ -253,9 +253,10 @@ std::optional<fs::path> ReplayRecorder::SaveSession(std::string* error) const {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
-  const fs::path dir = Paths::StateHome() / "replays";
+  const fs::path dir = SessionFolder();
   fs::path file = dir / (std::string("replay-") + stamp + ".json");
   std::error_code ec;
+  fs::create_directories(dir, ec);
   for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
     file = dir / (std::string("replay-") + stamp + "-" + std::to_string(n) + ".json");
   if (!Session().Write(file, error)) {
@@ -264,6 +265,19 @@ std::optional<fs::path> ReplayRecorder::SaveSession(std::string* error) const {
   }
   Log::Info("replay: the session was saved to " + file.string());
   return file;
+}
+
+fs::path ReplayRecorder::SessionFolder() { return Paths::StateHome() / "replays"; }
+
+int ReplayRecorder::RemoveStaleParts() {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(SessionFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p.extension() == ".part" && RemoveStaleReplayPart(p.parent_path() / p.stem())) ++removed;
+  }
+  if (removed) Log::Infof("replay: removed {0} half-written replays a stopped run left", removed);
+  return removed;
 }
 
 void ReplayRecorder::Reset() {

@@ -60,6 +60,10 @@ class ReplayRecorder {
   ReplayFile Session() const;
   // Writes the log into the state folder's "replays": the file written, or none with the reason.
   std::optional<std::filesystem::path> SaveSession(std::string* error) const;
+  // The folder SaveSession writes into, and the clean-up of the halves a killed run left in it (at the
+  // start, once the profile is ours): the count removed.
+  static std::filesystem::path SessionFolder();
+  static int RemoveStaleParts();
   // Forgets everything and stops listening (tests).
   void Reset();
 

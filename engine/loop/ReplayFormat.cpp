@@ -1,6 +1,11 @@
 #include "engine/loop/ReplayFormat.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -368,27 +373,65 @@ std::optional<ReplayFile> ReplayFile::Load(const fs::path& file, std::string* er
   return Parse(*text, error);
 }
 
-bool ReplayFile::Write(const fs::path& file, std::string* error) const {
-  std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  // Written beside and renamed, so a reader never sees half a replay.
+fs::path ReplayPartOf(const fs::path& file) {
   fs::path part = file;
   part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + part.string();
-      fs::remove(part, ec);
-      return false;
+  return part;
+}
+
+bool ReplayTargetWritable(const fs::path& file, std::string* why) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(file, ec);
+  if (st.type() == fs::file_type::not_found || fs::is_regular_file(st)) return true;
+  if (why) *why = file.string() + (ec ? ": " + ec.message() : " exists and is not a regular file");
+  return false;
+}
+
+bool RemoveStaleReplayPart(const fs::path& file) {
+  const fs::path part = ReplayPartOf(file);
+  std::error_code ec;
+  // Only a regular file: a link or a pipe of that name is someone else's.
+  return fs::is_regular_file(fs::symlink_status(part, ec)) && fs::remove(part, ec);
+}
+
+bool ReplayFile::Write(const fs::path& file, std::string* error) const {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  // A rename replaces whatever has the name: a device, a folder or a link is never ours to replace.
+  std::string why;
+  if (!ReplayTargetWritable(file, &why)) return fail("cannot write " + why);
+  // Written beside and renamed, so a reader never sees half a replay. A part a killed run left is
+  // replaced; the part is made anew (O_EXCL), so it is never a link leading elsewhere.
+  RemoveStaleReplayPart(file);
+  const fs::path part = ReplayPartOf(file);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("cannot write " + part.string() + ": " + std::strerror(errno));
+  const std::string text = ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+  std::size_t done = 0;
+  int err = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
     }
+    done += static_cast<std::size_t>(n);
+  }
+  // A full disk or a lost folder may show only at the sync or the close.
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  std::error_code ec;
+  if (err) {
+    fs::remove(part, ec);
+    return fail("cannot write " + part.string() + ": " + std::strerror(err));
   }
   fs::rename(part, file, ec);
   if (ec) {
-    if (error) *error = "cannot write " + file.string() + ": " + ec.message();
     fs::remove(part, ec);
-    return false;
+    return fail("cannot write " + file.string() + ": " + ec.message());
   }
   return true;
 }

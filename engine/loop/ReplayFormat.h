@@ -3,7 +3,8 @@
 //
 //   std::string why;
 //   auto replay = ReplayFile::Load(path, &why);   // none, with the reason, when it cannot be played
-//   if (replay && !replay->Write(copy, &why)) ...  // written beside and renamed: never half a file
+//   if (replay && !replay->Write(copy, &why)) ...  // written beside and renamed: never half a file,
+//                                                  // never over what is not a regular file
 //
 // A replay holds the build and its format version, the random seed, the options that change play
 // (language, network, ads off, cleared data), the date-time and UTC offset at the start, every stored
@@ -102,6 +103,14 @@ struct ReplayFile {
 inline const char* const kReplayConfigFiles[] = {"remote-config.json", "attribution.json"};
 // The driver states a replay's end holds: the triple-tile board and row, the merge board, the wallet.
 inline const char* const kReplayEndStates[] = {"tiles", "merge", "wallet"};
+
+// Whether a replay may be written to file: it is absent or a regular file. A folder, a device, a pipe
+// or a link is refused (false, with the reason), since the rename that ends a write would replace it.
+bool ReplayTargetWritable(const std::filesystem::path& file, std::string* why);
+// The file a replay is written into before it is renamed to file.
+std::filesystem::path ReplayPartOf(const std::filesystem::path& file);
+// Removes the part of file a killed run left behind, when it is a regular file; whether one was.
+bool RemoveStaleReplayPart(const std::filesystem::path& file);
 
 // A regular file's bytes when it holds at most maxBytes; none when it is absent, larger or unreadable.
 // The recorder reads the config files a replay carries with it too.
