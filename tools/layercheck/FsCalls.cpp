@@ -19,15 +19,40 @@ namespace {
 
 // The calls and iterator types that have an error_code overload and throw without it.
 const std::set<std::string, std::less<>> kThrowing = {
-    "absolute",         "canonical",        "copy",           "copy_file",
-    "create_directories", "create_directory", "current_path", "directory_iterator",
-    "equivalent",       "exists",           "file_size",      "is_directory",
-    "is_empty",         "is_fifo",          "is_other",       "is_regular_file",
-    "is_symlink",       "last_write_time",  "permissions",    "read_symlink",
-    "recursive_directory_iterator",         "remove",         "remove_all",
-    "rename",           "resize_file",      "space",          "status",
-    "symlink_status",   "temp_directory_path", "weakly_canonical", "create_symlink",
-    "create_hard_link", "hard_link_count",  "copy_symlink",
+    "absolute",
+    "canonical",
+    "copy",
+    "copy_file",
+    "create_directories",
+    "create_directory",
+    "current_path",
+    "directory_iterator",
+    "equivalent",
+    "exists",
+    "file_size",
+    "is_directory",
+    "is_empty",
+    "is_fifo",
+    "is_other",
+    "is_regular_file",
+    "is_symlink",
+    "last_write_time",
+    "permissions",
+    "read_symlink",
+    "recursive_directory_iterator",
+    "remove",
+    "remove_all",
+    "rename",
+    "resize_file",
+    "space",
+    "status",
+    "symlink_status",
+    "temp_directory_path",
+    "weakly_canonical",
+    "create_symlink",
+    "create_hard_link",
+    "hard_link_count",
+    "copy_symlink",
 };
 
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -60,7 +85,8 @@ std::string Blank(std::string_view src) {
       e = e == std::string_view::npos ? src.size() : e + close.size();
       blank(i + 1, e);
       i = e;
-    } else if (src[i] == '"' || (src[i] == '\'' && (i == 0 || !std::isxdigit(static_cast<unsigned char>(src[i - 1]))))) {
+    } else if (src[i] == '"' ||
+               (src[i] == '\'' && (i == 0 || !std::isxdigit(static_cast<unsigned char>(src[i - 1]))))) {
       // A quote after a hex digit is a digit separator (1'000), not a character literal.
       const char q = src[i];
       std::size_t e = i + 1;
@@ -113,7 +139,8 @@ std::vector<FsCall> FindThrowingFsCalls(std::string_view source) {
   for (std::sregex_iterator m(text.begin(), text.end(), kCode), end; m != end; ++m) codes.insert((*m)[1]);
 
   // fs::name( or std::filesystem::name(, and the iterator declared as `fs::directory_iterator it(`.
-  static const std::regex kCall(R"((?:\bfs|\bstd\s*::\s*filesystem)\s*::\s*([a-z_]+)(?:\s+[A-Za-z_]\w*)?\s*\()");
+  static const std::regex kCall(
+      R"((?:\bfs|\bstd\s*::\s*filesystem)\s*::\s*([a-z_]+)(?:\s+[A-Za-z_]\w*)?\s*\()");
   std::vector<FsCall> out;
   for (std::sregex_iterator m(text.begin(), text.end(), kCall), end; m != end; ++m) {
     const std::string name = (*m)[1];
