@@ -33,5 +33,24 @@ for kind in fifo devzero loop; do
   [ "$kind" != fifo ] || [ -p "$profile/state/analytics.jsonl" ] || fail "fifo: the FIFO was replaced"
 done
 
+# The settings store in place of each: SQLite refuses it, the settings live in memory for the run and
+# the final save reports that it failed (status 1), but nothing hangs.
+for kind in fifo devzero loop; do
+  profile=$work/store-$kind
+  mkdir -p "$profile/data"
+  f=$profile/data/settings.sqlite
+  case $kind in
+    fifo) mkfifo "$f" ;;
+    devzero) ln -s /dev/zero "$f" ;;
+    loop) ln -s settings.sqlite "$f" ;;
+  esac
+  printf '%s\n' '{"cmd":"advance","seconds":2}' '{"cmd":"quit"}' |
+    timeout 20 "$bin" --drive --seed 5 "${data[@]}" --profile "$profile" >/dev/null 2>"$work/store-$kind.err"
+  rc=$?
+  [ $rc != 124 ] || fail "store $kind: the game hung on its settings file"
+  grep -q 'settings are kept in memory only' "$work/store-$kind.err" ||
+    fail "store $kind: the refused store was not reported (status $rc): $(tail -3 "$work/store-$kind.err")"
+done
+
 [ $failed = 0 ] && echo "fifo_profile: ok"
 exit $failed
