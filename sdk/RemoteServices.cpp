@@ -4,6 +4,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "engine/util/Compat.h"
 #include "engine/util/FileRead.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
@@ -87,7 +88,7 @@ template <class T>
 T ParseAll(const std::string& text, const char* wanted) {
   T v{};
   const char* e = text.data() + text.size();
-  auto r = std::from_chars(text.data(), e, v);
+  auto r = eng::FromChars(text.data(), e, v);
   if (text.empty() || r.ec != std::errc() || r.ptr != e)
     throw std::invalid_argument("\"" + text + "\" is not " + wanted);
   return v;
