@@ -97,6 +97,8 @@ const Row kRows[] = {
     {"a name longer than PATH_MAX", Thing::TooLong, FileStatus::Missing, false},
 };
 
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 class HostileFile : public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
