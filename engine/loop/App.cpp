@@ -47,7 +47,10 @@ Playback& playback() {
 
 // A replay plays in a profile of its own: the player's saves are never touched.
 std::filesystem::path MakeTempProfile() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tilemerge-replay-XXXXXX").string();
+  std::error_code ec;
+  std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  if (ec) tmp = "/tmp";
+  std::string pattern = (tmp / "tilemerge-replay-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return {};
   return pattern;
 }
