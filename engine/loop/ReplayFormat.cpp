@@ -377,7 +377,7 @@ fs::path ReplayPartOf(const fs::path& file) {
 bool ReplayTargetWritable(const fs::path& file, std::string* why) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(file, ec);
-  if (st.type() == fs::file_type::not_found || fs::is_regular_file(st)) return true;
+  if (st.type() == fs::file_type::not_found || st.type() == fs::file_type::regular) return true;
   if (why) *why = file.string() + (ec ? ": " + ec.message() : " exists and is not a regular file");
   return false;
 }
@@ -386,7 +386,7 @@ bool RemoveStaleReplayPart(const fs::path& file) {
   const fs::path part = ReplayPartOf(file);
   std::error_code ec;
   // Only a regular file: a link or a pipe of that name is someone else's.
-  return fs::is_regular_file(fs::symlink_status(part, ec)) && fs::remove(part, ec);
+  return fs::symlink_status(part, ec).type() == fs::file_type::regular && fs::remove(part, ec);
 }
 
 bool ReplayFile::Write(const fs::path& file, std::string* error) const {
