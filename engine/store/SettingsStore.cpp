@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -165,10 +166,19 @@ bool SettingsStore::LockLocked(const std::string& file) {
   std::error_code ec;
   fs::path path(file);
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  int fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    // No lock file (a read-only folder): the open that follows reports what is wrong.
-    return true;
+  // Without the lock a second copy could play the profile too and one's writes would be lost, so a
+  // lock file that cannot be held (a folder, a link, no permission) refuses the profile as one in use
+  // does. A link is not followed: a dangling one would create its target wherever it points.
+  const std::string lockFile = file + ".lock";
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::string why =
+        fd < 0 ? std::error_code(errno, std::generic_category()).message() : "not a regular file";
+    if (fd >= 0) ::close(fd);
+    openError_ = OpenError::NoLock;
+    Log::Error("settings: cannot lock " + lockFile + " (" + why + "); the profile is not opened");
+    return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);

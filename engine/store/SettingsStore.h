@@ -37,7 +37,9 @@ namespace eng {
 //
 // One game per profile: Open() (or Lock() before it) holds an exclusive lock on file + ".lock". A
 // second store on the same file, in this process or another, is refused without touching anything;
-// lastOpenError() then says InUse.
+// lastOpenError() then says InUse. A lock file that cannot be opened and held (a folder, a symbolic
+// link, no permission) refuses the profile the same way, as NoLock: without the lock nothing would
+// keep a second copy out.
 //
 // Reading a key stored with another type answers the default. Floats are stored as their bit
 // pattern, so every float (NaN payloads, -0) reads back bit for bit.
@@ -57,7 +59,7 @@ class SettingsStore {
     std::string value;  // decimal int, shortest round-trip float text, or the string
     bool operator==(const Entry&) const = default;
   };
-  enum class OpenError { None, InUse, Unavailable };
+  enum class OpenError { None, InUse, NoLock, Unavailable };
 
   static SettingsStore& Get();
   SettingsStore() = default;
@@ -65,7 +67,8 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // Takes the profile's lock for file without opening it; false when another store holds it.
+  // Takes the profile's lock for file without opening it; false when another store holds it or the
+  // lock file cannot be held.
   bool Lock(const std::string& file);
   // syncFull=false uses synchronous=NORMAL: still durable when the process is killed, not on power loss.
   bool Open(const std::string& file, bool syncFull = true);
