@@ -50,7 +50,9 @@ namespace eng {
 // damaged one is kept beside it as file + ".corrupt", and the keys that were lost are logged. A file
 // that cannot be opened for other reasons (locked, no permission, a folder) is left alone and the
 // store runs in memory only; Open() then answers false and so does every Flush() with unsaved
-// writes. Close() commits and returns to an empty memory-only store.
+// writes. A file that can be read but not written (a read-only folder or disk) still gives its values:
+// the stored game plays, lastOpenError() says ReadOnly, and nothing is saved. Close() commits and returns to
+// an empty memory-only store.
 class SettingsStore {
  public:
   struct Entry {
@@ -59,7 +61,9 @@ class SettingsStore {
     std::string value;  // decimal int, shortest round-trip float text, or the string
     bool operator==(const Entry&) const = default;
   };
-  enum class OpenError { None, InUse, NoLock, Unavailable };
+  enum class OpenError { None, InUse, NoLock, ReadOnly, Unavailable };
+  // Why the player's progress is not being saved, for the player to be told.
+  enum class SaveProblem { None, ReadOnly, DiskFull, Failing };
 
   static SettingsStore& Get();
   SettingsStore() = default;
@@ -72,12 +76,20 @@ class SettingsStore {
   bool Lock(const std::string& file);
   // syncFull=false uses synchronous=NORMAL: still durable when the process is killed, not on power loss.
   bool Open(const std::string& file, bool syncFull = true);
+  // Reads file's values without ever writing it, as Open() does with a profile it cannot write; true
+  // when they were read. Every change then stays in memory.
+  bool OpenReadOnly(const std::string& file);
   // Opens Paths::SettingsFile().
   bool OpenDefault();
   void Close();
   bool IsOpen() const;
   std::string File() const;
   OpenError lastOpenError() const;
+  // The values came from a file that cannot be written.
+  bool readOnly() const;
+  // ReadOnly as above; DiskFull or Failing while commits fail (by a full disk or otherwise), Failing
+  // too when Open() found no file to keep the values in.
+  SaveProblem saveProblem() const;
 
   int GetInt(const std::string& key, int def = 0) const;
   void SetInt(const std::string& key, int value);
@@ -110,6 +122,7 @@ class SettingsStore {
   void WarnMemoryOnce() const;
   void Put(const std::string& key, Value value);
   bool OpenAt(const std::string& file, bool syncFull, int* errorCode, std::string* error);
+  bool LoadReadOnly(const std::string& file);
   int LoadAll(std::string* error);
   bool Salvage(const std::string& file, bool syncFull);
   bool LockLocked(const std::string& file);
@@ -144,7 +157,9 @@ class SettingsStore {
   // Open() was asked and failed: writes live in memory only and Flush() says so.
   bool openFailed_ = false;
   bool unsaved_ = false;
+  bool readOnly_ = false;
   int failures_ = 0;
+  int lastFailure_ = 0, lastErrno_ = 0;
   std::uint64_t frame_ = 0, retryFrame_ = 0, checkFrame_ = 0;
   mutable bool warnedMemory_ = false;
 };

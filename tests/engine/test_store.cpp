@@ -491,6 +491,56 @@ TEST_F(StoreTest, ALockFileThatCannotBeHeldRefusesTheProfile) {
   }
 }
 
+// A profile that cannot be written still holds the player's game: its values are read, changes stay
+// in memory, the file is never touched, and the store says why nothing is saved.
+TEST_F(StoreTest, AProfileThatCannotBeWrittenPlaysItsStoredValuesReadOnly) {
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(file));
+    s.SetInt("progress", 12);
+    s.SetString("device", "abc");
+    ASSERT_TRUE(s.Flush());
+  }
+  const std::string before = ReadFile(file);
+  SettingsStore s;
+  EXPECT_TRUE(s.OpenReadOnly(file));
+  EXPECT_TRUE(s.readOnly());
+  EXPECT_EQ(s.lastOpenError(), SettingsStore::OpenError::ReadOnly);
+  EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::ReadOnly);
+  EXPECT_EQ(s.GetInt("progress"), 12);
+  EXPECT_EQ(s.GetString("device"), "abc");
+  s.SetInt("progress", 13);
+  EXPECT_EQ(s.GetInt("progress"), 13);
+  EXPECT_FALSE(s.Flush());
+  EXPECT_FALSE(AnyLineHas(eng::Log::TakeLines(), "used before it was opened"));
+  s.Close();
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_FALSE(s.readOnly());
+  // A second copy is kept out of a read-only profile as of any other.
+  SettingsStore reader;
+  ASSERT_TRUE(reader.OpenReadOnly(file));
+  SettingsStore second;
+  EXPECT_FALSE(second.OpenReadOnly(file));
+  EXPECT_EQ(second.lastOpenError(), SettingsStore::OpenError::InUse);
+}
+
+// A full disk is told apart from other failures, and the problem ends with the next good commit.
+TEST_F(StoreTest, AFullDiskIsTheSaveProblemUntilACommitSucceeds) {
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::None);
+  s.SetInt("x", 1);
+  ASSERT_TRUE(s.Flush());
+  {
+    DiskFull full(file);
+    s.SetString("big", std::string(4 << 20, 'b'));
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::DiskFull);
+  }
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::None);
+}
+
 // A database deleted under the running game is noticed and written again from memory, whether or
 // not the game writes meanwhile.
 TEST_F(StoreTest, ADatabaseDeletedWhileRunningIsWrittenAgain) {
