@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Input.h"
 #include "engine/driver/Driver.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -131,14 +131,9 @@ struct Reader {
 }  // namespace
 
 std::optional<std::string> ReadFileUpTo(const fs::path& file, std::size_t maxBytes) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  if (fs::file_size(file, ec) > maxBytes || ec) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  FileText t = ReadRegularFile(file, maxBytes);
+  if (t.status != FileStatus::Ok) return std::nullopt;
+  return std::move(t.text);
 }
 
 long ReplayFile::FrameCount() const {
