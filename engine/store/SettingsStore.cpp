@@ -251,8 +251,11 @@ bool SettingsStore::OpenReadOnly(const std::string& file) {
 // The values of file through a connection that never writes; the store then keeps every change in
 // memory. A WAL file the folder cannot give its shared memory is read as it lies on disk.
 bool SettingsStore::LoadReadOnly(const std::string& file) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(file, ec);
+  if (ec) whole = file;
   std::string uri = "file:";
-  for (char c : fs::absolute(file).string()) {
+  for (char c : whole.string()) {
     if (c == '%' || c == '?' || c == '#') {
       static const char* hex = "0123456789ABCDEF";
       uri += '%';
