@@ -132,6 +132,36 @@ bool readContainers(const J& list, std::vector<ContainerData>& out, std::string&
   return true;
 }
 
+// Levels start at 5 and advance by 5, each spanning its start less 4 up to its end, its start plus 5;
+// the current target runs from the start to the end. The top start keeps every sum the mode makes
+// with a target far inside int, and is far beyond any level a player reaches.
+constexpr int kFirstStartTarget = 5;
+constexpr int kLevelStep = 5;
+constexpr int kMaxStartTarget = 1'000'000;
+constexpr int kValuesBelowStart = 4;
+
+// Why the record's targets or values are none the mode makes; empty when they are.
+std::string outsideTheLevel(const GameClassicData& o) {
+  const int start = o.StartTarget;
+  if (start < kFirstStartTarget || start > kMaxStartTarget || start % kLevelStep != 0)
+    return "the start target " + std::to_string(start) + " starts no level";
+  if (o.EndTarget != start + kLevelStep)
+    return "the end target " + std::to_string(o.EndTarget) + " is not the level's " +
+           std::to_string(start + kLevelStep);
+  if (o.CurrentTarget < start || o.CurrentTarget > o.EndTarget)
+    return "the current target " + std::to_string(o.CurrentTarget) + " lies outside the level";
+  auto inLevel = [&](int value) { return value >= start - kValuesBelowStart && value <= o.EndTarget; };
+  if (o.GroupIndexMapSpriteName)
+    for (const auto& [value, name] : *o.GroupIndexMapSpriteName)
+      if (!inLevel(value)) return "the colour of value " + std::to_string(value) + " lies outside the level";
+  if (o.Containers)
+    for (const ContainerData& c : *o.Containers)
+      for (const GroupData& g : c.Groups)
+        if (!inLevel(g.GroupIndex))
+          return "a piece of value " + std::to_string(g.GroupIndex) + " lies outside the level";
+  return {};
+}
+
 template <class J>
 void readRecord(const J& j, GameClassicData& o) {
   eng::JsonReadCI(j, "ReservedFlagA", o.ReservedFlagA);
@@ -163,6 +193,12 @@ void readRecord(const J& j, GameClassicData& o) {
   readNumber(j, "StartTarget", o.StartTarget);
   readNumber(j, "EndTarget", o.EndTarget);
   readNumber(j, "CurrentTarget", o.CurrentTarget);
+  // Targets or values the mode never makes would deal a level of impossible pieces: the record is
+  // damaged as a whole, and its reader sets it aside.
+  if (std::string why = outsideTheLevel(o); !why.empty()) {
+    eng::Log::Errorf("GameClassicData: the stored level is damaged ({0})", why);
+    throw nlohmann::json::other_error::create(501, why, nullptr);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "audio_text/LanguageManager.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/device/Device.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 #include "merge/flow/UICompositingModeWindow.h"
 #include "pages/UISettingPageWindow.h"
@@ -49,7 +50,24 @@ void UIHomePageWindow::StartMode(GameMode mode) {
   nav->Push(window, true);
 }
 
+const char* UIHomePageWindow::SaveNotice() {
+  switch (eng::SettingsStore::Get().saveProblem()) {
+    case eng::SettingsStore::SaveProblem::None:
+      return nullptr;
+    case eng::SettingsStore::SaveProblem::DiskFull:
+      return "Your progress cannot be saved: the disk is full";
+    case eng::SettingsStore::SaveProblem::ReadOnly:
+    case eng::SettingsStore::SaveProblem::Failing:
+      break;
+  }
+  return "Your progress cannot be saved: the profile cannot be written";
+}
+
 void UIHomePageWindow::OnShow() {
+  // Every show while saving is impossible: a player who plays on should know the game is not kept.
+  if (const char* notice = SaveNotice())
+    if (GameContext* context = GameContext::GetOrCreate())
+      context->ShowToast(LanguageManager::GetText(notice));
   // The wallet overlay is asked to open on the first show of the run only. Back from a mode, what the
   // level had open goes with it, and an open overlay is told no mode shows, so the triple-tile mode's
   // piggy bank leaves with it; a closed one starts without it and is not opened for that.

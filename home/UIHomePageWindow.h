@@ -34,4 +34,6 @@ class UIHomePageWindow : public UIWindow<UIHomePageView> {
   // The mode start of both mode buttons: refused without a network, else the loading overlay shows and
   // the mode window is pushed on the home stack (it hides the overlay when it shows).
   static void StartMode(GameMode mode);
+  // The key of the notice that the player's progress cannot be saved, or none while it can.
+  static const char* SaveNotice();
 };

@@ -194,7 +194,11 @@ bool App::Init(const Options& o, const std::string& argv0) {
   // One game per profile, settled before this copy touches anything of it, its log included.
   const std::string settings = (Paths::DataHome() / "settings.sqlite").string();
   if (!SettingsStore::Get().Lock(settings)) {
-    std::cerr << argv0 << ": the profile is in use by another copy of the game (" << settings << ")\n";
+    if (SettingsStore::Get().lastOpenError() == SettingsStore::OpenError::InUse)
+      std::cerr << argv0 << ": the profile is in use by another copy of the game (" << settings << ")\n";
+    else
+      std::cerr << argv0 << ": the profile cannot be locked against another copy of the game (" << settings
+                << ".lock)\n";
     RemoveTempProfile();
     return false;
   }

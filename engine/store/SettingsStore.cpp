@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -164,10 +165,21 @@ bool SettingsStore::LockLocked(const std::string& file) {
   std::error_code ec;
   fs::path path(file);
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  int fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    // No lock file (a read-only folder): the open that follows reports what is wrong.
-    return true;
+  // Without the lock a second copy could play the profile too and one's writes would be lost, so a
+  // lock file that cannot be held (a folder, a link, no permission) refuses the profile as one in use
+  // does. A link is not followed: a dangling one would create its target wherever it points.
+  const std::string lockFile = file + ".lock";
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  // On a read-only disk no copy can write the profile; a lock file already there is held for reading.
+  if (fd < 0 && errno == EROFS) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::string why =
+        fd < 0 ? std::error_code(errno, std::generic_category()).message() : "not a regular file";
+    if (fd >= 0) ::close(fd);
+    openError_ = OpenError::NoLock;
+    Log::Error("settings: cannot lock " + lockFile + " (" + why + "); the profile is not opened");
+    return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
@@ -210,12 +222,87 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
   std::string error;
   if (OpenAt(file, syncFull, &code, &error)) return true;
   if (!IsBadFile(code) && !ReadOnlyByContent(code, file)) {
+    // A profile that can be read but not written (a read-only folder or disk) still holds the
+    // player's game: it plays from the stored values, and nothing is saved.
+    if (fs::is_regular_file(file, ec) && LoadReadOnly(file)) {
+      Log::Error("settings: " + file + " cannot be written (" + error +
+                 "); the stored game plays and nothing of it is saved");
+      return false;
+    }
     Log::Error("settings: cannot open " + file + " (" + error + "); settings are kept in memory only");
     return unavailable();
   }
   Log::Error("settings: " + file + " is damaged (" + error +
              "); salvaging what can be read into a fresh file");
   return Salvage(file, syncFull) || unavailable();
+}
+
+bool SettingsStore::OpenReadOnly(const std::string& file) {
+  std::lock_guard<std::mutex> lock(mu_);
+  CloseLocked();
+  openError_ = OpenError::None;
+  openFailed_ = true;
+  if (!LockLocked(file)) return false;
+  if (LoadReadOnly(file)) return true;
+  openError_ = OpenError::Unavailable;
+  return false;
+}
+
+// The values of file through a connection that never writes; the store then keeps every change in
+// memory. A WAL file the folder cannot give its shared memory is read as it lies on disk.
+bool SettingsStore::LoadReadOnly(const std::string& file) {
+  std::error_code ec;
+  fs::path whole = fs::absolute(file, ec);
+  if (ec) whole = file;
+  std::string uri = "file:";
+  for (char c : whole.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += hex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  for (const std::string& name : {uri + "?mode=ro", uri + "?immutable=1"}) {
+    values_.clear();
+    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+      std::string check, error;
+      bool ok = ExecSingle(db_, "PRAGMA quick_check", &check) == SQLITE_OK && check == "ok" &&
+                LoadAll(&error) == SQLITE_OK;
+      sqlite3_close(db_);
+      db_ = nullptr;
+      if (ok) {
+        readOnly_ = true;
+        openError_ = OpenError::ReadOnly;
+        return true;
+      }
+    } else {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+  }
+  values_.clear();
+  return false;
+}
+
+bool SettingsStore::readOnly() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return readOnly_;
+}
+
+SettingsStore::SaveProblem SettingsStore::saveProblem() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (readOnly_) return SaveProblem::ReadOnly;
+  if (failures_ > 0) {
+    // A write past the disk's room or a file size limit may come back as an I/O error.
+    const bool full = (lastFailure_ & 0xff) == SQLITE_FULL || lastErrno_ == ENOSPC || lastErrno_ == EDQUOT ||
+                      lastErrno_ == EFBIG;
+    return full ? SaveProblem::DiskFull : SaveProblem::Failing;
+  }
+  if (openFailed_) return SaveProblem::Failing;
+  return SaveProblem::None;
 }
 
 bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, std::string* error) {
@@ -319,12 +406,12 @@ void SettingsStore::CloseLocked() {
   values_.clear();
   pending_.clear();
   clearAll_ = false;
-  openFailed_ = unsaved_ = false;
+  openFailed_ = unsaved_ = readOnly_ = false;
   failures_ = 0;
 }
 
 void SettingsStore::WarnMemoryOnce() const {
-  if (db_ || warnedMemory_) return;
+  if (db_ || readOnly_ || warnedMemory_) return;
   warnedMemory_ = true;
   Log::Warn("settings: the store was used before it was opened; values are kept in memory only");
 }
@@ -352,6 +439,7 @@ bool SettingsStore::CommitPending(std::string* error, int* code) {
   auto fail = [&](const char* what) {
     *error = std::string(what) + ": " + sqlite3_errmsg(db_);
     *code = sqlite3_extended_errcode(db_);
+    lastErrno_ = sqlite3_system_errno(db_);
     if (!sqlite3_get_autocommit(db_)) ExecSingle(db_, "ROLLBACK", nullptr);
     return false;
   };
@@ -437,6 +525,7 @@ bool SettingsStore::FlushLocked() {
     ok = CommitPending(&error, &code);
   }
   if (!ok) {
+    lastFailure_ = code;
     CommitFailed(error);
     return false;
   }

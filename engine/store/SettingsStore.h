@@ -37,7 +37,9 @@ namespace eng {
 //
 // One game per profile: Open() (or Lock() before it) holds an exclusive lock on file + ".lock". A
 // second store on the same file, in this process or another, is refused without touching anything;
-// lastOpenError() then says InUse.
+// lastOpenError() then says InUse. A lock file that cannot be opened and held (a folder, a symbolic
+// link, no permission) refuses the profile the same way, as NoLock: without the lock nothing would
+// keep a second copy out.
 //
 // Reading a key stored with another type answers the default. Floats are stored as their bit
 // pattern, so every float (NaN payloads, -0) reads back bit for bit.
@@ -48,7 +50,9 @@ namespace eng {
 // damaged one is kept beside it as file + ".corrupt", and the keys that were lost are logged. A file
 // that cannot be opened for other reasons (locked, no permission, a folder) is left alone and the
 // store runs in memory only; Open() then answers false and so does every Flush() with unsaved
-// writes. Close() commits and returns to an empty memory-only store.
+// writes. A file that can be read but not written (a read-only folder or disk) still gives its values:
+// the stored game plays, lastOpenError() says ReadOnly, and nothing is saved. Close() commits and returns to
+// an empty memory-only store.
 class SettingsStore {
  public:
   struct Entry {
@@ -57,7 +61,9 @@ class SettingsStore {
     std::string value;  // decimal int, shortest round-trip float text, or the string
     bool operator==(const Entry&) const = default;
   };
-  enum class OpenError { None, InUse, Unavailable };
+  enum class OpenError { None, InUse, NoLock, ReadOnly, Unavailable };
+  // Why the player's progress is not being saved, for the player to be told.
+  enum class SaveProblem { None, ReadOnly, DiskFull, Failing };
 
   static SettingsStore& Get();
   SettingsStore() = default;
@@ -65,16 +71,25 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // Takes the profile's lock for file without opening it; false when another store holds it.
+  // Takes the profile's lock for file without opening it; false when another store holds it or the
+  // lock file cannot be held.
   bool Lock(const std::string& file);
   // syncFull=false uses synchronous=NORMAL: still durable when the process is killed, not on power loss.
   bool Open(const std::string& file, bool syncFull = true);
+  // Reads file's values without ever writing it, as Open() does with a profile it cannot write; true
+  // when they were read. Every change then stays in memory.
+  bool OpenReadOnly(const std::string& file);
   // Opens Paths::SettingsFile().
   bool OpenDefault();
   void Close();
   bool IsOpen() const;
   std::string File() const;
   OpenError lastOpenError() const;
+  // The values came from a file that cannot be written.
+  bool readOnly() const;
+  // ReadOnly as above; DiskFull or Failing while commits fail (by a full disk or otherwise), Failing
+  // too when Open() found no file to keep the values in.
+  SaveProblem saveProblem() const;
 
   int GetInt(const std::string& key, int def = 0) const;
   void SetInt(const std::string& key, int value);
@@ -107,6 +122,7 @@ class SettingsStore {
   void WarnMemoryOnce() const;
   void Put(const std::string& key, Value value);
   bool OpenAt(const std::string& file, bool syncFull, int* errorCode, std::string* error);
+  bool LoadReadOnly(const std::string& file);
   int LoadAll(std::string* error);
   bool Salvage(const std::string& file, bool syncFull);
   bool LockLocked(const std::string& file);
@@ -141,7 +157,9 @@ class SettingsStore {
   // Open() was asked and failed: writes live in memory only and Flush() says so.
   bool openFailed_ = false;
   bool unsaved_ = false;
+  bool readOnly_ = false;
   int failures_ = 0;
+  int lastFailure_ = 0, lastErrno_ = 0;
   std::uint64_t frame_ = 0, retryFrame_ = 0, checkFrame_ = 0;
   mutable bool warnedMemory_ = false;
 };

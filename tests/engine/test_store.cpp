@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -442,6 +443,102 @@ TEST_F(StoreTest, ASecondCopyOnTheSameProfileIsRefusedAndChangesNothing) {
   SettingsStore third;
   EXPECT_TRUE(third.Open(file));
   EXPECT_EQ(third.GetInt("progress"), 12);
+}
+
+// A lock file that cannot be held would let a second copy in unseen: the profile is refused as one in
+// use is, the file is not created, and a later open, once the lock file is sound, reads it whole.
+TEST_F(StoreTest, ALockFileThatCannotBeHeldRefusesTheProfile) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& lock);
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& lock) { fs::create_directories(lock); }},
+      {"a dangling link", [](const std::string& lock) { fs::create_symlink(lock + ".gone", lock); }},
+      {"a link to a file",
+       [](const std::string& lock) {
+         std::ofstream(lock + ".elsewhere").put('x');
+         fs::create_symlink(lock + ".elsewhere", lock);
+       }},
+      {"a pipe", [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }},
+      {"unwritable",
+       [](const std::string& lock) {
+         std::ofstream(lock).put('x');
+         fs::permissions(lock, fs::perms::owner_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "unwritable" && geteuid() == 0) continue;  // root writes it anyway
+    fs::remove_all(dir / "profile");
+    fs::create_directories(dir / "profile");
+    const std::string lock = file + ".lock";
+    c.make(lock);
+    SettingsStore s;
+    EXPECT_FALSE(s.Lock(file));
+    EXPECT_FALSE(s.Open(file));
+    EXPECT_EQ(s.lastOpenError(), SettingsStore::OpenError::NoLock);
+    EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "ERROR: settings: cannot lock " + lock));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(lock + ".gone"));
+    s.SetInt("progress", 1);
+    EXPECT_FALSE(s.Flush());
+
+    fs::remove_all(lock);
+    SettingsStore sound;
+    EXPECT_TRUE(sound.Open(file));
+    EXPECT_EQ(sound.lastOpenError(), SettingsStore::OpenError::None);
+  }
+}
+
+// A profile that cannot be written still holds the player's game: its values are read, changes stay
+// in memory, the file is never touched, and the store says why nothing is saved.
+TEST_F(StoreTest, AProfileThatCannotBeWrittenPlaysItsStoredValuesReadOnly) {
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(file));
+    s.SetInt("progress", 12);
+    s.SetString("device", "abc");
+    ASSERT_TRUE(s.Flush());
+  }
+  const std::string before = ReadFile(file);
+  SettingsStore s;
+  EXPECT_TRUE(s.OpenReadOnly(file));
+  EXPECT_TRUE(s.readOnly());
+  EXPECT_EQ(s.lastOpenError(), SettingsStore::OpenError::ReadOnly);
+  EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::ReadOnly);
+  EXPECT_EQ(s.GetInt("progress"), 12);
+  EXPECT_EQ(s.GetString("device"), "abc");
+  s.SetInt("progress", 13);
+  EXPECT_EQ(s.GetInt("progress"), 13);
+  EXPECT_FALSE(s.Flush());
+  EXPECT_FALSE(AnyLineHas(eng::Log::TakeLines(), "used before it was opened"));
+  s.Close();
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_FALSE(s.readOnly());
+  // A second copy is kept out of a read-only profile as of any other.
+  SettingsStore reader;
+  ASSERT_TRUE(reader.OpenReadOnly(file));
+  SettingsStore second;
+  EXPECT_FALSE(second.OpenReadOnly(file));
+  EXPECT_EQ(second.lastOpenError(), SettingsStore::OpenError::InUse);
+}
+
+// A full disk is told apart from other failures, and the problem ends with the next good commit.
+TEST_F(StoreTest, AFullDiskIsTheSaveProblemUntilACommitSucceeds) {
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::None);
+  s.SetInt("x", 1);
+  ASSERT_TRUE(s.Flush());
+  {
+    DiskFull full(file);
+    s.SetString("big", std::string(4 << 20, 'b'));
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::DiskFull);
+  }
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::None);
 }
 
 // A database deleted under the running game is noticed and written again from memory, whether or

@@ -359,11 +359,11 @@ TEST_F(MergeBoardTest, StoredColourNamesAreLaidOverTheLevelsColours) {
 // Damaged stored text: the board starts afresh at the stored targets, and says so in the log.
 TEST_F(MergeBoardTest, ADamagedStoredBoardIsLoggedAndTheBoardSetUpFresh) {
   const char* damaged[] = {
-      R"({"StartTarget":10,"EndTarget":15,"Containers":"lots"})",
-      R"({"StartTarget":10,"EndTarget":15,"Containers":[{"StatusEnum":1,"Groups":{"a":1}}]})",
-      R"({"StartTarget":10,"EndTarget":15,"Containers":[7,8]})",
-      R"({"StartTarget":10,"EndTarget":15,"Containers":[{"StatusEnum":1,"Groups":[{"GroupIndex":"x","PieceCount":2}]}]})",
-      R"({"StartTarget":10,"EndTarget":15,"Containers":[{"StatusEnum":1,"Groups":[{"GroupIndex":3,"PieceCount":1e300}]}]})",
+      R"({"StartTarget":10,"EndTarget":15,"CurrentTarget":10,"Containers":"lots"})",
+      R"({"StartTarget":10,"EndTarget":15,"CurrentTarget":10,"Containers":[{"StatusEnum":1,"Groups":{"a":1}}]})",
+      R"({"StartTarget":10,"EndTarget":15,"CurrentTarget":10,"Containers":[7,8]})",
+      R"({"StartTarget":10,"EndTarget":15,"CurrentTarget":10,"Containers":[{"StatusEnum":1,"Groups":[{"GroupIndex":"x","PieceCount":2}]}]})",
+      R"({"StartTarget":10,"EndTarget":15,"CurrentTarget":10,"Containers":[{"StatusEnum":1,"Groups":[{"GroupIndex":3,"PieceCount":1e300}]}]})",
   };
   for (const char* text : damaged) {
     SCOPED_TRACE(text);
@@ -385,10 +385,11 @@ TEST_F(MergeBoardTest, ADamagedStoredBoardIsLoggedAndTheBoardSetUpFresh) {
   }
   // Numbers too large for the game read as unreadable, not as garbage.
   UserData::ResetForTests();
-  eng::SettingsStore::Get().SetString(PrefsStore::kGameClassicDataKey,
-                                      R"({"Score":1e30,"StartTarget":12.0})");
+  eng::SettingsStore::Get().SetString(
+      PrefsStore::kGameClassicDataKey,
+      R"({"Score":1e30,"StartTarget":15.0,"EndTarget":20,"CurrentTarget":15})");
   EXPECT_EQ(UserData::GameClassicData()->Score, 0);
-  EXPECT_EQ(UserData::GameClassicData()->StartTarget, 12);
+  EXPECT_EQ(UserData::GameClassicData()->StartTarget, 15);
 }
 
 // The placeholder is in every list from the first moment: a tap in the first frame finds it.

@@ -1,12 +1,17 @@
 // The settings page, the home page's buttons, the rating dialog and the back key, played as a player
 // would on the virtual clock: taps through the real routing, keys, the driver's answers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "app/AdService.h"
 #include "audio_text/SoundManager.h"
 #include "engine/core/Motion.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Replay.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/util/Paths.h"
 #include "home/TapFeedback.h"
 #include "home/UIHomePageWindow.h"
@@ -236,6 +241,60 @@ TEST_F(PagesTest, SaveAReplayWritesTheSessionIntoTheStateFolderAndSaysWhere) {
     unsetenv("HOME");
   eng::Paths::ClearProfileDir();
   fs::remove_all(profile);
+}
+
+// A profile that cannot be written plays the player's stored game, and the home page says at each
+// show that nothing is kept; a full disk says so too.
+TEST_F(PagesTest, TheHomePageTellsThePlayerWhenProgressCannotBeSaved) {
+  auto* context = GameContext::GetOrCreate();
+  ASSERT_TRUE(context);
+  Home()->OnShow();
+  EXPECT_FALSE(context->toastShowing) << "a profile that saves says nothing";
+
+  const fs::path profile = fs::temp_directory_path() / ("tm-pages-readonly-" + std::to_string(getpid()));
+  fs::remove_all(profile);
+  const std::string file = (profile / "settings.sqlite").string();
+  auto& store = eng::SettingsStore::Get();
+  ASSERT_TRUE(store.Open(file));
+  UserData::ResetForTests();
+  UserData::SetClassicLevel(3);
+  UserData::SetMusicOn(false);
+  ASSERT_TRUE(store.Flush());
+  store.Close();
+
+  ASSERT_TRUE(store.OpenReadOnly(file));
+  UserData::ResetForTests();
+  EXPECT_EQ(UserData::ClassicLevel(), 3) << "the stored game, not a new player's";
+  EXPECT_FALSE(UserData::MusicOn());
+  Home()->OnShow();
+  ASSERT_TRUE(context->toastShowing);
+  EXPECT_EQ(context->toastText->text, "Your progress cannot be saved: the profile cannot be written");
+  UserData::SetClassicLevel(4);
+  EXPECT_EQ(UserData::ClassicLevel(), 4) << "play goes on in memory";
+  EXPECT_FALSE(store.Flush());
+  store.Close();
+
+  // A full disk (here a file size limit the commit runs into) is told while it lasts.
+  ASSERT_TRUE(store.Open(file));
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_IGN);
+  std::error_code ec;
+  rlimit full{static_cast<rlim_t>(std::max(fs::file_size(file, ec), fs::file_size(file + "-wal", ec))),
+              old.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &full);
+  store.SetString("big", std::string(4 << 20, 'b'));
+  EXPECT_FALSE(store.Flush());
+  setrlimit(RLIMIT_FSIZE, &old);
+  context->Update(GameContext::kToastSeconds + 1);
+  Home()->OnShow();
+  ASSERT_TRUE(context->toastShowing);
+  EXPECT_EQ(context->toastText->text, "Your progress cannot be saved: the disk is full");
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(UIHomePageWindow::SaveNotice(), nullptr);
+  store.Close();
+  fs::remove_all(profile);
+  UserData::ResetForTests();
 }
 
 TEST_F(PagesTest, MusicOffStopsTheMusicAtOnceAndOnStartsItAgain) {

@@ -122,14 +122,17 @@ TEST_F(UserDataTest, StoredRecordsReadBackCaseInsensitiveWithMissingKeysAtZero) 
   SettingsStore::Get().SetString(kSetting, "");  // empty counts as nothing stored
   SettingsStore::Get().SetString(
       kClassic, R"({"score":12,"groupIndexMapSpriteName":{"5":"p5","x":"bad"},"containers":[)"
-                R"({"index":0,"typeEnum":1,"statusEnum":2,"groups":[{"groupIndex":5,"pieceCount":3}]}]})");
+                R"({"index":0,"typeEnum":1,"statusEnum":2,"groups":[{"groupIndex":5,"pieceCount":3}]}],)"
+                R"("startTarget":5,"endTarget":10,"currentTarget":7})");
   EXPECT_EQ(UserData::ClassicLevel(), 4);
   EXPECT_FALSE(UserData::NeedTileTutorial());  // the type's zero, not the default
   EXPECT_TRUE(UserData::MusicOn());
   auto r = UserData::GameClassicData();
   EXPECT_EQ(r->Score, 12);
   EXPECT_FALSE(r->IsFirstGame);
-  EXPECT_EQ(r->StartTarget, 0);
+  EXPECT_EQ(r->BatterCount, 0);
+  EXPECT_EQ(r->StartTarget, 5);
+  EXPECT_EQ(r->CurrentTarget, 7);
   EXPECT_EQ(r->GroupIndexMapSpriteName, (std::map<int, std::string>{{5, "p5"}}));
   ASSERT_TRUE(r->Containers);
   ASSERT_EQ(r->Containers->size(), 1u);
@@ -154,6 +157,58 @@ TEST_F(UserDataTest, DamagedRecordsAreSetAsideAndTheDefaultsUsed) {
   // Play goes on: the next change stores a sound record.
   UserData::SetClassicLevel(1);
   EXPECT_EQ(Stored(kTriple), R"({"classicLevel":1,"needTutorial":true})");
+}
+
+// A merge record whose targets or values no level has would deal impossible pieces: it is set aside
+// as damaged and the merge mode starts from the default record, a fresh board.
+TEST_F(UserDataTest, AMergeRecordOutsideEveryLevelIsSetAsideForAFreshBoard) {
+  const std::string board = R"("containers":[{"statusEnum":0,"groups":[{"groupIndex":)";
+  const struct {
+    std::string text;
+    const char* why;
+  } damaged[] = {
+      {R"({"isFirstGame":false,"score":40})", "the start target 0 starts no level"},
+      {R"({"startTarget":0,"endTarget":0,"currentTarget":0})", "the start target 0 starts no level"},
+      {R"({"startTarget":-5,"endTarget":0,"currentTarget":-5})", "the start target -5 starts no level"},
+      {R"({"startTarget":7,"endTarget":12,"currentTarget":7})", "the start target 7 starts no level"},
+      {R"({"startTarget":2147483645,"endTarget":-2147483646,"currentTarget":2147483645})",
+       "the start target 2147483645 starts no level"},
+      {R"({"startTarget":1000005,"endTarget":1000010,"currentTarget":1000005})",
+       "the start target 1000005 starts no level"},
+      {R"({"startTarget":5,"endTarget":20,"currentTarget":5})", "the end target 20 is not the level's 10"},
+      {R"({"startTarget":10,"endTarget":15,"currentTarget":9})",
+       "the current target 9 lies outside the level"},
+      {R"({"startTarget":10,"endTarget":15,"currentTarget":16})",
+       "the current target 16 lies outside the level"},
+      {R"({"startTarget":10,"endTarget":15,"currentTarget":10,)" + board + R"(5,"pieceCount":2}]}]})",
+       "a piece of value 5 lies outside the level"},
+      {R"({"startTarget":10,"endTarget":15,"currentTarget":10,)" + board + R"(16,"pieceCount":2}]}]})",
+       "a piece of value 16 lies outside the level"},
+      {R"({"startTarget":5,"endTarget":10,"currentTarget":5,)" + board + R"(-3,"pieceCount":2}]}]})",
+       "a piece of value -3 lies outside the level"},
+      {R"({"startTarget":5,"endTarget":10,"currentTarget":5,"groupIndexMapSpriteName":{"11":"p1"}})",
+       "the colour of value 11 lies outside the level"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.text);
+    gametest::ResetGame();
+    SettingsStore::Get().SetString(kClassic, c.text);
+    EXPECT_EQ(*UserData::GameClassicData(), GameClassicData::Defaults());
+    EXPECT_FALSE(SettingsStore::Get().HasKey(kClassic));
+    EXPECT_EQ(Stored(std::string(kClassic) + ".corrupt"), c.text);
+    EXPECT_TRUE(
+        gametest::Logged(std::string("ERROR: GameClassicData: the stored level is damaged (") + c.why + ")"));
+  }
+  // The level's edges are its own: the lowest and highest values, the last target.
+  gametest::ResetGame();
+  const std::string edges = R"({"startTarget":10,"endTarget":15,"currentTarget":15,)" + board +
+                            R"(6,"pieceCount":2},{"groupIndex":15,"pieceCount":1}]}]})";
+  SettingsStore::Get().SetString(kClassic, edges);
+  auto r = UserData::GameClassicData();
+  EXPECT_EQ(r->CurrentTarget, 15);
+  ASSERT_TRUE(r->Containers);
+  EXPECT_EQ((*r->Containers)[0].Groups.size(), 2u);
+  EXPECT_EQ(Stored(kClassic), edges);
 }
 
 TEST_F(UserDataTest, RecordsSurviveARestart) {
