@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "audio_text/LanguageManager.h"
+#include "engine/util/Compat.h"
 #include "engine/util/Log.h"
 
 namespace money {
@@ -120,7 +121,7 @@ std::string Plain(float value, Digits digits) {
     case Digits::Shortest:
       break;
   }
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  auto [end, ec] = eng::ToChars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   return ec == std::errc() ? std::string(buf, end) : Plain(value, Digits::Two);
 }
 

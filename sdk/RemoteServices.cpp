@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/util/Compat.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
@@ -85,7 +86,7 @@ template <class T>
 T ParseAll(const std::string& text, const char* wanted) {
   T v{};
   const char* e = text.data() + text.size();
-  auto r = std::from_chars(text.data(), e, v);
+  auto r = eng::FromChars(text.data(), e, v);
   if (text.empty() || r.ec != std::errc() || r.ptr != e)
     throw std::invalid_argument("\"" + text + "\" is not " + wanted);
   return v;

@@ -6,6 +6,7 @@
 
 #include "audio_text/LocalizedString.h"
 #include "engine/loop/Engine.h"
+#include "engine/util/Platform.h"
 #include "foundation/UserData.h"
 #include "tiles/TileCheckerboard.h"
 #include "tiles/TileShared.h"
@@ -61,25 +62,30 @@ struct DeadEndHint::Worker {
     for (;;) {
       wake.wait(lock, [this] { return stop || next; });
       if (stop) return;
-      Answer a;
-      a.id = nextId;
-      a.state = std::move(*next);
-      next.reset();
-      busy = true;
-      cancel.store(false, std::memory_order_relaxed);
-      game::TileSolveOptions options;
-      options.maxStates = budget;
-      lock.unlock();
-      options.cancel = &cancel;
-      const game::TileSolveResult r = game::SolveTilesFrom(a.state, options);
-      a.outcome = r.outcome;
-      lock.lock();
-      busy = false;
-      lastStates = r.states;
-      answeredId = a.id;
-      answer = std::move(a);
-      done.notify_all();
+      Search(lock);
     }
+  }
+
+  // Answers the state asked for; lock holds mu and is let go during the search.
+  void Search(std::unique_lock<std::mutex>& lock) {
+    Answer a;
+    a.id = nextId;
+    a.state = std::move(*next);
+    next.reset();
+    busy = true;
+    cancel.store(false, std::memory_order_relaxed);
+    game::TileSolveOptions options;
+    options.maxStates = budget;
+    lock.unlock();
+    options.cancel = &cancel;
+    const game::TileSolveResult r = game::SolveTilesFrom(a.state, options);
+    a.outcome = r.outcome;
+    lock.lock();
+    busy = false;
+    lastStates = r.states;
+    answeredId = a.id;
+    answer = std::move(a);
+    done.notify_all();
   }
 };
 
@@ -111,7 +117,7 @@ void DeadEndHint::Check() {
   if (!state) return;
   if (!worker_) {
     worker_ = std::make_shared<Worker>();
-    thread_ = std::thread([w = worker_] { w->Loop(); });
+    if (eng::kHaveThreads) thread_ = std::thread([w = worker_] { w->Loop(); });
   }
   {
     std::lock_guard<std::mutex> lock(worker_->mu);
@@ -122,6 +128,11 @@ void DeadEndHint::Check() {
     worker_->cancel.store(true, std::memory_order_relaxed);
   }
   worker_->wake.notify_one();
+  if (!eng::kHaveThreads) {
+    // The search the worker would run, now; its answer is still taken from the next frame on.
+    std::unique_lock<std::mutex> lock(worker_->mu);
+    worker_->Search(lock);
+  }
 }
 
 bool DeadEndHint::Pending() const {

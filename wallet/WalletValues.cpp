@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "audio_text/MoneyText.h"
+#include "engine/util/Compat.h"
 
 namespace wallet {
 
@@ -89,7 +90,7 @@ std::string Shortest(float value) { return money::Plain(value, money::Digits::Sh
 
 float FigureValue(const std::string& figure) {
   float value = 0.f;
-  auto [end, ec] = std::from_chars(figure.data(), figure.data() + figure.size(), value);
+  auto [end, ec] = eng::FromChars(figure.data(), figure.data() + figure.size(), value);
   return ec == std::errc() && end == figure.data() + figure.size() ? value : 0.f;
 }
 

@@ -17,11 +17,14 @@ pthread_t mainThread;
 bool installed = false;
 
 extern "C" void onQuitSignal(int sig) {
-  // Only the main thread's blocking read can be interrupted; hand the signal over to it.
+  // Only the main thread's blocking read can be interrupted; hand the signal over to it. (A browser
+  // has the one thread, and no signals.)
+#ifndef __EMSCRIPTEN__
   if (!pthread_equal(pthread_self(), mainThread)) {
     pthread_kill(mainThread, sig);
     return;
   }
+#endif
   if (quitSignal != 0) {  // asked twice: the clean way is stuck, so die the default way
     std::signal(sig, SIG_DFL);
     std::raise(sig);

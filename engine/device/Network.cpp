@@ -7,6 +7,10 @@
 
 #include "engine/device/Device.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 namespace {
 std::mutex overrideMu;
@@ -34,6 +38,9 @@ bool Network::AnyUsable(const std::vector<Interface>& interfaces) {
 
 std::vector<Network::Interface> Network::ListInterfaces() {
   std::vector<Interface> out;
+#ifdef __EMSCRIPTEN__
+  return out;  // a page sees no interfaces; Reachable asks the browser
+#endif
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return out;
   for (ifaddrs* a = list; a; a = a->ifa_next) {
@@ -52,7 +59,11 @@ std::vector<Network::Interface> Network::ListInterfaces() {
 
 bool Network::Reachable() {
   if (auto o = Override()) return *o;
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+#else
   return AnyUsable(ListInterfaces());
+#endif
 }
 
 }  // namespace eng

@@ -13,6 +13,10 @@
 #include "engine/device/Device.h"
 #include "engine/util/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace eng {
@@ -105,6 +109,13 @@ bool WebOpener::Open(const std::string& url) {
     program = opener().program.empty() ? "xdg-open" : opener().program;
   }
 
+#ifdef __EMSCRIPTEN__
+  // In a browser the page opens it, in a tab of its own.
+  (void)program;
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  Log::Info("open url: " + url);
+  return true;
+#else
   // The address is one argv element of xdg-open: no shell ever sees it.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -147,6 +158,7 @@ bool WebOpener::Open(const std::string& url) {
     opener().idle.notify_all();
   }).detach();
   return true;
+#endif
 }
 
 }  // namespace eng

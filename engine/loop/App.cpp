@@ -7,6 +7,10 @@
 #include <iostream>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Replay.h"
@@ -179,7 +183,81 @@ bool App::Init(const Options& o, const std::string& argv0) {
 }
 
 namespace {
-// The pause notice saves; an exit code of 0 says it reached the disk.
+
+// One turn of the windowed loop: events, then the replay's frame or the real time gone by in whole
+// ticks, then drawing. The pause before the next turn is the caller's: the desktop sleeps or waits
+// for events as Turn says, a browser runs one turn per animation frame.
+class WindowLoop {
+ public:
+  using Clock = std::chrono::steady_clock;
+  WindowLoop(const Options& o, std::unique_ptr<Presenter> presenter, ReplayPlayer* replaying)
+      : o_(o), presenter_(std::move(presenter)), replaying_(replaying) {
+    if (replaying_) replaying_->KeepOutOtherInput(true);
+  }
+  const Options& options() const { return o_; }
+
+  // False once the game is to end.
+  bool Turn() {
+    Engine& e = Engine::Get();
+    sleep_ = {};
+    wait_ = 0;
+    if (e.quitRequested() || !presenter_->PumpEvents(e)) return false;
+    auto now = Clock::now();
+    if (replaying_) {
+      // A replay in the window goes at its recorded pace; play goes on from where it ends.
+      const float dt = replaying_->StepOne();
+      presenter_->Present(e.root());
+      if (replaying_->Done()) {
+        ReportReplay(o_);
+        replaying_->KeepOutOtherInput(false);
+        replaying_ = nullptr;
+        last_ = Clock::now();
+        return true;
+      }
+      auto left = std::chrono::duration<double>(dt) - (Clock::now() - now);
+      if (left.count() > 0) sleep_ = left;
+      return true;
+    }
+    // Components see the true elapsed time, idle waits included; but a stall (a debugger, a suspended
+    // laptop) must not jump the game forward by minutes. The time is stepped in whole ticks of the
+    // virtual clock's frame, so a recorded session steps the same when it is played back.
+    owed_ += std::min(std::chrono::duration<double>(now - last_).count(), waited_ + 0.1);
+    last_ = now;
+    waited_ = 0;
+    const int ticks = static_cast<int>(std::floor(owed_ / Engine::kFixedDt + 0.5));
+    if (ticks > 0) {
+      owed_ -= ticks * static_cast<double>(Engine::kFixedDt);
+      ReplayRecorder::Get().BeforeStep();
+      e.Step(static_cast<float>(ticks) * Engine::kFixedDt);
+    }
+    presenter_->Present(e.root());
+    if (!e.Busy()) {
+      waited_ = std::min(e.NextDue(), 1.0);
+      wait_ = waited_;
+    } else {
+      auto frame = std::chrono::duration<double>(1.0 / std::max(1, e.targetFrameRate));
+      auto spent = Clock::now() - now;
+      if (spent < frame) sleep_ = frame - spent;
+    }
+    return true;
+  }
+
+  // The pause Turn asked for: a sleep to the frame's pace, or a wait for events until the next due.
+  void Pause() {
+    if (sleep_.count() > 0) std::this_thread::sleep_for(sleep_);
+    if (wait_ > 0) presenter_->WaitEvents(wait_);
+  }
+
+ private:
+  const Options o_;  // a copy: in a browser, main's frame is gone while the loop runs
+  std::unique_ptr<Presenter> presenter_;
+  ReplayPlayer* replaying_;
+  Clock::time_point last_ = Clock::now();
+  double waited_ = 0, owed_ = 0;
+  std::chrono::duration<double> sleep_{};
+  double wait_ = 0;
+};
+
 }  // namespace
 
 int App::Run(const Options& o) {
@@ -205,52 +283,24 @@ int App::Run(const Options& o) {
   }
   auto presenter = factory()(o);
   if (!presenter) return 1;
-  ReplayPlayer* replaying = p.player && !p.ended ? p.player.get() : nullptr;
-  if (replaying) replaying->KeepOutOtherInput(true);
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  double waited = 0, owed = 0;
-  while (!e.quitRequested()) {
-    if (!presenter->PumpEvents(e)) break;
-    auto now = clock::now();
-    if (replaying) {
-      // A replay in the window goes at its recorded pace; play goes on from where it ends.
-      const float dt = replaying->StepOne();
-      presenter->Present(e.root());
-      if (replaying->Done()) {
-        ReportReplay(o);
-        replaying->KeepOutOtherInput(false);
-        replaying = nullptr;
-        last = clock::now();
-        continue;
-      }
-      auto left = std::chrono::duration<double>(dt) - (clock::now() - now);
-      if (left.count() > 0) std::this_thread::sleep_for(left);
-      continue;
-    }
-    // Components see the true elapsed time, idle waits included; but a stall (a debugger, a suspended
-    // laptop) must not jump the game forward by minutes. The time is stepped in whole ticks of the
-    // virtual clock's frame, so a recorded session steps the same when it is played back.
-    owed += std::min(std::chrono::duration<double>(now - last).count(), waited + 0.1);
-    last = now;
-    waited = 0;
-    const int ticks = static_cast<int>(std::floor(owed / Engine::kFixedDt + 0.5));
-    if (ticks > 0) {
-      owed -= ticks * static_cast<double>(Engine::kFixedDt);
-      ReplayRecorder::Get().BeforeStep();
-      e.Step(static_cast<float>(ticks) * Engine::kFixedDt);
-    }
-    presenter->Present(e.root());
-    if (!e.Busy()) {
-      waited = std::min(e.NextDue(), 1.0);
-      presenter->WaitEvents(waited);
-    } else {
-      auto frame = std::chrono::duration<double>(1.0 / std::max(1, e.targetFrameRate));
-      auto spent = clock::now() - now;
-      if (spent < frame) std::this_thread::sleep_for(frame - spent);
-    }
-  }
+  auto loop =
+      std::make_unique<WindowLoop>(o, std::move(presenter), p.player && !p.ended ? p.player.get() : nullptr);
+#ifdef __EMSCRIPTEN__
+  // The browser calls a turn once per animation frame; main returns to it at once and the loop, kept
+  // alive past main, ends the run when the game quits.
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* l = static_cast<WindowLoop*>(arg);
+        if (l->Turn()) return;
+        emscripten_cancel_main_loop();
+        EndRun(l->options(), 0);
+      },
+      loop.release(), 0, true);
+  return 0;
+#else
+  while (loop->Turn()) loop->Pause();
   return EndRun(o, 0);
+#endif
 }
 
 }  // namespace eng

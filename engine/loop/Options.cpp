@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "engine/loop/Replay.h"
+#include "engine/util/Compat.h"
 
 namespace eng {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 template <class T>
 bool whole(const std::string& text, T& out) {
   if (text.empty() || text[0] == '+' || (std::is_unsigned_v<T> && text[0] == '-')) return false;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  auto r = FromChars(text.data(), text.data() + text.size(), out);
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 

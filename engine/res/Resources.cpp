@@ -9,6 +9,7 @@
 
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
+#include "engine/util/Platform.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -162,8 +163,9 @@ void Resources::LoadTextAsync(const std::string& key, TextDone done) {
   std::unique_lock<std::mutex> lock(mu_);
   std::uint64_t id = nextId_++;
   slots_.push_back(Slot{id, std::move(done), false, std::nullopt});
-  if (stop_) {
-    // After shutdown there is no worker; the answer still arrives through PumpCompletions.
+  if (stop_ || !kHaveThreads) {
+    // After shutdown, or on a platform without threads, there is no worker; the answer still arrives
+    // through PumpCompletions.
     lock.unlock();
     auto text = LoadText(key);
     lock.lock();

@@ -26,7 +26,8 @@ namespace eng {
 // Text keys without an extension are tried as given, then with ".json" and ".txt". Image keys
 // without an extension are tried with ".svg", then ".png". A UTF-8 byte order mark is dropped.
 //
-// Asynchronous text loads run on one worker thread, in filing order. Their completions never run on
+// Asynchronous text loads run on one worker thread, in filing order (without threads, as they are
+// filed; engine/util/Platform.h). Their completions never run on
 // the worker: PumpCompletions() (the frame loop calls it every frame, on the main thread) runs the
 // finished ones, strictly in the order the loads were filed; a load that finishes early waits for the
 // ones filed before it. The destructor stops the worker after its current file and drops the

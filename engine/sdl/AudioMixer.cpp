@@ -29,10 +29,14 @@ constexpr Uint64 kSleepAfterMs = 2000;
 bool openDevice() { return Mix_OpenAudioDevice(kRate, kFormat, kOutChannels, 1024, nullptr, 0) == 0; }
 
 // ALSA prints every failed probe of a missing sound card straight to stderr, a dozen lines each; SDL's
-// own error says it in one. The library is the one SDL loads, so its handler is ours.
+// own error says it in one. The library is the one SDL loads, so its handler is ours. (An SDL without
+// ALSA, a browser's, has nothing to quieten.)
+#if defined(SDL_AUDIO_DRIVER_ALSA)
 void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void QuietAlsa() {
+#if defined(SDL_AUDIO_DRIVER_ALSA)
   static const bool done = [] {
     void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return false;
@@ -43,6 +47,7 @@ void QuietAlsa() {
     return true;  // kept loaded, so the handler stays
   }();
   (void)done;
+#endif
 }
 
 class MixerBackend : public AudioBackend {

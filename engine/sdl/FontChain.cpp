@@ -1,8 +1,6 @@
-// Fonts::Get() and its caches: fontconfig matches per family, the chain per (language, weight), glyph
-// checks per face and code point, and the open TTF_Font cache.
+// Fonts::Get() and its caches: the catalogue's matches per family, the chain per (language, weight),
+// glyph checks per face and code point, and the open TTF_Font cache.
 #include "engine/sdl/FontChain.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/Node.h"
+#include "engine/sdl/FontCatalog.h"
 #include "engine/sdl/UnicodeClass.h"
 #include "engine/util/Log.h"
 
@@ -87,9 +86,9 @@ constexpr std::size_t kOpenFontCap = 64;
 }  // namespace
 
 struct Fonts::Impl {
-  bool fcStarted = false, fcOk = false;
+  bool catalogueStarted = false, catalogueOk = false;
   // (language, weight) -> the faces in order, found one step at a time as text asks for them: most
-  // text is drawn by the first face, so most of fontconfig's look-ups never run.
+  // text is drawn by the first face, so most of the catalogue's look-ups never run.
   struct Chain {
     std::vector<int> faces;
     std::size_t step = 0;  // the next look-up (see Fonts::chainFace)
@@ -117,14 +116,16 @@ Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
   if (!TTF_WasInit() && TTF_Init() != 0) Log::Error(std::string("text: TTF_Init failed: ") + TTF_GetError());
 }
 
-// fontconfig reads its configuration and caches when the first face is looked up, not before.
-bool Fonts::fontconfig() {
-  if (!impl_->fcStarted) {
-    impl_->fcStarted = true;
-    impl_->fcOk = FcInit() == FcTrue;
-    if (!impl_->fcOk) Log::Warn("text: fontconfig did not start; using the fonts in their Debian places");
+// The catalogue starts (fontconfig reads its configuration and caches) when the first face is looked
+// up, not before.
+bool Fonts::catalogue() {
+  if (!impl_->catalogueStarted) {
+    impl_->catalogueStarted = true;
+    impl_->catalogueOk = catalog::Start();
+    if (!impl_->catalogueOk)
+      Log::Warn("text: the font catalogue did not start; using the fonts in their Debian places");
   }
-  return impl_->fcOk;
+  return impl_->catalogueOk;
 }
 
 // The cache lives for the whole run; closing its fonts at exit keeps leak checkers quiet about them.
@@ -145,7 +146,7 @@ void Fonts::SetLanguage(const std::string& code) {
 int Fonts::addFace(const FontFace& f, void* charset) {
   for (std::size_t i = 0; i < faces_.size(); ++i)
     if (faces_[i].file == f.file && faces_[i].index == f.index) {
-      if (charset) FcCharSetDestroy(static_cast<FcCharSet*>(charset));
+      catalog::FreeCharset(charset);
       return static_cast<int>(i);
     }
   faces_.push_back(f);
@@ -154,47 +155,6 @@ int Fonts::addFace(const FontFace& f, void* charset) {
   return static_cast<int>(faces_.size() - 1);
 }
 
-namespace {
-
-FontFace faceOf(FcPattern* m, FcCharSet** cs) {
-  FontFace f;
-  FcChar8* s = nullptr;
-  if (FcPatternGetString(m, FC_FILE, 0, &s) == FcResultMatch) f.file = reinterpret_cast<char*>(s);
-  if (FcPatternGetString(m, FC_FAMILY, 0, &s) == FcResultMatch) f.family = reinterpret_cast<char*>(s);
-  int v = 0;
-  if (FcPatternGetInteger(m, FC_INDEX, 0, &v) == FcResultMatch) f.index = v;
-  if (FcPatternGetInteger(m, FC_WEIGHT, 0, &v) == FcResultMatch) f.bold = v >= FC_WEIGHT_DEMIBOLD;
-  FcBool b = FcFalse;
-  if (FcPatternGetBool(m, FC_COLOR, 0, &b) == FcResultMatch) f.color = b == FcTrue;
-  double px = 0;
-  if (f.color && FcPatternGetDouble(m, FC_PIXEL_SIZE, 0, &px) == FcResultMatch && px > 0)
-    f.fixedSize = static_cast<int>(std::lround(px));
-  FcCharSet* c = nullptr;
-  *cs = FcPatternGetCharSet(m, FC_CHARSET, 0, &c) == FcResultMatch ? FcCharSetCopy(c) : nullptr;
-  return f;
-}
-
-bool hasFamily(FcPattern* m, const std::string& family) {
-  FcChar8* s = nullptr;
-  for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &s) == FcResultMatch; ++i)
-    if (AsciiLower(reinterpret_cast<char*>(s)) == AsciiLower(family)) return true;
-  return false;
-}
-
-FcPattern* basePattern(const char* family, const std::string& lang, bool bold) {
-  FcPattern* p = FcPatternCreate();
-  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  std::string fl = AsciiLower(lang);
-  FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(fl.c_str()));
-  FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(p, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, p, FcMatchPattern);
-  FcDefaultSubstitute(p);
-  return p;
-}
-
-}  // namespace
-
 int Fonts::chainFace(bool bold, std::size_t i) {
   Impl::Chain& c = impl_->chains[lang_ + (bold ? "|b" : "|r")];
   const std::string tag = languageTag(lang_);
@@ -202,28 +162,15 @@ int Fonts::chainFace(bool bold, std::size_t i) {
     if (f >= 0 && std::find(c.faces.begin(), c.faces.end(), f) == c.faces.end()) c.faces.push_back(f);
   };
   auto byFamily = [&](const std::string& family) {
-    FcPattern* p = basePattern(family.c_str(), tag, bold);
-    FcResult r;
-    FcPattern* m = FcFontMatch(nullptr, p, &r);
-    FcPatternDestroy(p);
-    if (!m) return;
-    if (hasFamily(m, family)) {
-      FcCharSet* cs = nullptr;
-      FontFace f = faceOf(m, &cs);
-      if (!f.file.empty())
-        push(addFace(f, cs));
-      else if (cs)
-        FcCharSetDestroy(cs);
-    }
-    FcPatternDestroy(m);
+    if (auto m = catalog::Match(family, tag, bold)) push(addFace(m->face, m->charset));
   };
   // The steps, in order: the language's own families, Noto Sans, the language's CJK family, the
-  // script families, colour emoji, then whatever else fontconfig sorts for the language (Noto first).
+  // script families, colour emoji, then whatever else the catalogue sorts for the language (Noto first).
   const std::vector<std::string> own = languageFamilies(tag);
   const std::size_t kScripts = std::size(kScriptFamilies);
   while (c.faces.size() <= i && !c.done) {
     std::size_t k = c.step++;
-    if (!fontconfig()) {
+    if (!catalogue()) {
       k = ~std::size_t{0};  // straight to the fallback
     } else if (k < own.size()) {
       byFamily(own[k]);
@@ -241,26 +188,13 @@ int Fonts::chainFace(bool bold, std::size_t i) {
       byFamily("Noto Color Emoji");
       continue;
     } else if (k - 2 == kScripts + 1) {
-      FcPattern* p = basePattern("sans-serif", tag, bold);
-      FcResult r;
-      FcFontSet* set = FcFontSort(nullptr, p, FcTrue, nullptr, &r);
-      FcPatternDestroy(p);
-      if (set) {
-        std::vector<int> noto, other;
-        for (int j = 0; j < set->nfont; ++j) {
-          FcCharSet* cs = nullptr;
-          FontFace f = faceOf(set->fonts[j], &cs);
-          if (f.file.empty()) {
-            if (cs) FcCharSetDestroy(cs);
-            continue;
-          }
-          int id = addFace(f, cs);
-          (f.family.rfind("Noto", 0) == 0 ? noto : other).push_back(id);
-        }
-        FcFontSetDestroy(set);
-        for (int id : noto) push(id);
-        for (int id : other) push(id);
+      std::vector<int> noto, other;
+      for (const catalog::Found& m : catalog::Sorted(tag, bold)) {
+        int id = addFace(m.face, m.charset);
+        (m.face.family.rfind("Noto", 0) == 0 ? noto : other).push_back(id);
       }
+      for (int id : noto) push(id);
+      for (int id : other) push(id);
       continue;
     }
     // The end of the steps: with nothing found at all, the fonts in their Debian places.
@@ -290,21 +224,8 @@ int Fonts::FaceByName(const std::string& name) {
     found = PrimaryFace(false);
   else {
     std::string family = name == "symbols2" ? "Noto Sans Symbols2" : name;
-    if (fontconfig()) {
-      FcPattern* p = basePattern(family.c_str(), "en", false);
-      FcResult r;
-      FcPattern* m = FcFontMatch(nullptr, p, &r);
-      FcPatternDestroy(p);
-      if (m && hasFamily(m, family)) {
-        FcCharSet* cs = nullptr;
-        FontFace f = faceOf(m, &cs);
-        if (!f.file.empty())
-          found = addFace(f, cs);
-        else if (cs)
-          FcCharSetDestroy(cs);
-      }
-      if (m) FcPatternDestroy(m);
-    }
+    if (catalogue())
+      if (auto m = catalog::Match(family, "en", false)) found = addFace(m->face, m->charset);
     if (found < 0)
       for (int i = 0; i < FaceCount(); ++i)
         if (AsciiLower(faces_[i].family) == AsciiLower(family)) found = i;
@@ -332,7 +253,7 @@ bool Fonts::Provides(int face, char32_t cp) {
   auto it = impl_->provides.find(key);
   if (it != impl_->provides.end()) return it->second;
   bool ok = true;
-  if (auto* cs = static_cast<FcCharSet*>(charsets_[face])) ok = FcCharSetHasChar(cs, cp) == FcTrue;
+  if (void* cs = charsets_[face]) ok = catalog::CharsetHas(cs, cp);
   if (ok) {
     TTF_Font*& probe = impl_->probes[face];
     if (!probe) {

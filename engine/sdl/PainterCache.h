@@ -128,8 +128,10 @@ struct RasterKey {
 struct RasterKeyHash {
   std::size_t operator()(const RasterKey& k) const {
     std::size_t h = std::hash<const void*>()(k.from) ^ (std::hash<const void*>()(k.with) << 1);
-    return h ^ (std::size_t(k.kind) * 0x9E3779B97F4A7C15ull) ^ (std::size_t(k.a) << 20) ^
-           (std::size_t(k.b) << 40) ^ std::size_t(k.b);
+    // In 64 bits, then cut to size_t: the same hash where size_t has 64 bits, no overlong shift where 32.
+    const std::uint64_t mixed = (std::uint64_t(k.kind) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(k.a) << 20) ^
+                                (std::uint64_t(k.b) << 40) ^ std::uint64_t(k.b);
+    return h ^ static_cast<std::size_t>(mixed);
   }
 };
 using RasterCache = BasicTextureCache<RasterKey, RasterKeyHash>;

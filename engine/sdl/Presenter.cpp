@@ -20,6 +20,9 @@ namespace {
 // The window's size as the X server has it, which is what shows; SDL keeps the size it last asked
 // for. False off X11 or when it cannot be asked (then SDL's size is taken as true).
 bool X11WindowSize(SDL_Window* window, int* w, int* h) {
+#if !defined(SDL_VIDEO_DRIVER_X11)
+  return false;  // an SDL without X11 (a browser's)
+#else
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -40,6 +43,7 @@ bool X11WindowSize(SDL_Window* window, int* w, int* h) {
   *w = static_cast<int>(width);
   *h = static_cast<int>(height);
   return true;
+#endif
 }
 
 }  // namespace
@@ -58,6 +62,9 @@ bool CpuRasteriser(const char* glRenderer) {
 
 // No render node and no proprietary GPU device: whatever OpenGL there is draws on the CPU.
 bool NoGpuDevice() {
+#ifdef __EMSCRIPTEN__
+  return false;  // a browser draws with WebGL
+#endif
   std::error_code ec;
   for (auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
     if (e.path().filename().string().rfind("renderD", 0) == 0) return false;
@@ -188,9 +195,12 @@ SDL_Rect FitWindowToDisplay(SDL_Point asked, const SDL_Rect& usable, std::option
 }
 
 void WindowPresenter::FitToDisplay() {
-  // A virtual display (tests, automation) is no screen anyone looks at.
+  // A virtual display (tests, automation) is no screen anyone looks at; in a browser the page sizes the
+  // canvas, and SDL follows it.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen")) return;
+  if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen") ||
+      !std::strcmp(driver, "emscripten"))
+    return;
   if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
   int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   SDL_Rect usable;

@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/store/SettingsStoreSql.h"
+#include "engine/util/Compat.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
 
@@ -32,15 +32,14 @@ const char* TypeName(std::size_t index) {
 
 std::string FloatText(float f) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  auto r = ToChars(buf, buf + sizeof buf, f);
   return std::string(buf, r.ptr);
 }
 
 bool SameValue(const std::variant<int, float, std::string>& a,
                const std::variant<int, float, std::string>& b) {
   if (a.index() != b.index()) return false;
-  if (a.index() == 1)
-    return std::bit_cast<std::uint32_t>(std::get<1>(a)) == std::bit_cast<std::uint32_t>(std::get<1>(b));
+  if (a.index() == 1) return BitCast<std::uint32_t>(std::get<1>(a)) == BitCast<std::uint32_t>(std::get<1>(b));
   return a == b;
 }
 
@@ -115,7 +114,7 @@ std::optional<std::variant<int, float, std::string>> RowValue(sqlite3_stmt* st, 
   sqlite3_int64 n = sqlite3_column_int64(st, valueCol);
   if (type == "int" && vt == SQLITE_INTEGER && n >= INT32_MIN && n <= INT32_MAX) return static_cast<int>(n);
   if (type == "float" && vt == SQLITE_INTEGER && n >= 0 && n <= UINT32_MAX)
-    return std::bit_cast<float>(static_cast<std::uint32_t>(n));
+    return BitCast<float>(static_cast<std::uint32_t>(n));
   if (type == "string" && vt == SQLITE_TEXT) {
     const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, valueCol));
     return std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(st, valueCol)));
@@ -338,7 +337,7 @@ bool SettingsStore::WriteRow(const std::string& key, const Value& value) {
       sqlite3_bind_int64(upsert_, 3, std::get<0>(value));
       break;
     case 1:
-      sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(std::get<1>(value)));
+      sqlite3_bind_int64(upsert_, 3, BitCast<std::uint32_t>(std::get<1>(value)));
       break;
     default: {
       const std::string& s = std::get<2>(value);

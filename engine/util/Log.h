@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/util/Compat.h"
+
 namespace eng {
 
 // The run's log. Every line goes to stderr when at or above the stderr level (warnings and errors
@@ -32,7 +34,7 @@ std::string ToLogText(const T& v) {
     return std::string(1, v);
   } else if constexpr (std::is_arithmetic_v<D>) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
   } else if constexpr (std::is_same_v<D, std::filesystem::path>) {
     return v.string();

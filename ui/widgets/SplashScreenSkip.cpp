@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/util/Log.h"
+#include "engine/util/Platform.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void SplashScreenSkip::BeforeSplashScreen() {
   std::lock_guard<std::mutex> lock(guard());
   auto& f = worker();
   if (f.valid() && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  if (!eng::kHaveThreads) return eng::Log::Info(kNothingToSkip);
   f = std::async(std::launch::async, [] { eng::Log::Info(kNothingToSkip); });
 }
 
