@@ -221,7 +221,7 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
   nlohmann::json j = ParseOrNull(text, &parsed, &why);
   if (parsed && !j.is_object()) return fail("it is not a replay (not a JSON object)");
   if (!parsed) return fail("it is not a replay (" + why + ")");
-  if (j.value("format", std::string()) != kFormat) return fail("it is not a replay of this game");
+  if (j.value("format", nlohmann::json()) != kFormat) return fail("it is not a replay of this game");
   ReplayFile r;
   Reader in;
   in.Get(j, "version", r.version);
