@@ -89,8 +89,8 @@ mkdir -p "$out" && out=$(cd "$out" && pwd)
 deep=$out/deep_seeds
 mkdir -p "$deep"
 head -c 100000 /dev/zero | tr '\0' '[' >"$deep/arrays"
-{ printf '{"k":'; for _ in $(seq 1000); do printf '%s' '{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":'; done
-  printf '0'; head -c 10000 /dev/zero | tr '\0' '}'; printf '}'; } >"$deep/objects"
+{ printf '{"k":'; for _ in $(seq 10000); do printf '%s' '{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":'; done
+  printf '0'; head -c 100000 /dev/zero | tr '\0' '}'; printf '}'; } >"$deep/objects"
 failed=0
 for name in "${names[@]}"; do
   bin=$out/fuzz/fuzz_$name
