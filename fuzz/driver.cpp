@@ -1,5 +1,5 @@
 // Driver lines, one command per line, on a small scene. Long advances and quitting are left out:
-// they are bounded by design and only slow the search.
+// they are bounded by design and only slow the search. Drags of any length are kept.
 #include "engine/driver/Driver.h"
 
 #include "FuzzSupport.h"
@@ -27,7 +27,9 @@ void Run(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     auto j = eng::ParseOrNull(line);
     if (j.is_object() && j.contains("cmd") && j["cmd"] == "quit") continue;
-    if (j.is_object() && j.contains("seconds") && !(j["seconds"].is_number() && j["seconds"] <= 0.1))
+    // An advance is bounded at an hour of frames, too slow to search; a drag's minute is searched whole.
+    if (j.is_object() && j.contains("cmd") && j["cmd"] == "advance" && j.contains("seconds") &&
+        !(j["seconds"].is_number() && j["seconds"] <= 0.1))
       continue;
     std::string answer = eng::Driver::Get().HandleLine(line);
     bool ok = false;

@@ -1,9 +1,10 @@
 #include "sdk/Analytics.h"
 
-#include <fstream>
+#include <cstdio>
 
 #include "engine/driver/Driver.h"
 #include "engine/util/DateTime.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
 
@@ -46,12 +47,17 @@ void Analytics::Write(const nlohmann::ordered_json& line) {
   const fs::path file = File();
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::app | std::ios::binary);
-  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  out.flush();
-  if (!out && !warned_) {
+  std::string why;
+  bool ok = false;
+  if (std::FILE* out = eng::OpenForAppend(file, &why)) {
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) why = file.string() + ": write error";
+  }
+  if (!ok && !warned_) {
     warned_ = true;
-    eng::Log::Warnf("analytics: cannot write {0}; events are kept in memory only", file);
+    eng::Log::Warnf("analytics: cannot write {0}; events are kept in memory only", why);
   }
 }
 

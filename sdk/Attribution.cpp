@@ -1,9 +1,7 @@
 #include "sdk/Attribution.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/device/Device.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
@@ -12,6 +10,10 @@
 #include "sdk/SettingsFile.h"
 
 namespace sdk {
+namespace {
+// Far above any real install record; a larger file is damaged.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+}  // namespace
 
 Attribution& Attribution::Instance() {
   static Attribution a;
@@ -68,12 +70,14 @@ void Attribution::Read(Data& attribution, Data& deeplink) const {
   attribution = {{"ad_network", "organic"}};
   deeplink.clear();
   const auto file = File();
-  if (!std::filesystem::exists(file)) return;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  eng::FileText text = eng::ReadRegularFile(file, kMaxFileBytes);
+  if (text.status == eng::FileStatus::Missing) return;
+  if (text.status != eng::FileStatus::Ok) {
+    eng::Log::Warnf("attribution: {0}; the install reads as organic", text.why);
+    return;
+  }
   bool ok = false;
-  auto j = eng::ParseOrNull(text.str(), &ok);
+  auto j = eng::ParseOrNull(text.text, &ok);
   if (!ok || !j.is_object()) {
     eng::Log::Warnf("attribution: {0} is not a JSON object; the install reads as organic", file);
     return;

@@ -1,12 +1,11 @@
 #include "sdk/RemoteServices.h"
 
 #include <charconv>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/util/Compat.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
@@ -15,6 +14,9 @@
 
 namespace sdk {
 namespace {
+
+// Far above any real set of values; a larger file is damaged.
+constexpr std::size_t kMaxConfigBytes = 1u << 20;
 
 SettingsFile Tuning() { return SettingsFile("settings/services").Section("remoteServices"); }
 
@@ -136,13 +138,15 @@ void RemoteConfig::FetchAsync(double, std::function<void(const Task&)> done) {
     if (forcedFailure) {
       task.IsFaulted = true;
       task.error = "the fetch was set to fail";
-    } else if (std::filesystem::exists(file)) {
-      std::ifstream in(file, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
+    } else if (eng::FileText text = eng::ReadRegularFile(file, kMaxConfigBytes);
+               text.status != eng::FileStatus::Missing) {
       bool ok = false;
-      auto j = eng::ParseOrderedOrNull(text.str(), &ok, &task.error);
-      if (!ok || !j.is_object()) {
+      auto j = text.status == eng::FileStatus::Ok ? eng::ParseOrderedOrNull(text.text, &ok, &task.error)
+                                                  : nlohmann::ordered_json();
+      if (text.status != eng::FileStatus::Ok) {
+        task.IsFaulted = true;
+        task.error = text.why;
+      } else if (!ok || !j.is_object()) {
         task.IsFaulted = true;
         if (task.error.empty()) task.error = file.string() + " is not a JSON object";
       } else {

@@ -45,7 +45,10 @@ std::string BuildSettings::WebAddress(const std::string& key) {
     eng::Log::Errorf("build settings: \"{0}\" names the missing file {1}", key, value);
     return "";
   }
-  return "file://" + EncodePath(std::filesystem::absolute(*file).lexically_normal().string());
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(*file, ec);
+  if (ec) abs = *file;
+  return "file://" + EncodePath(abs.lexically_normal().string());
 }
 
 bool BuildSettings::OpenWebPage(const std::string& key) {

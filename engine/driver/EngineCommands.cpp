@@ -81,7 +81,9 @@ Json Drag(const Command& c) {
   if (c.contains("seconds")) {
     if (!c["seconds"].is_number()) return Driver::Error("drag: \"seconds\" must be a number");
     seconds = c["seconds"].get<double>();
-    if (seconds < 0) return Driver::Error("drag needs seconds >= 0");
+    // One drag is one gesture: a minute of frames at most, each a pointer move.
+    if (!(seconds >= 0 && seconds <= kMaxDragSeconds))
+      return Driver::Error("drag needs seconds from 0 to " + ToLogText(kMaxDragSeconds));
   }
   Node* root = Engine::Get().root();
   Input& input = Input::Get();

@@ -14,6 +14,7 @@
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Replay.h"
+#include "engine/loop/ReplayFormat.h"
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
@@ -46,9 +47,37 @@ Playback& playback() {
 
 // A replay plays in a profile of its own: the player's saves are never touched.
 std::filesystem::path MakeTempProfile() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tilemerge-replay-XXXXXX").string();
+  std::error_code ec;
+  std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  if (ec) tmp = "/tmp";
+  std::string pattern = (tmp / "tilemerge-replay-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return {};
   return pattern;
+}
+
+void RemoveTempProfile() {
+  Playback& p = playback();
+  if (p.tempProfile.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(p.tempProfile, ec);
+  p.tempProfile.clear();
+}
+
+// Whether a data folder holds a player's saves: anything in it.
+bool HoldsSaves(const std::filesystem::path& data) {
+  std::error_code ec;
+  return std::filesystem::is_directory(data, ec) && !std::filesystem::is_empty(data, ec);
+}
+
+// A --record file the end of the run can write: a regular file or none, in a folder that exists
+// (a mistyped folder is said now, not made).
+bool RecordTargetUsable(const std::filesystem::path& file, std::string* why) {
+  if (!ReplayTargetWritable(file, why)) return false;
+  std::error_code ec;
+  const std::filesystem::path folder = file.parent_path();
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+  *why = "the folder " + folder.string() + " does not exist";
+  return false;
 }
 
 void RegisterReplayState() {
@@ -116,8 +145,7 @@ int EndRun(const Options& o, int rc) {
   Playback& p = playback();
   if (!p.tempProfile.empty()) {
     SettingsStore::Get().Close();
-    std::error_code ec;
-    std::filesystem::remove_all(p.tempProfile, ec);
+    RemoveTempProfile();
   }
   if (p.player && p.ended && !p.matched) rc = rc ? rc : 1;
   return rc;
@@ -148,20 +176,38 @@ bool App::Init(const Options& o, const std::string& argv0) {
       Paths::SetProfileDir(playback().tempProfile);
     }
   }
+  // Refused before anything is played: the end of the run would be too late to say so.
+  if (std::string why; !o.record.empty() && !RecordTargetUsable(o.record, &why)) {
+    std::cerr << argv0 << ": cannot record the session: " << why << '\n';
+    RemoveTempProfile();
+    return false;
+  }
   if (!o.profileDir.empty()) Paths::SetProfileDir(o.profileDir);
+  if (replay && !o.profileDir.empty() && !o.force && HoldsSaves(Paths::DataHome())) {
+    // The replay starts from its own stored settings, which would replace the player's.
+    std::cerr << argv0 << ": the profile " << o.profileDir
+              << " holds saves that the replay would replace; give --force to play it there anyway\n";
+    return false;
+  }
   // A file that may grow no more (a quota, ulimit -f) must fail the write, not kill the game unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
   // One game per profile, settled before this copy touches anything of it, its log included.
   const std::string settings = (Paths::DataHome() / "settings.sqlite").string();
   if (!SettingsStore::Get().Lock(settings)) {
     std::cerr << argv0 << ": the profile is in use by another copy of the game (" << settings << ")\n";
+    RemoveTempProfile();
     return false;
   }
   Log::OpenFile(Paths::StateHome() / "tilemerge.log");
+  // What a killed run was writing when it stopped.
+  if (!o.record.empty() && RemoveStaleReplayPart(o.record))
+    Log::Info("replay: removed the half-written " + ReplayPartOf(o.record).string() + " a stopped run left");
+  ReplayRecorder::RemoveStaleParts();
   std::string err;
   auto data = Paths::FindDataDir(o.dataDir, Paths::ExecutableDir(), &err);
   if (!data) {
     std::cerr << argv0 << ": " << err << '\n';
+    RemoveTempProfile();
     return false;
   }
   Resources::Get().SetDataDir(*data);

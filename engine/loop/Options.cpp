@@ -34,6 +34,32 @@ bool ParseWindowSize(const std::string& v, int* w, int* h) {
          *h >= 100 && *w <= 16384 && *h <= 16384;
 }
 
+// Every option that takes no value, in one list, so each refuses a value alike.
+struct BoolFlag {
+  const char* name;
+  const char* shortName;
+  void (*set)(Options&);
+};
+const BoolFlag kBoolFlags[] = {
+    {"--help", "-h", [](Options& o) { o.help = true; }},
+    {"--version", "-V", [](Options& o) { o.version = true; }},
+    {"--drive", nullptr, [](Options& o) { o.drive = true; }},
+    {"--headless", nullptr, [](Options& o) { o.headless = true; }},
+    {"--fullscreen", nullptr, [](Options& o) { o.fullscreen = true; }},
+    {"--online", nullptr, [](Options& o) { o.online = true; }},
+    {"--offline", nullptr, [](Options& o) { o.online = false; }},
+    {"--quiet", "-q", [](Options& o) { o.quiet = true; }},
+    {"--verbose", "-v", [](Options& o) { o.verbose = true; }},
+    {"--no-ads", nullptr, [](Options& o) { o.noAds = true; }},
+    {"--clear-data", nullptr, [](Options& o) { o.clearData = true; }},
+    {"--force", nullptr, [](Options& o) { o.force = true; }},
+};
+const BoolFlag* FindFlag(const std::string& arg) {
+  for (const BoolFlag& f : kBoolFlags)
+    if (arg == f.name || (f.shortName && arg == f.shortName)) return &f;
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -61,34 +87,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       // An empty profile or data folder would quietly fall back to the real one.
       return !out.empty();
     };
-    static const char* const kFlags[] = {"--help",   "--version", "--drive", "--headless", "--fullscreen",
-                                         "--online", "--offline", "--quiet", "--verbose"};
-    if (hasInline && std::find(std::begin(kFlags), std::end(kFlags), a) != std::end(kFlags))
-      return fail("option '" + a + "' doesn't allow an argument");
     std::string v;
-    if (a == "--help" || a == "-h")
-      o.help = true;
-    else if (a == "--version" || a == "-V")
-      o.version = true;
-    else if (a == "--drive")
-      o.drive = true;
-    else if (a == "--headless")
-      o.headless = true;
-    else if (a == "--fullscreen")
-      o.fullscreen = true;
-    else if (a == "--online")
-      o.online = true;
-    else if (a == "--offline")
-      o.online = false;
-    else if (a == "--quiet" || a == "-q")
-      o.quiet = true;
-    else if (a == "--verbose" || a == "-v")
-      o.verbose = true;
-    else if (a == "--no-ads")
-      o.noAds = true;
-    else if (a == "--clear-data")
-      o.clearData = true;
-    else if (a == "--data") {
+    if (const BoolFlag* f = FindFlag(a)) {
+      // A flag is on by being there: "--clear-data=no" must never wipe the saves.
+      if (hasInline) return fail("option '" + a + "' doesn't allow an argument");
+      f->set(o);
+    } else if (a == "--data") {
       if (!need(o.dataDir)) return fail(required("--data"));
     } else if (a == "--profile") {
       if (!need(o.profileDir)) return fail(required("--profile"));
@@ -162,6 +166,8 @@ std::string HelpText(const std::string& program) {
          "      --replay FILE   play a recorded session back headless on the virtual clock\n"
          "                      (with --window in a window, with --drive then take commands)\n"
          "      --clear-data    delete every stored setting and the level at launch\n"
+         "      --force         with --replay and --profile: play in a profile that holds saves\n"
+         "                      (they are replaced by the replay's)\n"
          "  -v, --verbose       log every line to stderr, not only warnings and errors\n"
          "                      (the log file keeps every line either way)\n"
          "  -q, --quiet         print no replay summary to stderr\n"

@@ -9,6 +9,8 @@ namespace eng {
 
 // The longest stretch one --advance or driver "advance" may ask for: an hour of frames.
 inline constexpr double kMaxAdvanceSeconds = 3600;
+// The longest driver "drag": a minute, one pointer move a frame.
+inline constexpr double kMaxDragSeconds = 60;
 
 // Command-line options of the game, GNU style. Strict: a value that is empty or does not parse whole,
 // a number out of range and a value given to a flag (--headless=0) are errors.
@@ -27,6 +29,7 @@ struct Options {
   bool verbose = false;    // --verbose: every log line on stderr, not only warnings and errors
   bool noAds = false;      // --no-ads: every ad request is granted at once
   bool clearData = false;  // --clear-data: start from empty stored settings, this run only
+  bool force = false;      // --force: a replay may replace the saves of the --profile it is given
 };
 
 // Parses argv; on a bad option fills error and returns nullopt.

@@ -115,15 +115,30 @@ void ReplayRecorder::BeginFrom(const ReplayFile& start) {
 void ReplayRecorder::Listen() {
   recording_ = true;
   startFrame_ = Engine::Get().frameCount();
+  frames_ = 0;
+  closedSeconds_ = 0;
   Engine& e = Engine::Get();
   e.onFrame.Add(
       [this](float dt) {
         if (!recording_) return;
         auto& runs = log_.frames;
-        if (!runs.empty() && runs.back().dt == dt) {
+        // The seconds summed run by run, as a replay is checked: the log stops where a replay must.
+        const bool same = !runs.empty() && runs.back().dt == dt;
+        const long count = same ? runs.back().count + 1 : 1;
+        const double closed = same || runs.empty()
+                                  ? closedSeconds_
+                                  : closedSeconds_ + static_cast<double>(runs.back().dt) *
+                                                         static_cast<double>(runs.back().count);
+        const bool fits =
+            frames_ < ReplayFile::kMaxFrames &&
+            closed + static_cast<double>(dt) * static_cast<double>(count) <= ReplayFile::kMaxSeconds;
+        if (fits && same) {
           ++runs.back().count;
-        } else if (runs.size() < kMaxFrameRuns) {
+          ++frames_;
+        } else if (fits && runs.size() < kMaxFrameRuns) {
+          closedSeconds_ = closed;
           runs.push_back({dt, 1});
+          ++frames_;
         } else {
           log_.truncated = true;
           recording_ = false;
@@ -239,9 +254,10 @@ std::optional<fs::path> ReplayRecorder::SaveSession(std::string* error) const {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
-  const fs::path dir = Paths::StateHome() / "replays";
+  const fs::path dir = SessionFolder();
   fs::path file = dir / (std::string("replay-") + stamp + ".json");
   std::error_code ec;
+  fs::create_directories(dir, ec);
   for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
     file = dir / (std::string("replay-") + stamp + "-" + std::to_string(n) + ".json");
   if (!Session().Write(file, error)) {
@@ -250,6 +266,19 @@ std::optional<fs::path> ReplayRecorder::SaveSession(std::string* error) const {
   }
   Log::Info("replay: the session was saved to " + file.string());
   return file;
+}
+
+fs::path ReplayRecorder::SessionFolder() { return Paths::StateHome() / "replays"; }
+
+int ReplayRecorder::RemoveStaleParts() {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(SessionFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p.extension() == ".part" && RemoveStaleReplayPart(p.parent_path() / p.stem())) ++removed;
+  }
+  if (removed) Log::Infof("replay: removed {0} half-written replays a stopped run left", removed);
+  return removed;
 }
 
 void ReplayRecorder::Reset() {

@@ -11,8 +11,9 @@
 //
 // Recording: every run records itself into memory from its start (ReplayRecorder::Get()); nothing is
 // written unless asked: --record at the end of the run, or SaveSession (the settings page's button).
-// The log stops growing past kMaxEvents events or kMaxFrameRuns frame lengths; a replay saved after
-// that is marked cut short and cannot reach its end.
+// The log stops growing past kMaxEvents events, kMaxFrameRuns frame lengths, or the frames and game
+// time a replay may hold (ReplayFile::kMaxFrames, kMaxSeconds); a replay saved after that is marked
+// cut short and cannot reach its end.
 //
 // What keeps a run replayable, done by the frame loops through BeforeStep: a frame starts only once
 // the asynchronous loads filed before it are read, so each completion runs in the frame after its load
@@ -59,6 +60,10 @@ class ReplayRecorder {
   ReplayFile Session() const;
   // Writes the log into the state folder's "replays": the file written, or none with the reason.
   std::optional<std::filesystem::path> SaveSession(std::string* error) const;
+  // The folder SaveSession writes into, and the clean-up of the halves a killed run left in it (at the
+  // start, once the profile is ours): the count removed.
+  static std::filesystem::path SessionFolder();
+  static int RemoveStaleParts();
   // Forgets everything and stops listening (tests).
   void Reset();
 
@@ -68,7 +73,9 @@ class ReplayRecorder {
   ReplayFile log_;
   bool recording_ = false;
   bool pinned_ = false;
-  long startFrame_ = 0;  // frames count from the log's start
+  long startFrame_ = 0;       // frames count from the log's start
+  long frames_ = 0;           // the frames in the log
+  double closedSeconds_ = 0;  // the game time of every run but the last
   double nextNetworkPoll_ = 0;
   LifeToken token_;
 };

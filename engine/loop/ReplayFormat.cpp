@@ -1,11 +1,16 @@
 #include "engine/loop/ReplayFormat.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Input.h"
 #include "engine/driver/Driver.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
@@ -65,6 +70,40 @@ struct Reader {
     }
     return true;
   }
+  // A whole number from lo to hi: a fraction, a float or one out of range is refused before it is
+  // converted (a cast of 1e300 or 2^64-1 to a long has no meaning).
+  template <class T>
+  bool Whole(const nlohmann::json& v, std::int64_t lo, std::int64_t hi, T& out) {
+    std::int64_t n = 0;
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(hi)) return false;
+      n = static_cast<std::int64_t>(u);
+    } else if (v.is_number_integer()) {
+      n = v.get<std::int64_t>();
+    } else {
+      return false;
+    }
+    if (n < lo || n > hi) return false;
+    out = static_cast<T>(n);
+    return true;
+  }
+  template <class T>
+  bool WholeField(const nlohmann::json& j, const char* key, std::int64_t lo, std::int64_t hi, T& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return Fail(std::string("no \"") + key + "\"");
+    if (!Whole(*it, lo, hi, out))
+      return Fail(Log::Format("\"{0}\" is no whole number from {1} to {2}", key, lo, hi));
+    return true;
+  }
+  // A finite number within max either way, read as a double before it becomes a float.
+  static bool Finite(const nlohmann::json& v, double max, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > max) return false;
+    out = static_cast<float>(d);
+    return true;
+  }
   bool Entries(const nlohmann::json& j, const char* key, std::vector<SettingsStore::Entry>& out) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_array()) return Fail(std::string("no \"") + key + "\" list");
@@ -81,20 +120,23 @@ struct Reader {
   bool Event(const nlohmann::json& e, ReplayEvent& out) {
     if (!e.is_array() || e.size() < 2 || !e[0].is_number_integer() || !e[1].is_string())
       return Fail("a bad event");
-    out.frame = e[0].get<long>();
+    if (!Whole(e[0], 0, ReplayFile::kMaxFrames, out.frame)) return Fail("an event at a frame out of range");
     const std::string kind = e[1].get<std::string>();
     auto num = [&](std::size_t i) { return e.size() > i && e[i].is_number(); };
     auto boolean = [&](std::size_t i) { return e.size() > i && e[i].is_boolean(); };
+    auto point = [&](std::size_t i, Vec2& p) {
+      return Finite(e[i], ReplayFile::kMaxPoint, p.x) && Finite(e[i + 1], ReplayFile::kMaxPoint, p.y);
+    };
     if (kind == "down" || kind == "up" || kind == "move" || kind == "wheel") {
       if (!num(2) || !num(3)) return Fail("a pointer event without its point");
       out.kind = kind == "down"   ? ReplayEvent::Kind::PointerDown
                  : kind == "up"   ? ReplayEvent::Kind::PointerUp
                  : kind == "move" ? ReplayEvent::Kind::PointerMove
                                   : ReplayEvent::Kind::Wheel;
-      out.point = {e[2].get<float>(), e[3].get<float>()};
+      if (!point(2, out.point)) return Fail("a pointer event at a point out of range");
       if (out.kind == ReplayEvent::Kind::Wheel) {
         if (!num(4) || !num(5)) return Fail("a wheel event without its notches");
-        out.notches = {e[4].get<float>(), e[5].get<float>()};
+        if (!point(4, out.notches)) return Fail("a wheel event of notches out of range");
       }
     } else if (kind == "command") {
       // Only what a recording writes: a replay runs no other command (a screenshot, quitting).
@@ -104,12 +146,12 @@ struct Reader {
       out.kind = ReplayEvent::Kind::Command;
       out.command = e[2];
     } else if (kind == "key") {
-      if (!e[2].is_number_integer() || !boolean(3)) return Fail("a key event without its key");
+      if (e.size() < 3 || !e[2].is_number_integer() || !boolean(3))
+        return Fail("a key event without its key");
       out.kind = ReplayEvent::Kind::Key;
-      out.key = e[2].get<int>();
-      out.flag = e[3].get<bool>();
-      if (out.key < 0 || out.key > static_cast<int>(Key::Other))
+      if (!Whole(e[2], 0, static_cast<int>(Key::Other), out.key))
         return Fail("a key this build does not have");
+      out.flag = e[3].get<bool>();
     } else if (kind == "text") {
       if (e.size() < 3 || !e[2].is_string()) return Fail("a text event without its text");
       out.kind = ReplayEvent::Kind::Text;
@@ -121,7 +163,8 @@ struct Reader {
     } else if (kind == "time") {
       if (e.size() < 3 || !e[2].is_number_integer()) return Fail("a time event without its time");
       out.kind = ReplayEvent::Kind::Time;
-      out.time = e[2].get<std::int64_t>();
+      if (!Whole(e[2], ReplayFile::kEarliestTime, ReplayFile::kLatestTime, out.time))
+        return Fail("a time event out of range");
     } else {
       return Fail("an event of unknown kind " + kind);
     }
@@ -132,14 +175,9 @@ struct Reader {
 }  // namespace
 
 std::optional<std::string> ReadFileUpTo(const fs::path& file, std::size_t maxBytes) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  if (fs::file_size(file, ec) > maxBytes || ec) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  FileText t = ReadRegularFile(file, maxBytes);
+  if (t.status != FileStatus::Ok) return std::nullopt;
+  return std::move(t.text);
 }
 
 long ReplayFile::FrameCount() const {
@@ -224,7 +262,7 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
   if (j.value("format", nlohmann::json()) != kFormat) return fail("it is not a replay of this game");
   ReplayFile r;
   Reader in;
-  in.Get(j, "version", r.version);
+  in.WholeField(j, "version", 0, 1 << 20, r.version);
   in.Get(j, "build", r.build);
   if (!in.error.empty()) return fail(in.error);
   // Another build may play by other rules: its inputs would not lead where they led.
@@ -233,7 +271,12 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
         Log::Format("it was recorded by tilemerge {0} (replay format {1}); this is tilemerge {2} "
                     "(replay format {3}), which cannot play it",
                     r.build, r.version, TM_VERSION, kVersion));
-  in.Get(j, "seed", r.seed);
+  if (auto seed = j.find("seed");
+      seed == j.end() ||
+      !(seed->is_number_unsigned() || (seed->is_number_integer() && seed->get<std::int64_t>() >= 0)))
+    in.Fail("\"seed\" is not a whole number from 0 to 2^64-1");
+  else
+    r.seed = seed->get<std::uint64_t>();
   nlohmann::json options;
   if (in.Get(j, "options", options) && options.is_object()) {
     in.Get(options, "lang", r.lang);
@@ -247,8 +290,8 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
     in.Fail("no \"options\" object");
   }
   in.Get(j, "network", r.network);
-  in.Get(j, "startTime", r.startTime);
-  in.Get(j, "utcOffset", r.utcOffset);
+  in.WholeField(j, "startTime", ReplayFile::kEarliestTime, ReplayFile::kLatestTime, r.startTime);
+  in.WholeField(j, "utcOffset", -ReplayFile::kMaxUtcOffset, ReplayFile::kMaxUtcOffset, r.utcOffset);
   in.Entries(j, "store", r.store);
   if (auto it = j.find("files"); it != j.end() && it->is_object()) {
     for (const char* name : kReplayConfigFiles) {
@@ -267,14 +310,25 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
   if (runs == j.end() || !runs->is_array()) {
     in.Fail("no \"frames\" list");
   } else {
+    // Summed as the recorder sums them, so its own files reach the bounds exactly as it stopped.
+    long frames = 0;
+    double seconds = 0;
     for (const auto& run : *runs) {
       if (!run.is_array() || run.size() != 2 || !run[0].is_number() || !run[1].is_number_integer()) {
         in.Fail("a bad frame length");
         break;
       }
-      Run one{run[0].get<float>(), run[1].get<long>()};
-      if (!std::isfinite(one.dt) || one.dt < 0 || one.dt > 10.f || one.count <= 0) {
+      Run one;
+      if (!Reader::Finite(run[0], 10, one.dt) || one.dt < 0 ||
+          !in.Whole(run[1], 1, ReplayFile::kMaxFrames, one.count)) {
         in.Fail("a frame length out of range");
+        break;
+      }
+      frames += one.count;
+      seconds += static_cast<double>(one.dt) * static_cast<double>(one.count);
+      if (frames > ReplayFile::kMaxFrames || seconds > ReplayFile::kMaxSeconds) {
+        in.Fail(Log::Format("its frames run longer than a replay can ({0} frames or {1} s of game time)",
+                            ReplayFile::kMaxFrames, ReplayFile::kMaxSeconds));
         break;
       }
       r.frames.push_back(one);
@@ -293,7 +347,7 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
   in.Get(j, "truncated", r.truncated, false);
   nlohmann::json end;
   if (in.Get(j, "end", end) && end.is_object()) {
-    in.Get(end, "frame", r.endFrame);
+    in.WholeField(end, "frame", 0, ReplayFile::kMaxFrames, r.endFrame);
     in.Entries(end, "store", r.endStore);
     if (auto st = end.find("states"); st != end.end() && st->is_object()) r.endStates = *st;
   } else {
@@ -318,27 +372,65 @@ std::optional<ReplayFile> ReplayFile::Load(const fs::path& file, std::string* er
   return Parse(*text, error);
 }
 
-bool ReplayFile::Write(const fs::path& file, std::string* error) const {
-  std::error_code ec;
-  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  // Written beside and renamed, so a reader never sees half a replay.
+fs::path ReplayPartOf(const fs::path& file) {
   fs::path part = file;
   part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + part.string();
-      fs::remove(part, ec);
-      return false;
+  return part;
+}
+
+bool ReplayTargetWritable(const fs::path& file, std::string* why) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(file, ec);
+  if (st.type() == fs::file_type::not_found || st.type() == fs::file_type::regular) return true;
+  if (why) *why = file.string() + (ec ? ": " + ec.message() : " exists and is not a regular file");
+  return false;
+}
+
+bool RemoveStaleReplayPart(const fs::path& file) {
+  const fs::path part = ReplayPartOf(file);
+  std::error_code ec;
+  // Only a regular file: a link or a pipe of that name is someone else's.
+  return fs::symlink_status(part, ec).type() == fs::file_type::regular && fs::remove(part, ec);
+}
+
+bool ReplayFile::Write(const fs::path& file, std::string* error) const {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  // A rename replaces whatever has the name: a device, a folder or a link is never ours to replace.
+  std::string why;
+  if (!ReplayTargetWritable(file, &why)) return fail("cannot write " + why);
+  // Written beside and renamed, so a reader never sees half a replay. A part a killed run left is
+  // replaced; the part is made anew (O_EXCL), so it is never a link leading elsewhere.
+  RemoveStaleReplayPart(file);
+  const fs::path part = ReplayPartOf(file);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("cannot write " + part.string() + ": " + std::strerror(errno));
+  const std::string text = ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+  std::size_t done = 0;
+  int err = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
     }
+    done += static_cast<std::size_t>(n);
+  }
+  // A full disk or a lost folder may show only at the sync or the close.
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  std::error_code ec;
+  if (err) {
+    fs::remove(part, ec);
+    return fail("cannot write " + part.string() + ": " + std::strerror(err));
   }
   fs::rename(part, file, ec);
   if (ec) {
-    if (error) *error = "cannot write " + file.string() + ": " + ec.message();
     fs::remove(part, ec);
-    return false;
+    return fail("cannot write " + file.string() + ": " + ec.message());
   }
   return true;
 }

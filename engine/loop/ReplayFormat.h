@@ -3,7 +3,8 @@
 //
 //   std::string why;
 //   auto replay = ReplayFile::Load(path, &why);   // none, with the reason, when it cannot be played
-//   if (replay && !replay->Write(copy, &why)) ...  // written beside and renamed: never half a file
+//   if (replay && !replay->Write(copy, &why)) ...  // written beside and renamed: never half a file,
+//                                                  // never over what is not a regular file
 //
 // A replay holds the build and its format version, the random seed, the options that change play
 // (language, network, ads off, cleared data), the date-time and UTC offset at the start, every stored
@@ -17,7 +18,8 @@
 // Safety: a replay file is outside input. It is read field by field and bounded in size; one written
 // by another build or in a format this build cannot read is refused with a plain message, since its
 // rules may differ. Its driver commands are only those that change play (Driver::Replayed).
-// Besides the fields, its frames must add up to its end and its events come in frame order.
+// Every number is range-checked before use (the bounds below), its frames must add up to its end
+// within kMaxFrames and kMaxSeconds, and its events come in frame order.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +53,18 @@ struct ReplayFile {
   // 2 added drags, the wheel and the driver's commands; a file of 1 lacks them and plays as it did.
   static constexpr int kVersion = 2, kOldestVersion = 1;
   static constexpr std::size_t kMaxBytes = 256u << 20;
+  // A replay is one session played back in one go: at most an hour of game time and an hour of frames
+  // at 60 a second. It bounds how long a file can keep the player stepping (a run of 2^62 empty frames
+  // would never end) and keeps every sum of frames and seconds far from overflowing; the recorder stops
+  // at the same bounds, so every file it writes loads.
+  static constexpr long kMaxFrames = 216'000;
+  static constexpr double kMaxSeconds =
+      3601;  // an hour of frames of 1/60 s as floats sums a little over 3600
+  // The date-times a replay may start at or jump to (years 1 to 9999), the UTC offsets it may carry
+  // (under a day either way, as a zone's rule can say) and the canvas points and wheel notches it may hold.
+  static constexpr std::int64_t kEarliestTime = -62'135'596'800, kLatestTime = 253'402'300'799;
+  static constexpr long kMaxUtcOffset = 86'399;
+  static constexpr double kMaxPoint = 1e6;
 
   int version = kVersion;
   std::string build = TM_VERSION;
@@ -89,6 +103,14 @@ struct ReplayFile {
 inline const char* const kReplayConfigFiles[] = {"remote-config.json", "attribution.json"};
 // The driver states a replay's end holds: the triple-tile board and row, the merge board, the wallet.
 inline const char* const kReplayEndStates[] = {"tiles", "merge", "wallet"};
+
+// Whether a replay may be written to file: it is absent or a regular file. A folder, a device, a pipe
+// or a link is refused (false, with the reason), since the rename that ends a write would replace it.
+bool ReplayTargetWritable(const std::filesystem::path& file, std::string* why);
+// The file a replay is written into before it is renamed to file.
+std::filesystem::path ReplayPartOf(const std::filesystem::path& file);
+// Removes the part of file a killed run left behind, when it is a regular file; whether one was.
+bool RemoveStaleReplayPart(const std::filesystem::path& file);
 
 // A regular file's bytes when it holds at most maxBytes; none when it is absent, larger or unreadable.
 // The recorder reads the config files a replay carries with it too.

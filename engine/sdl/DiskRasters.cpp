@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/util/FileRead.h"
 #include "engine/util/Log.h"
 
 namespace eng::sdl {
@@ -63,12 +64,14 @@ SurfacePtr DiskRasters::Read(const fs::path& file, int w) {
   if (folder_.empty() || w <= 0) return nullptr;
   fs::path at = entry(file, w);
   if (at.empty()) return nullptr;
-  std::FILE* f = std::fopen(at.c_str(), "rb");
-  if (!f) return nullptr;
+  FileStatus status = FileStatus::Missing;
+  std::string why;
+  std::FILE* f = OpenRegularFile(at, kHeader + std::size_t(w) * kMaxSide * 4, &status, &why);
+  if (!f && status == FileStatus::Missing) return nullptr;
   unsigned char head[kHeader];
   SurfacePtr s;
   std::uint32_t fw = 0, fh = 0;
-  bool ok = std::fread(head, 1, kHeader, f) == kHeader && std::memcmp(head, kMagic, sizeof kMagic) == 0;
+  bool ok = f && std::fread(head, 1, kHeader, f) == kHeader && std::memcmp(head, kMagic, sizeof kMagic) == 0;
   if (ok) {
     std::memcpy(&fw, head + sizeof kMagic, 4);
     std::memcpy(&fh, head + sizeof kMagic + 4, 4);
@@ -82,14 +85,15 @@ SurfacePtr DiskRasters::Read(const fs::path& file, int w) {
     // Nothing may follow the pixels.
     ok = ok && std::fgetc(f) == EOF;
   }
-  std::fclose(f);
+  if (f) std::fclose(f);
   std::error_code ec;
   if (ok) {
     // Read is use: the oldest files, which go first, are the ones read longest ago.
     fs::last_write_time(at, fs::file_time_type::clock::now(), ec);
     return s;
   }
-  Log::Warn("sprite cache: " + at.string() + " is damaged; drawing the picture again");
+  Log::Warn("sprite cache: " + (why.empty() ? at.string() + " is damaged" : why) +
+            "; drawing the picture again");
   fs::remove(at, ec);
   return nullptr;
 }
@@ -107,7 +111,7 @@ void DiskRasters::Write(const fs::path& file, int w, SDL_Surface* s) {
   std::snprintf(suffix, sizeof suffix, ".%ld.part", static_cast<long>(::getpid()));
   fs::path temp = at;
   temp += suffix;
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  std::FILE* f = OpenForWrite(temp, nullptr);
   if (!f) return;
   unsigned char head[kHeader];
   std::memcpy(head, kMagic, sizeof kMagic);

@@ -201,7 +201,8 @@ int Fonts::chainFace(bool bold, std::size_t i) {
     c.done = true;
     if (!c.faces.empty()) break;
     for (const char* file : kFallbackFiles) {
-      if (!std::filesystem::exists(file)) continue;
+      std::error_code ec;
+      if (!std::filesystem::exists(file, ec)) continue;
       FontFace f;
       f.file = file;
       f.family = std::filesystem::path(file).stem().string();

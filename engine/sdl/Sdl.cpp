@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/driver/Driver.h"
 #include "engine/loop/App.h"
@@ -90,16 +91,28 @@ SurfacePtr RenderOffscreen(Node* root, int w, int h) {
   return SurfacePtr(SDL_DuplicateSurface(o.surface));
 }
 
+namespace {
+// A mistyped folder is said, not made: the reason when the file's folder is not there.
+std::optional<std::string> MissingFolder(const std::string& file) {
+  std::error_code ec;
+  auto parent = std::filesystem::path(file).parent_path();
+  if (parent.empty() || std::filesystem::is_directory(parent, ec)) return std::nullopt;
+  return "the folder " + parent.string() + " does not exist";
+}
+}  // namespace
+
 bool Screenshot(Node* root, const std::string& file) {
   if (file.empty()) {
     Log::Error("screenshot: no file name");
     return false;
   }
+  if (auto why = MissingFolder(file)) {
+    Log::Error("screenshot: cannot write " + file + ": " + *why);
+    return false;
+  }
+  std::error_code ec;
   SurfacePtr s = RenderOffscreen(root);
   if (!s) return false;
-  std::error_code ec;
-  auto parent = std::filesystem::path(file).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   // Our own FILE, so a full disk shows at the flush and close that SDL would leave unchecked.
   std::FILE* fp = std::fopen(file.c_str(), "wb");
   if (!fp) {
@@ -133,6 +146,8 @@ void Install() {
     if (!c.contains("file") || !c["file"].is_string() || c["file"].get<std::string>().empty())
       return Driver::Error("screenshot needs \"file\"");
     std::string file = c["file"].get<std::string>();
+    if (auto why = MissingFolder(file))
+      return Driver::Error("screenshot: cannot write " + file + ": " + *why);
     if (!Screenshot(Engine::Get().root(), file)) return Driver::Error("screenshot: cannot write " + file);
     Driver::Json a;
     a["ok"] = true;

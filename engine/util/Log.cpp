@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "engine/util/FileRead.h"
+
 namespace eng {
 namespace {
 
@@ -82,13 +84,14 @@ LogLevel Log::StderrLevel() {
 bool Log::OpenFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  std::FILE* f = std::fopen(path.c_str(), "a");
+  std::string why;
+  std::FILE* f = OpenForAppend(path, &why);
   {
     std::lock_guard<std::mutex> lock(State().mu);
     if (State().file) std::fclose(State().file);
     State().file = f;
   }
-  if (!f) Error("cannot open the log file " + path.string());
+  if (!f) Error("cannot open the log file " + why);
   return f != nullptr;
 }
 

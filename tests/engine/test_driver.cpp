@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,10 @@ TEST_F(DriverScene, OutOfRangeNumbersAndBlankLinesAreAnsweredAsErrors) {
       {R"({"cmd":"tree","depth":0})", true},
       {R"({"cmd":"advance","seconds":1e300})", false},
       {R"({"cmd":"advance","seconds":3600.5})", false},
+      {R"({"cmd":"drag","from":[10,10],"to":[20,20],"seconds":1e300})", false},
+      {R"({"cmd":"drag","from":[10,10],"to":[20,20],"seconds":60.5})", false},
+      {R"({"cmd":"drag","from":[10,10],"to":[20,20],"seconds":-1})", false},
+      {R"({"cmd":"drag","from":[10,10],"to":[20,20],"seconds":0.5})", true},
       {R"({"cmd":"tap_at","x":1e300,"y":5})", false},
       {R"({"cmd":"set_pref","key":"k","value":2147483648})", false},
       {R"({"cmd":"set_pref","key":"k","value":-1e300})", false},
@@ -220,4 +225,56 @@ TEST(Options, StrictParsingRefusesEmptyValuesFlagValuesAndOutOfRangeNumbers) {
   EXPECT_EQ(*o->advance, 8.0);
   EXPECT_EQ(o->windowW, 540);
   EXPECT_EQ(*o->seed, 18446744073709551615ull);
+}
+
+// Every flag --help lists without a value (its line has no VALUE after the name) refuses one, however
+// it reads: a value never turns a flag off, and "--clear-data=no" never clears the saves.
+TEST(Options, EveryFlagWithoutAValueRefusesOneAndAloneTurnsOn) {
+  std::vector<std::string> flags;
+  std::istringstream help(HelpText("tilemerge"));
+  for (std::string line; std::getline(help, line);) {
+    auto at = line.find("--");
+    if (at == std::string::npos || line.find_first_not_of(" ,-hVvq") < at) continue;
+    auto end = line.find(' ', at);
+    if (end == std::string::npos || line.compare(end, 2, "  ") != 0) continue;  // "--data DIR"
+    flags.push_back(line.substr(at, end - at));
+  }
+  ASSERT_GE(flags.size(), 12u) << "the help text's layout changed";
+  EXPECT_NE(std::find(flags.begin(), flags.end(), "--clear-data"), flags.end());
+  EXPECT_NE(std::find(flags.begin(), flags.end(), "--no-ads"), flags.end());
+  for (const std::string& flag : flags) {
+    for (const char* value : {"", "0", "no", "false", "1", "yes"}) {
+      SCOPED_TRACE(flag + "=" + value);
+      std::string error;
+      EXPECT_FALSE(ParseOptions({flag + "=" + value}, &error));
+      EXPECT_NE(error.find("'" + flag + "' doesn't allow an argument"), std::string::npos) << error;
+    }
+    SCOPED_TRACE(flag);
+    std::string error;
+    EXPECT_TRUE(ParseOptions({flag}, &error)) << error;
+  }
+  struct On {
+    const char* flag;
+    bool (*read)(const Options&);
+  } on[] = {
+      {"--no-ads", [](const Options& o) { return o.noAds; }},
+      {"--clear-data", [](const Options& o) { return o.clearData; }},
+      {"--force", [](const Options& o) { return o.force; }},
+      {"--headless", [](const Options& o) { return o.headless; }},
+      {"--offline", [](const Options& o) { return o.online == false; }},
+      {"-q", [](const Options& o) { return o.quiet; }},
+  };
+  for (const On& c : on) {
+    SCOPED_TRACE(c.flag);
+    auto o = ParseOptions({c.flag}, nullptr);
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(c.read(*o));
+    EXPECT_FALSE(c.read(*ParseOptions({}, nullptr)));
+  }
+  for (const char* unknown : {"--clear", "--no-ad", "--cleardata", "--clear-data-now", "-x", "clear-data"}) {
+    SCOPED_TRACE(unknown);
+    std::string error;
+    EXPECT_FALSE(ParseOptions({unknown}, &error));
+    EXPECT_NE(error.find("unrecognized option"), std::string::npos) << error;
+  }
 }

@@ -206,6 +206,75 @@ TEST(ReplayFileTest, OneFromAnotherBuildOrDamagedIsRefusedWithAPlainReason) {
   EXPECT_EQ(error, "it cannot be read");
 }
 
+// Every number a replay holds is checked before it is used: none wraps, overflows a sum or converts
+// out of range, and no run of frames plays for longer than a replay may.
+TEST(ReplayFileTest, ANumberOutOfRangeIsRefusedBeforeUse) {
+  struct Case {
+    const char* field;
+    std::function<void(json&)> change;
+    const char* reason;
+  };
+  auto set = [](const char* key, json v) { return [key, v = std::move(v)](json& j) { j[key] = v; }; };
+  auto event = [](json e) { return [e = std::move(e)](json& j) { j["events"].push_back(e); }; };
+  // frames of 2^62 and their sum, ending where they add up, so only the bound refuses them
+  auto frames = [](json runs, json end) {
+    return [runs = std::move(runs), end = std::move(end)](json& j) {
+      j["frames"] = runs;
+      j["events"] = json::array();
+      j["end"]["frame"] = end;
+    };
+  };
+  const std::uint64_t big = 1ull << 62;
+  const Case cases[] = {
+      {"startTime", set("startTime", 1e300), "\"startTime\" is no whole number from"},
+      {"startTime", set("startTime", 9223372036854775807LL), "\"startTime\" is no whole number from"},
+      {"startTime", set("startTime", 18446744073709551615ULL), "\"startTime\" is no whole number from"},
+      {"startTime", set("startTime", 1.5), "\"startTime\" is no whole number from"},
+      {"utcOffset", set("utcOffset", -9223372036854775807LL - 1), "\"utcOffset\" is no whole number from"},
+      {"utcOffset", set("utcOffset", 86400), "\"utcOffset\" is no whole number from"},
+      {"utcOffset", set("utcOffset", "+1"), "\"utcOffset\" is no whole number from"},
+      {"seed", set("seed", -1), "\"seed\" is not a whole number"},
+      {"seed", set("seed", 1e300), "\"seed\" is not a whole number"},
+      {"version", set("version", 1e300), "\"version\" is no whole number from"},
+      {"a time event", event({2, "time", 9223372036854775807LL}), "a time event out of range"},
+      {"a time event", event({2, "time", -9223372036854775807LL - 1}), "a time event out of range"},
+      {"a time event", event({2, "time", 253402300800LL}), "a time event out of range"},
+      {"an event's frame", event({18446744073709551615ULL, "up", 1, 2}), "an event at a frame out of range"},
+      {"an event's frame", event({-1, "up", 1, 2}), "an event at a frame out of range"},
+      {"a point", event({2, "down", 1e300, 2}), "a point out of range"},
+      {"a point", event({2, "move", 1, -1e300}), "a point out of range"},
+      {"notches", event({2, "wheel", 1, 2, 1e39, 0}), "notches out of range"},
+      {"a key", event({2, "key", 4294967296LL, true}), "a key this build does not have"},
+      {"a key", event({2, "key", -1, true}), "a key this build does not have"},
+      {"a frame length", frames({{1e300, 1}}, 1), "a frame length out of range"},
+      {"a frame count", frames({{0, big}}, big), "a frame length out of range"},
+      {"a frame count", frames({{0, 0}}, 0), "a frame length out of range"},
+      {"frames past the bound", frames({{0, 200'000}, {0, 200'000}}, 400'000), "longer than a replay can"},
+      {"game time past the bound", frames({{10, 400}}, 400), "longer than a replay can"},
+      {"the end frame", [](json& j) { j["end"]["frame"] = 18446744073709551615ULL; },
+       "\"frame\" is no whole number from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    json j = Sample().ToJson();
+    c.change(j);
+    SCOPED_TRACE(j.dump().substr(0, 400));
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Parse(j.dump(), &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  // The bounds themselves load: an hour of 1/60 s frames, and the widest offsets and dates.
+  json j = Sample().ToJson();
+  j["frames"] = {{Engine::kFixedDt, ReplayFile::kMaxFrames}};
+  j["events"] = json::array();
+  j["end"]["frame"] = ReplayFile::kMaxFrames;
+  j["utcOffset"] = -ReplayFile::kMaxUtcOffset;
+  j["startTime"] = ReplayFile::kLatestTime;
+  j["seed"] = 18446744073709551615ULL;
+  std::string error;
+  EXPECT_TRUE(ReplayFile::Parse(j.dump(), &error)) << error;
+}
+
 // A button on a screen and a record of which frame each click came in.
 struct ReplayScene : ::testing::Test {
   Node* screen = nullptr;
@@ -238,6 +307,37 @@ struct ReplayScene : ::testing::Test {
     Engine::Get().ClearScene();
   }
 };
+
+// The recorder stops where a replay must end, so what it writes always loads: by frames, and by game
+// time when the frames are long.
+TEST_F(ReplayScene, TheRecorderStopsAtTheBoundsAReplayIsCheckedAgainst) {
+  struct Case {
+    float dt;
+    long steps;
+    long frames;  // in the log
+  } cases[] = {
+      {Engine::kFixedDt, ReplayFile::kMaxFrames + 5, ReplayFile::kMaxFrames},
+      {1.f, 3700, 3601},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dt);
+    auto& rec = ReplayRecorder::Get();
+    rec.Begin(Options{}, 1, false);
+    for (long i = 0; i < c.steps; ++i) {
+      if (i == c.steps / 2) Engine::Get().Step(0.5f);  // a second run, so the sum crosses runs
+      Engine::Get().Step(c.dt);
+    }
+    const ReplayFile f = rec.Session();
+    EXPECT_TRUE(f.truncated);
+    EXPECT_FALSE(rec.recording());
+    std::string error;
+    auto back = ReplayFile::Parse(f.ToJson().dump(), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_LE(back->endFrame, c.frames);
+    EXPECT_GE(back->endFrame, c.frames - 1);
+    rec.Reset();
+  }
+}
 
 TEST_F(ReplayScene, TheRecorderLogsEveryInputBeforeItsFrameAndEveryFrameLength) {
   auto& rec = ReplayRecorder::Get();

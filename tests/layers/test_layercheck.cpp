@@ -77,6 +77,10 @@ const Case kCases[] = {
      "reaches docs/notes.txt, which is on no floor"},
     {"unknown_subfolder", "wallet/stash/X.cpp: folder wallet/stash is on no floor"},
     {"unknown_top", "scratch/X.cpp: folder scratch is on no floor"},
+    {"fs_exists", "wallet/W.cpp:3: fs::exists throws on a bad path; pass a std::error_code"},
+    {"fs_iterator", "wallet/W.cpp:7: fs::recursive_directory_iterator throws on a bad path"},
+    {"fs_rename", "wallet/W.cpp:7: fs::rename throws on a bad path"},
+    {"fs_error_code", nullptr},
     {"empty", "no C++ file found; nothing was checked"},
     {"absent", "no such folder"},
 };

@@ -388,6 +388,24 @@ TEST(RenderScreenshot, DriverCommandWritesAPng) {
       << "headless runs draw through the same path";
 }
 
+// A screenshot into a folder that is not there is refused with the reason, and no folder is made.
+TEST(RenderScreenshot, AMissingFolderIsSaidNotMade) {
+  Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
+  Install();
+  const auto folder = std::filesystem::path(TM_BINARY_DIR) / "test_render_no_such_folder";
+  std::filesystem::remove_all(folder);
+  const auto file = folder / "deeper" / "shot.png";
+  auto answer = nlohmann::json::parse(
+      Driver::Get().HandleLine(nlohmann::json{{"cmd", "screenshot"}, {"file", file.string()}}.dump()));
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer["error"].get<std::string>().find("the folder " + file.parent_path().string() +
+                                                    " does not exist"),
+            std::string::npos)
+      << answer;
+  EXPECT_FALSE(HeadlessScreenshot(Engine::Get().root(), file.string()));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 // The window with SDL's dummy video driver: pointer, keys, quitting and drawing only on change.
 class WindowTest : public ::testing::Test {
  protected:

@@ -258,9 +258,9 @@ class Checker {
 
   // String literals looked up by the game's code.
   void ScanCode() {
-    if (o_.source.empty() || !fs::is_directory(o_.source)) return;
-    static const std::set<std::string> skip = {"tests", "tools", "bench", "fuzz", "data", "docs", ".git"};
     std::error_code ec;
+    if (o_.source.empty() || !fs::is_directory(o_.source, ec)) return;
+    static const std::set<std::string> skip = {"tests", "tools", "bench", "fuzz", "data", "docs", ".git"};
     for (auto it = fs::recursive_directory_iterator(o_.source, ec); it != fs::recursive_directory_iterator();
          it.increment(ec)) {
       std::string name = it->path().filename().string();

@@ -232,6 +232,11 @@ Report Check(const fs::path& rootIn, const Floors& floors) {
       r.problems.push_back(file + ": cannot read the file");
       continue;
     }
+    // Test, benchmark and fuzzing harnesses make their own temporary folders and may stop on a throw.
+    if (!file.starts_with("tests/") && !file.starts_with("bench/") && !file.starts_with("fuzz/"))
+      for (const FsCall& call : FindThrowingFsCalls(*text))
+        r.problems.push_back(file + ":" + std::to_string(call.line) + ": fs::" + call.name +
+                             " throws on a bad path; pass a std::error_code");
     for (const Include& inc : FindIncludes(*text)) {
       std::string where = file + ":" + std::to_string(inc.line) + ": " + Spelled(inc);
       Landing l = Resolve(root, canonRoot, folder, inc, projectTops);

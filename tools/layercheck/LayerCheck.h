@@ -19,6 +19,9 @@
 // floor; a file in a folder no floor holds; an include that cannot be placed (no such file, a file in
 // no floor, outside the tree, absolute, or a computed `#include MACRO`); a tree with no C++ file.
 // Nothing throws: an unreadable file or folder is a problem too.
+//
+// The same walk refuses, outside tests/, every std::filesystem call that throws (see FsCalls.cpp):
+// each call of a function with an error_code overload must pass one.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -63,5 +66,14 @@ struct Include {
 };
 
 std::vector<Include> FindIncludes(std::string_view text);
+
+// A std::filesystem call (fs:: or std::filesystem::) of a function with an error_code overload
+// whose last argument is no std::error_code declared in the same text: it throws on a bad path.
+struct FsCall {
+  int line = 0;
+  std::string name;
+};
+
+std::vector<FsCall> FindThrowingFsCalls(std::string_view text);
 
 }  // namespace layercheck

@@ -351,7 +351,8 @@ bool Report(int index, const std::vector<TileRecord>& records, const fs::path& d
 
 int main(int argc, char** argv) {
   const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::path(TM_SOURCE_DATA_DIR) / "Datas";
-  fs::create_directories(dir);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
   bool ok = Report(0, TutorialLevel(), dir);
   for (const LevelPlan& plan : kPlans) {
     std::vector<TileRecord> records = PlaceLayers(plan);

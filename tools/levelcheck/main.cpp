@@ -37,7 +37,8 @@ void Usage() {
 
 fs::path DefaultSkins(const fs::path& layout) {
   fs::path beside = layout.parent_path() / "tileSkins.json";
-  if (fs::exists(beside)) return beside;
+  std::error_code ec;
+  if (fs::exists(beside, ec)) return beside;
   return fs::path(TM_SOURCE_DATA_DIR) / "Datas" / "tileSkins.json";
 }
 
