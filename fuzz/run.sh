@@ -38,7 +38,7 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
-all=(layout template animator sprites language sounds records store_file driver options rules remote_config attribution wallet_records)
+all=(layout template animator sprites language sounds records store_file driver options rules remote_config attribution wallet_records replay)
 [ $list = 0 ] || { echo "${all[@]}"; exit 0; }
 level=${CMAKE_BUILD_PARALLEL_LEVEL:-}
 if [ -n "$level" ] && ! [[ $level =~ ^[1-9][0-9]*$ ]]; then
@@ -76,6 +76,7 @@ seeds_of() {
     sprites) ls data/Textures/*.json ;;
     language) ls data/Langs/*/content* ;;
     sounds) ls data/Audio/*.json ;;
+    replay) ls tests/fixtures/replays/* ;;
     *) ls fuzz/seeds/"$1"/* ;;
   esac 2>/dev/null
 }
@@ -83,6 +84,13 @@ seeds_of() {
 # TM_FUZZ_OUT: where the harnesses, corpora and logs live (default the build folder).
 out=${TM_FUZZ_OUT:-build/fuzz}
 mkdir -p "$out" && out=$(cd "$out" && pwd)
+# Every harness also starts from text nested far deeper than any reader allows, arrays and objects:
+# copying or dumping such a value once overflowed the stack.
+deep=$out/deep_seeds
+mkdir -p "$deep"
+head -c 100000 /dev/zero | tr '\0' '[' >"$deep/arrays"
+{ printf '{"k":'; for _ in $(seq 10000); do printf '%s' '{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":'; done
+  printf '0'; head -c 100000 /dev/zero | tr '\0' '}'; printf '}'; } >"$deep/objects"
 failed=0
 for name in "${names[@]}"; do
   bin=$out/fuzz/fuzz_$name
@@ -91,6 +99,7 @@ for name in "${names[@]}"; do
   [ -n "$seed" ] && corpus=$out/seeded/$name && rm -rf "$corpus"
   mkdir -p "$corpus" "$crashes"
   while IFS= read -r s; do cp -f "$s" "$corpus/seed_$(echo "$s" | tr '/' '_')"; done < <(seeds_of "$name")
+  cp -f "$deep/arrays" "$corpus/seed_deep_arrays" && cp -f "$deep/objects" "$corpus/seed_deep_objects"
   limit=()
   [ -n "$time_s" ] && limit+=(-max_total_time="$time_s")
   [ -n "$runs" ] && limit+=(-runs="$runs")
@@ -103,7 +112,7 @@ for name in "${names[@]}"; do
   start=$(date +%s)
   # From the output folder: parallel jobs write their fuzz-N.log files where they run.
   (cd "$out" && exec "$bin" "$corpus" "${limit[@]}" "${extra[@]}" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -artifact_prefix="$crashes/" -print_final_stats=1) >"$log" 2>&1
+    -max_len=1048576 -artifact_prefix="$crashes/" -print_final_stats=1) >"$log" 2>&1
   rc=$?
   execs=$(grep -h 'stat::number_of_executed_units' "$log" | awk '{s += $2} END {print s + 0}')
   echo "fuzz $name: $execs executions in $(( $(date +%s) - start )) s, exit $rc"

@@ -63,7 +63,7 @@ bool TileCheckerboard::Bind() {
     eng::Log::Errorf("TileCheckerboard: no tile images: {0}", text ? error : "Datas/tileSkins is missing");
     return false;
   }
-  auto all = nlohmann::json::parse(*text, nullptr, false);
+  auto all = eng::ParseOrNull(*text);
   ReadSkin(all, "normal", names->normal, typeImagesOfNormal, normalGameBg);
   ReadSkin(all, "majiang", names->majiang, typeImagesOfMajiang, majiangGameBg);
   if (!ok) eng::Log::Error("TileCheckerboard: the board's screen lacks parts");

@@ -4,6 +4,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -60,8 +61,12 @@ std::string Driver::HandleLine(const std::string& line) {
     // Every line gets its answer, so a blank one must not leave the other side waiting.
     if (line.find_first_not_of(" \t\r") == std::string::npos)
       return Error("an empty line is no command").dump();
-    auto cmd = nlohmann::json::parse(line);
-    if (!cmd.is_object() || !cmd.contains("cmd") || !cmd["cmd"].is_string()) {
+    bool parsed = false;
+    std::string why;
+    auto cmd = ParseOrNull(line, &parsed, &why);
+    if (!parsed) {
+      answer = Error("malformed JSON: " + why);
+    } else if (!cmd.is_object() || !cmd.contains("cmd") || !cmd["cmd"].is_string()) {
       answer = Error("a command is an object with a \"cmd\" string");
     } else {
       std::string name = cmd["cmd"].get<std::string>();

@@ -12,6 +12,7 @@
 #include "engine/loop/Options.h"
 #include "engine/res/Resources.h"
 #include "engine/util/DateTime.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
 
@@ -48,7 +49,7 @@ nlohmann::json EndStates() {
   nlohmann::json states = nlohmann::json::object();
   for (const char* name : kReplayEndStates) {
     nlohmann::json ask = {{"cmd", "state"}, {"of", name}};
-    states[name] = nlohmann::json::parse(Driver::Get().HandleLine(ask.dump()), nullptr, false);
+    states[name] = ParseOrNull(Driver::Get().HandleLine(ask.dump()));
   }
   return states;
 }

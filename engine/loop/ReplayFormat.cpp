@@ -11,6 +11,7 @@
 #include "engine/core/Input.h"
 #include "engine/driver/Driver.h"
 #include "engine/util/FileRead.h"
+#include "engine/util/Json.h"
 #include "engine/util/Log.h"
 
 namespace eng {
@@ -253,9 +254,12 @@ std::optional<ReplayFile> ReplayFile::Parse(const std::string& text, std::string
     return std::nullopt;
   };
   if (text.size() > kMaxBytes) return fail("it is larger than a replay can be");
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return fail("it is not a replay (not a JSON object)");
-  if (j.value("format", std::string()) != kFormat) return fail("it is not a replay of this game");
+  bool parsed = false;
+  std::string why;
+  nlohmann::json j = ParseOrNull(text, &parsed, &why);
+  if (parsed && !j.is_object()) return fail("it is not a replay (not a JSON object)");
+  if (!parsed) return fail("it is not a replay (" + why + ")");
+  if (j.value("format", nlohmann::json()) != kFormat) return fail("it is not a replay of this game");
   ReplayFile r;
   Reader in;
   in.WholeField(j, "version", 0, 1 << 20, r.version);

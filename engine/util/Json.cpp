@@ -1,19 +1,18 @@
 #include "engine/util/Json.h"
 
+#include "engine/util/Log.h"
+
 namespace eng {
 namespace {
 
 template <class J>
 J Parse(std::string_view text, bool* ok, std::string* error) {
-  try {
-    J j = J::parse(text.begin(), text.end());
-    if (ok) *ok = true;
-    return j;
-  } catch (const nlohmann::json::exception& e) {
-    if (ok) *ok = false;
-    if (error) *error = e.what();
-    return nullptr;
-  }
+  bool tooDeep = false;
+  std::string why;
+  J j = ParseUnloggedOrNull<J>(text, ok, &why, &tooDeep);
+  if (tooDeep) Log::Warnf("json: refused {0} bytes of {1}", text.size(), why);
+  if (error && !why.empty()) *error = why;
+  return j;
 }
 
 }  // namespace

@@ -164,10 +164,64 @@ void JsonWrite(J& obj, const char* key, const T& value) {
   obj[key] = value;
 }
 
-// Never throws. Bad text gives null with *ok false (and *error the parser's message when asked).
+// How deep arrays and objects may nest in any text the game parses. Copies, comparisons, dump() and
+// teardown recurse once per level, so a deeper text (a damaged or hostile file) would overflow the
+// stack long after it was read; it is refused before a value is built. Shipped data nests 16 deep.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Whether text opens more than kMaxJsonDepth arrays or objects at once, counting brackets outside
+// strings. Cheap next to parsing, and says nothing of whether the text is otherwise JSON.
+inline bool NestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return true;
+    } else if (c == ']' || c == '}') {
+      // Unbalanced closers are the parser's to refuse; they must not buy room for more openers.
+      if (depth > 0) --depth;
+    }
+  }
+  return false;
+}
+
+// The one way the game parses JSON. Never throws. Bad text gives null with *ok false (and *error the
+// parser's message when asked); text nested deeper than kMaxJsonDepth is refused as damaged the same
+// way, with a warning in the log.
 nlohmann::json ParseOrNull(std::string_view text, bool* ok = nullptr, std::string* error = nullptr);
 nlohmann::ordered_json ParseOrderedOrNull(std::string_view text, bool* ok = nullptr,
                                           std::string* error = nullptr);
+
+// The same parse for code beneath the engine's log (the tile rules): it says nothing, and *tooDeep
+// tells a refusal for depth from other bad text.
+template <class J = nlohmann::json>
+J ParseUnloggedOrNull(std::string_view text, bool* ok = nullptr, std::string* error = nullptr,
+                      bool* tooDeep = nullptr) {
+  if (ok) *ok = false;
+  const bool deep = NestsTooDeep(text);
+  if (tooDeep) *tooDeep = deep;
+  if (deep) {
+    if (error) *error = "damaged JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return nullptr;
+  }
+  try {
+    J j = J::parse(text.begin(), text.end());
+    if (ok) *ok = true;
+    return j;
+  } catch (const nlohmann::json::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
+}
 
 // A record written in declared order, as text.
 template <class T>

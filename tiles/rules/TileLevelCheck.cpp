@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "engine/util/Json.h"
+
 namespace game {
 namespace {
 
@@ -24,9 +26,11 @@ std::string Describe(int record, const TileRecord& r) {
 }  // namespace
 
 std::optional<TileSkins> ParseTileSkins(std::string_view text, std::string* error) {
-  nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    if (error) *error = "not a JSON object";
+  bool parsed = false, deep = false;
+  std::string why;
+  nlohmann::json j = eng::ParseUnloggedOrNull(text, &parsed, &why, &deep);
+  if (!parsed || !j.is_object()) {
+    if (error) *error = deep ? why : "not a JSON object";
     return std::nullopt;
   }
   return TileSkins{SkinImages(j, "normal"), SkinImages(j, "majiang")};

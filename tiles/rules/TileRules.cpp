@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/util/Json.h"
+
 namespace game {
 
 namespace {
@@ -47,9 +49,11 @@ std::string OutOfRange(const nlohmann::json& j) {
 }  // namespace
 
 std::optional<TileBoardRecord> ParseTileBoard(std::string_view text, std::string* error) {
-  nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = "not valid JSON";
+  bool parsed = false, deep = false;
+  std::string why;
+  nlohmann::json j = eng::ParseUnloggedOrNull(text, &parsed, &why, &deep);
+  if (!parsed) {
+    if (error) *error = deep ? why : "not valid JSON";
     return std::nullopt;
   }
   if (!j.is_object()) {

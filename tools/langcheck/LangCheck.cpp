@@ -21,6 +21,7 @@
 #include "engine/res/Resources.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/TextRender.h"
+#include "engine/util/Json.h"
 #include "tools/langcheck/LabelChecks.h"
 
 namespace fs = std::filesystem;
@@ -186,7 +187,7 @@ class Checker {
   // keys.json: the one list of keys, with how each is shown.
   bool ReadKeys() {
     auto text = readFile(o_.data / "Langs" / "keys.json");
-    list_ = text ? json::parse(*text, nullptr, false) : json();
+    list_ = text ? eng::ParseOrNull(*text) : json();
     if (!list_.is_array()) {
       issue("", "", "bad-table", "Langs/keys.json is not a JSON list");
       return false;
@@ -284,7 +285,7 @@ class Checker {
       issue(code, "", "missing-table", "no Langs/" + code + "/content");
       return;
     }
-    json table = json::parse(*text, nullptr, false);
+    json table = eng::ParseOrNull(*text);
     if (!table.is_object()) {
       issue(code, "", "bad-table", "Langs/" + code + "/content is not a JSON object");
       return;
@@ -345,7 +346,7 @@ class Checker {
     std::vector<std::u32string> words;
     const fs::path file = o_.data / "Langs" / code / "words";
     if (auto text = readFile(file)) {
-      json list = json::parse(*text, nullptr, false);
+      json list = eng::ParseOrNull(*text);
       bool ok = list.is_array();
       if (ok)
         for (auto& w : list) {
