@@ -1,5 +1,6 @@
 #include "engine/util/Compat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -85,7 +86,8 @@ void Shortest(F v, std::string& digits, int& exponent) {
 
 std::to_chars_result Put(char* first, char* last, const std::string& text) {
   if (last - first < static_cast<std::ptrdiff_t>(text.size())) return {last, std::errc::value_too_large};
-  std::memcpy(first, text.data(), text.size());
+  // Number text is not null-terminated: to_chars writes just the characters.
+  std::copy(text.begin(), text.end(), first);
   return {first + text.size(), std::errc()};
 }
 
@@ -115,8 +117,10 @@ std::to_chars_result Write(char* first, char* last, F v, std::chars_format forma
     char whole[400];
     std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(std::fabs(v)));
     fixed = whole;
-  } else
-    fixed = d.substr(0, static_cast<std::size_t>(e + 1)) + "." + d.substr(static_cast<std::size_t>(e + 1));
+  } else {
+    const std::size_t whole = static_cast<std::size_t>(e) + 1;  // e >= 0 here
+    fixed = d.substr(0, whole) + "." + d.substr(whole);
+  }
   if (format == std::chars_format::fixed) return Put(first, last, sign + fixed);
   if (format == std::chars_format::scientific) return Put(first, last, sign + sci);
   return Put(first, last, sign + (fixed.size() <= sci.size() ? fixed : sci));
