@@ -31,13 +31,17 @@ mkdir "$work/folder"
 mkfifo "$work/fifo"
 # A device: as root a private one, so a regression replaces no device of the machine's; otherwise
 # /dev/null, which a rename then could not replace anyway.
+# A container without the right to make devices skips the device row rather than risk the machine's.
 device=/dev/null
 if [ "$(id -u)" -eq 0 ]; then
   device=$work/null
-  mknod -m 666 "$device" c 1 3 || fail "cannot make a device to record onto"
+  if ! mknod -m 666 "$device" c 1 3 2>/dev/null; then
+    echo "note: no device can be made here; the device row is skipped" >&2
+    device=""
+  fi
 fi
-ln -s "$device" "$work/link"
-for target in "$work/folder" "$device" "$work/fifo" "$work/link" "$work/missing/rec.json"; do
+ln -s "${device:-$work/fifo}" "$work/link"
+for target in "$work/folder" $device "$work/fifo" "$work/link" "$work/missing/rec.json"; do
   kind=$(stat -c %F "$target" 2>/dev/null || echo none)
   timeout 20 "$bin" --profile "$work/p2" "${data[@]}" --headless --advance 1 --record "$target" 2>"$work/rec.err"
   rc=$?
