@@ -42,13 +42,21 @@ void TweenCore::Step(double dt) {
   Goto(std::max(pos, 0.0) + dt, true);
 }
 
-void TweenCore::Goto(double p, bool fire) {
-  if (dead) return;
-  if (!Alive()) return Kill();
+bool TweenCore::Settle(double& p) {
+  if (dead) return false;
+  if (!Alive()) {
+    Kill();
+    return false;
+  }
   double span = Span();
   if (p >= span - kEps) p = span;
   p = std::max(p, 0.0);
-  if (p == pos) return;
+  return p != pos;
+}
+
+void TweenCore::Goto(double p, bool fire) {
+  if (!Settle(p)) return;
+  const double span = Span();
   double prev = pos;
   pos = p;
   if (p < delay - kEps) {
@@ -229,12 +237,8 @@ void SequenceCore::AddItem(Item it) {
 }
 
 void SequenceCore::Goto(double p, bool fire) {
-  if (dead) return;
-  if (!Alive()) return Kill();
-  double span = Span();
-  if (p >= span - kEps) p = span;
-  p = std::max(p, 0.0);
-  if (p == pos) return;
+  if (!Settle(p)) return;
+  const double span = Span();
   auto self = shared_from_this();  // a callback may drop the last owner
   SetQuiet(Calm());
   double prev = pos;

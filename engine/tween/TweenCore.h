@@ -90,6 +90,8 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   void Complete();
 
  protected:
+  // Holds p inside the span; false when there is nothing to move (dead, its node gone, already there).
+  bool Settle(double& p);
   virtual void Startup() {}
   // frac: raw progress of the cycle in [0, 1], after yoyo mirroring.
   virtual void Render(double frac) { Apply(Ease::Evaluate(ease, static_cast<float>(frac))); }
