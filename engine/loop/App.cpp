@@ -11,6 +11,7 @@
 #include <emscripten.h>
 #endif
 
+#include "engine/core/Screen.h"
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Replay.h"
@@ -215,6 +216,8 @@ bool App::Init(const Options& o, const std::string& argv0) {
     return false;
   }
   Resources::Get().SetDataDir(*data);
+  // Without a window the screen takes the shape a window of --window's size would give it.
+  if (Device::HeadlessRun(o)) SetScreen(ShapeFor(o.windowW, o.windowH));
   SettingsStore::Get().Open(settings);
   const std::uint64_t seed = o.seed ? *o.seed : std::random_device{}();
   Random::Shared().Seed(seed);

@@ -62,7 +62,8 @@ Engine& Engine::Get() {
 }
 
 Engine::Engine() : root_(std::make_unique<Node>("Canvas")) {
-  root_->rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
+  // The root spans the screen's canvas, whatever shape the screen gives it.
+  root_->stretchToParent();
   root_->add<Canvas>();
   // The screens already made follow a new language's reading direction; the canvas itself stays.
   TextSettings::LanguageChanged().Add([this](const std::string&) {
@@ -113,13 +114,17 @@ void Engine::Step(float dt) {
   }
   onFrame.Invoke(dt);
 
-  std::vector<VerticalLayoutGroup*> layouts;
-  collectLayouts(root_.get(), layouts);
-  for (auto* v : layouts) v->Apply();
+  ApplyLayouts();
 
   Node::FlushDestroyed();
   SettingsStore::Get().EndFrame();
   DateTime::Advance(dt);
+}
+
+void Engine::ApplyLayouts() {
+  std::vector<VerticalLayoutGroup*> layouts;
+  collectLayouts(root_.get(), layouts);
+  for (auto* v : layouts) v->Apply();
 }
 
 void Engine::Advance(double seconds) {

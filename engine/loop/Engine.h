@@ -43,7 +43,8 @@ class Engine {
  public:
   static Engine& Get();
 
-  // The scene root: the whole reference canvas, with its own drawing canvas.
+  // The scene root: the whole canvas of the screen's shape (engine/core/Screen.h), with its own drawing
+  // canvas.
   Node* root();
   // Destroys every child of the root (a scene change) except those kept across scenes.
   void ClearScene();
@@ -51,6 +52,8 @@ class Engine {
   bool IsKept(const Node* n) const;
 
   void Step(float dt);
+  // The layout groups' step of a frame alone, for a screen whose shape changed between frames.
+  void ApplyLayouts();
   // Advances the virtual clock in fixed frames of 1/60 s; the last frame may be shorter.
   void Advance(double seconds);
   static constexpr float kFixedDt = 1.f / 60.f;
