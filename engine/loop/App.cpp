@@ -11,7 +11,6 @@
 #include <emscripten.h>
 #endif
 
-#include "engine/core/Screen.h"
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/Replay.h"
@@ -216,8 +215,6 @@ bool App::Init(const Options& o, const std::string& argv0) {
     return false;
   }
   Resources::Get().SetDataDir(*data);
-  // Without a window the screen takes the shape a window of --window's size would give it.
-  if (Device::HeadlessRun(o)) SetScreen(ShapeFor(o.windowW, o.windowH));
   SettingsStore::Get().Open(settings);
   const std::uint64_t seed = o.seed ? *o.seed : std::random_device{}();
   Random::Shared().Seed(seed);
@@ -232,6 +229,9 @@ bool App::Init(const Options& o, const std::string& argv0) {
     ReplayRecorder::Get().Begin(o, seed, !Device::HeadlessRun(o));
   }
   RegisterReplayState();
+  // Without a window the screen takes the shape a window of --window's size would give it; a replay's
+  // own shape comes with its first frame.
+  if (Device::HeadlessRun(o)) Engine::Get().ShapeScreen(o.windowW, o.windowH);
   return true;
 }
 

@@ -54,6 +54,10 @@ class Engine {
   void Step(float dt);
   // The layout groups' step of a frame alone, for a screen whose shape changed between frames.
   void ApplyLayouts();
+  // Gives the screen the shape of a window of w × h pixels with bands of insetTop and insetBottom of
+  // its pixels (engine/core/Screen.h), its layout groups placed again, through the driver's "set
+  // screen": a recorded session keeps the change, and its replay makes it again at the same frame.
+  void ShapeScreen(int w, int h, float insetTop = 0, float insetBottom = 0);
   // Advances the virtual clock in fixed frames of 1/60 s; the last frame may be shorter.
   void Advance(double seconds);
   static constexpr float kFixedDt = 1.f / 60.f;

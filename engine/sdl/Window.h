@@ -82,8 +82,10 @@ class WindowPresenter : public Presenter {
   std::uint64_t lastCounter_ = ~0ull, lastTaps_ = ~0ull;
   int lastW_ = 0, lastH_ = 0;
   int drawW_ = 0, drawH_ = 0;
-  // What the phone's notch and home indicator cover, as fractions of the window's height.
-  SafeArea safe_;
+  // What the phone's notch and home indicator cover, as fractions of the window's height; and the size
+  // and bands the screen was last shaped for.
+  SafeArea safe_, shapedSafe_;
+  int shapedW_ = 0, shapedH_ = 0;
   // Fullscreen made by covering the display, when no window manager granted it; and the window to
   // go back to.
   bool coverFull_ = false;

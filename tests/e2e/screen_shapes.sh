@@ -5,7 +5,8 @@
 # canvas is the window's shape, the wallet's head sits at the top, the Classic props and the merge
 # buttons at the bottom, the boards and the pop-up in the middle, and the pop-up's dim covers it all.
 # A screenshot of another size draws the same screen in that shape and leaves the run's shape as it
-# was; a landscape one shows the widest column between bars, which the edge check does see.
+# was; a landscape one shows the widest column between bars, which the edge check does see. A session
+# recorded in a tall shape replays in it.
 # Usage: screen_shapes.sh TILEMERGE-BINARY [SOURCE-DIR]   (SHAPES_OUT=DIR keeps the screenshots there)
 set -uo pipefail
 
@@ -121,6 +122,25 @@ grep -q "column 0 from the left is 100%" "$out/wide.txt" && grep -q "column 0 fr
   fail "a landscape screenshot shows no bars beside its column: $(cat "$out/wide.txt")"
 read -r x y rw rh <"$out/rects"
 near "$rw" 1080 && near "$rh" 1920 || fail "after the screenshots the canvas is $rw x $rh, not 1080 x 1920"
+
+# A session recorded on a tall screen replays in its shape: the withdrawal button at the top of a
+# 1080 × 2400 canvas lies above the top of the reference one, so a replay in the wrong shape would miss
+# it and not end where the recording did.
+out="$work/replay"
+mkdir -p "$out"
+printf '%s\n' '{"cmd":"advance","seconds":8}' \
+  '{"cmd":"tap","path":"Canvas/UIRoot/WindowLayer/UIWalletWindow/spr_Bg/go_Head/go_Left/btn_Withdrawal"}' \
+  '{"cmd":"advance","seconds":1}' '{"cmd":"quit"}' |
+  "$bin" --drive --window 1080x2400 --record "$out/tall.json" "${data[@]}" --profile "$out/p" --clear-data \
+    --no-ads >"$out/recorded" 2>>"$work/game.err"
+grep -q '"hit":"Canvas/UIRoot/WindowLayer/UIWalletWindow/spr_Bg/go_Head/go_Left/btn_Withdrawal"' "$out/recorded" ||
+  fail "the recorded tap missed the withdrawal button: $(cat "$out/recorded")"
+played=$(printf '%s\n' '{"cmd":"state","of":"replay"}' '{"cmd":"state","of":"wallet"}' '{"cmd":"quit"}' |
+  "$bin" --replay "$out/tall.json" --drive "${data[@]}" 2>>"$work/game.err")
+case "$played" in
+  *'"matched":true'*'"popups":["withdrawal"]'*) echo "a tall screen's session replays in its shape" ;;
+  *) fail "a tall screen's session did not replay in its shape: $played" ;;
+esac
 
 if [ "$failed" -ne 0 ] && [ -s "$work/game.err" ]; then tail -5 "$work/game.err" >&2; fi
 [ "$failed" -eq 0 ] && echo "PASS: every screen shape is filled, its bars at their edges"
