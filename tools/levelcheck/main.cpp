@@ -147,6 +147,11 @@ int CheckDaily(const std::string& from, const std::string& daysText) {
               << game::HashText(board->hash) << ", " << board->records.size() << " tiles, candidate "
               << board->candidate << ", dead-end share " << board->difficulty << ", solved in "
               << board->solverStates << " states\n";
+    if (days == 1) {
+      std::cout << "  taps:";
+      for (int t : board->taps) std::cout << ' ' << t;
+      std::cout << "\n";
+    }
   }
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "mean dead-end share by weekday:";
