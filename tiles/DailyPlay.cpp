@@ -1,5 +1,6 @@
 #include "tiles/DailyPlay.h"
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -67,6 +68,12 @@ std::string LocalDigits(const std::string& ascii) {
   return out;
 }
 
+std::string DateShown(game::CivilDate date) {
+  std::string text = game::CivilDateText(date);
+  if (LanguageManager::IsRightToLeft()) std::replace(text.begin(), text.end(), '-', '/');
+  return LocalDigits(text);
+}
+
 std::string Duration(int seconds) {
   seconds = std::max(seconds, 0);
   char buf[32];
@@ -89,7 +96,7 @@ std::string ResultLine(const DailyResult& result) {
 std::string StreakLine(int streak) { return Fill(Localized("Streak: {0}"), "{0}", Count(streak)); }
 
 std::string ShareText(game::CivilDate date, const DailyResult& result, int streak) {
-  const std::string day = LocalDigits(game::CivilDateText(date));
+  const std::string day = DateShown(date);
   if (result.won)
     return Fill(
         Fill(Fill(Fill(Localized("TileMerge daily {0}: cleared in {1}, {2} taps, streak {3}"), "{0}", day),

@@ -20,6 +20,9 @@ const game::DailyBoard* BoardOf(game::CivilDate date);
 
 // The digits of the current language in place of 0-9 ("٢٠٢٧-٠١-٠٣" in Arabic).
 std::string LocalDigits(const std::string& ascii);
+// The date as yyyy-MM-dd in the language's digits; right-to-left languages join it with '/', which
+// holds Arabic-Indic digits together in one left-to-right run where '-' would scatter them.
+std::string DateShown(game::CivilDate date);
 // "2:31", "61:05": minutes and seconds.
 std::string Duration(int seconds);
 // A count as the language writes numbers ("1,234", "١٬٢٣٤").

@@ -1,6 +1,7 @@
 #include "tiles/UIDailyWindow.h"
 
 #include "app/GameContext.h"
+#include "audio_text/LanguageManager.h"
 #include "audio_text/LocalizedString.h"
 #include "audio_text/SoundEffect.h"
 #include "engine/core/Input.h"
@@ -40,7 +41,7 @@ void UIDailyWindow::OnOpen(const UIParams& uiParams) {
   if (!View) return;
   if (const auto* o = std::any_cast<Outcome>(&uiParams)) outcome = *o;
   const game::CivilDate today = daily::Today();
-  if (View->tx_Date) View->tx_Date->text = daily::LocalDigits(game::CivilDateText(outcome.date));
+  if (View->tx_Date) View->tx_Date->text = daily::DateShown(outcome.date);
   if (View->tx_Result) View->tx_Result->text = daily::ResultLine(outcome.attempt);
   if (View->tx_Note) {
     View->tx_Note->text = Localized("Practice: only the first attempt counts");
@@ -71,14 +72,17 @@ void UIDailyWindow::ShowCalendar() {
   // Columns from Monday: the first row starts on the weekday of the oldest date.
   const int firstColumn = days.empty() ? 0 : game::IsoWeekday(days.front().date) - 1;
   const float width = 7 * kCell + 6 * kGap;
+  // The template is mirrored for right-to-left languages; the cells placed here follow it.
+  const float side = LanguageManager::IsRightToLeft() ? -1.f : 1.f;
   for (std::size_t i = 0; i < days.size(); ++i) {
     const int slot = firstColumn + static_cast<int>(i);
     const int column = slot % 7, row = slot / 7;
     eng::Node* cell = eng::Templates::Clone(View->go_Cell, View->go_Calendar);
     cell->setName("Day_" + std::to_string(i));
     cell->setActive(true);
-    cell->rt.anchoredPosition = {-width / 2 + kCell / 2 + static_cast<float>(column) * (kCell + kGap),
-                                 -kCell / 2 - static_cast<float>(row) * (kCell + kGap)};
+    cell->rt.anchoredPosition = {
+        side * (-width / 2 + kCell / 2 + static_cast<float>(column) * (kCell + kGap)),
+        -kCell / 2 - static_cast<float>(row) * (kCell + kGap)};
     const daily::DayMark mark = days[i].mark;
     if (auto* img = cell->get<eng::Image>())
       img->color = mark == daily::DayMark::Won    ? kWon

@@ -76,7 +76,7 @@ def play_day(g, date):
         hit = g.say(cmd="tap", path=paths[0])
         if not hit.get("hit"):
             fail("tile %d took no tap" % i)
-        g.say(cmd="advance", seconds=0.2)
+        g.say(cmd="advance", seconds=0.5)
     g.say(cmd="advance", seconds=3)
     return types
 
@@ -106,7 +106,7 @@ g.say(cmd="tap", path=P + "/btn_Replay")
 g.say(cmd="advance", seconds=3)
 for i in solver_taps("2027-01-04")[:6]:
     g.say(cmd="tap", path=g.say(cmd="find", name="Tile_%d" % i)["paths"][0])
-    g.say(cmd="advance", seconds=0.2)
+    g.say(cmd="advance", seconds=0.5)
 g.say(cmd="key", key="Escape")
 g.say(cmd="advance", seconds=1)
 home = g.say(cmd="find", name="btn_BackHome")["paths"]

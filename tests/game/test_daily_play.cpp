@@ -132,8 +132,8 @@ TEST_F(DailyRecordTest, TheShareTextIsWrittenInThePlayersLanguage) {
   const Case cases[] = {
       {"en", "TileMerge daily 2027-01-03: cleared in 2:31, 114 taps, streak 5",
        "TileMerge daily 2027-01-03: not cleared, 1,234 taps, streak 0"},
-      {"ar", "TileMerge اليومي ٢٠٢٧-٠١-٠٣: اكتمل في ٢:٣١، ١١٤ نقرة، السلسلة ٥",
-       "TileMerge اليومي ٢٠٢٧-٠١-٠٣: لم يكتمل، ١٬٢٣٤ نقرة، السلسلة ٠"},
+      {"ar", "TileMerge اليومي ٢٠٢٧/٠١/٠٣: اكتمل في ٢:٣١، ١١٤ نقرة، السلسلة ٥",
+       "TileMerge اليومي ٢٠٢٧/٠١/٠٣: لم يكتمل، ١٬٢٣٤ نقرة، السلسلة ٠"},
       {"ja", "TileMerge デイリー 2027-01-03：2:31でクリア、114タップ、5日連続",
        "TileMerge デイリー 2027-01-03：クリアならず、1,234タップ、0日連続"},
   };
