@@ -62,9 +62,9 @@ TEST_F(FocusTest, TheHomePageTabsInReadingOrderAndTheFirstKeyOnlyShowsTheRing) {
     Press(eng::Key::Tab);
     order.push_back(FocusedName());
   }
-  const std::vector<std::string> expected{"btn_Withdrawal", "btn_setting",   "spr_RecordBg",  "btn_down",
-                                          "btn_Missions",   "btn_Rank",      "btn_LuckChest", "btn_Classic",
-                                          "btn_Mystery",    "btn_Daily",     "btn_Withdrawal"};
+  const std::vector<std::string> expected{"btn_Withdrawal", "btn_setting", "spr_RecordBg",  "btn_down",
+                                          "btn_Missions",   "btn_Rank",    "btn_LuckChest", "btn_Classic",
+                                          "btn_Mystery",    "btn_Daily",   "btn_Withdrawal"};
   EXPECT_EQ(order, expected) << "rows top to bottom, each left to right, and round again";
   Press(eng::Key::BackTab);
   EXPECT_EQ(FocusedName(), "btn_Daily");
