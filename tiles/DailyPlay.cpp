@@ -1,6 +1,7 @@
 #include "tiles/DailyPlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -132,7 +133,7 @@ nlohmann::ordered_json DailyState() {
   a["ok"] = true;
   a["date"] = game::CivilDateText(today);
   a["seed"] = board ? game::HashText(board->seed) : game::HashText(game::DailySeed(today));
-  a["difficulty"] = board ? static_cast<double>(static_cast<int>(board->difficulty * 100 + 0.5)) / 100 : 0.0;
+  a["difficulty"] = board ? std::round(board->difficulty * 100) / 100 : 0.0;
   auto it = results.find(today);
   a["played"] = it != results.end();
   a["result"] =

@@ -1,5 +1,7 @@
 #include "tiles/UIDailyWindow.h"
 
+#include <cmath>
+
 #include "app/GameContext.h"
 #include "audio_text/LanguageManager.h"
 #include "audio_text/LocalizedString.h"
@@ -117,7 +119,7 @@ void UIDailyWindow::Share() {
 void UITripleTileWindow::FinishDaily(bool won) {
   if (!model) return;
   const double seconds = eng::Engine::Get().time() - model->dailyStart;
-  const daily::DailyResult result{won, static_cast<int>(seconds + 0.5), model->dailyTaps};
+  const daily::DailyResult result{won, static_cast<int>(std::lround(seconds)), model->dailyTaps};
   const bool counted = daily::DailyRecord::Finish(model->dailyDate, result);
   if (View && View->go_BeginnerGuide) View->go_BeginnerGuide->setActive(false);
   UIManager::OpenUI<UIDailyWindow>(UIDailyWindow::Outcome{model->dailyDate, result, counted});
