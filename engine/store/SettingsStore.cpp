@@ -14,6 +14,7 @@
 
 #include "engine/store/SettingsStoreSql.h"
 #include "engine/util/Compat.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
 
@@ -164,7 +165,7 @@ bool SettingsStore::LockLocked(const std::string& file) {
   Unlock();
   std::error_code ec;
   fs::path path(file);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) CreatePrivateFolders(path.parent_path(), ec);
   // Without the lock a second copy could play the profile too and one's writes would be lost, so a
   // lock file that cannot be held (a folder, a link, no permission) refuses the profile as one in use
   // does. A link is not followed: a dangling one would create its target wherever it points.
@@ -211,13 +212,16 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
 
   std::error_code ec;
   fs::path path(file);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) CreatePrivateFolders(path.parent_path(), ec);
   if (ec) {
     Log::Error("settings: cannot create the folder of " + file + ": " + ec.message() +
                "; settings are kept in memory only");
     return unavailable();
   }
 
+  // SQLite would create the file with 0644; made here first, it and its journal stay the player's.
+  // Where it cannot be made, opening says why.
+  CreatePrivateFile(path, nullptr);
   int code = SQLITE_OK;
   std::string error;
   if (OpenAt(file, syncFull, &code, &error)) return true;
