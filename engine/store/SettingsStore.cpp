@@ -172,7 +172,15 @@ bool SettingsStore::LockLocked(const std::string& file) {
   const std::string lockFile = file + ".lock";
   int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   // On a read-only disk no copy can write the profile; a lock file already there is held for reading.
-  if (fd < 0 && errno == EROFS) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == EROFS) {
+    fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // None there, and none can be made: no copy can write this disk, so there is nothing to lose by
+    // playing its stored game unlocked. Open then finds the file cannot be written and plays it read-only.
+    if (fd < 0 && errno == ENOENT) {
+      Log::Warn("settings: " + file + " is on a read-only disk with no lock file; it is read unlocked");
+      return true;
+    }
+  }
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     std::string why =
