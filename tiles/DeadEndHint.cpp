@@ -144,7 +144,7 @@ void DeadEndHint::Prepare() {
 }
 
 void DeadEndHint::Check() {
-  if (!UserData::DeadEndHintOn() || !boardState || !boardState(asking_)) return;
+  if ((!alwaysOn && !UserData::DeadEndHintOn()) || !boardState || !boardState(asking_)) return;
   StartWorker();
   {
     std::lock_guard<std::mutex> lock(worker_->mu);
@@ -194,7 +194,7 @@ void DeadEndHint::Update(float) {
       worker_->hasAnswer = false;
     }
   }
-  const bool on = UserData::DeadEndHintOn();
+  const bool on = alwaysOn || UserData::DeadEndHintOn();
   if (!on) {
     if (showing_) Hide();
     return;
