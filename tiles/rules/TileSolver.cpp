@@ -15,7 +15,10 @@ class StateSet {
     count_ = 0;
     hashes_.clear();
     pool_.clear();
-    slots_.assign(std::size_t{1} << 12, kEmpty);
+    slots_.assign(kStartSlots, kEmpty);
+    // Room for as many states as the table takes before it first grows.
+    hashes_.reserve(kStartSlots / 2);
+    pool_.reserve(kStartSlots / 2 * static_cast<std::size_t>(words));
   }
 
   // True when the state was new.
@@ -36,6 +39,7 @@ class StateSet {
 
  private:
   static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  static constexpr std::size_t kStartSlots = std::size_t{1} << 12;
   void Rehash(std::size_t size) {
     slots_.assign(size, kEmpty);
     for (std::size_t s = 0; s < count_; ++s) {
@@ -123,6 +127,7 @@ class TileSearch::Search {
     path_.reserve(n_);
     free_.reserve(n_);
     moves_.clear();
+    moves_.reserve(static_cast<std::size_t>(n_) * 4);
     states_ = 0;
     gaveUp_ = false;
   }
