@@ -3,8 +3,8 @@
 // solver on a worker thread; when no sequence of taps can clear it any more (props aside), a banner
 // says so and points at the props that can still be used, or at replay when none can.
 //
-//   hint->boardState = [](game::TileSolveState& s) { ...fill in the board now; false while it cannot be
-//   judged... }; hint->Check();  // main thread, once a tap has settled
+//   hint->boardState = [](game::TileSolveState& s) { ...write the board over s, or false... };
+//   hint->Check();  // main thread, once a tap has settled
 //
 // Timing: Check takes the state and returns at once; the search runs on the component's own worker
 // thread and gives up silently (no banner) beyond kBudgetStates states. The answer is taken by the
