@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/store/SettingsStoreSql.h"
 #include "engine/util/Compat.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
+#include "engine/util/Platform.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -361,7 +364,142 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   Identity(file, &dev_, &ino_);
   openFailed_ = false;
   checkFrame_ = frame_ + kCheckEvery;
+  if (mode == "wal") StartSyncer(syncFull);
   return true;
+}
+
+// The helper gets a connection of its own with the durability asked for; the store's connection then
+// only writes the log, never syncs and leaves checkpoints to the helper. That is safe as well as
+// durable: the helper's checkpoint syncs the log (a fresh header included) before it copies anything
+// into the file, the order the log header's own sync keeps. Without a helper everything stays as
+// opened.
+bool SettingsStore::StartSyncer(bool syncFull) {
+  if (!kHaveThreads) return false;
+  sqlite3* db = nullptr;
+  std::string level;
+  bool ok = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_extended_result_codes(db, 1);
+    ok = ExecSingle(db, syncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr) ==
+             SQLITE_OK &&
+         ExecSingle(db, "PRAGMA synchronous", &level) == SQLITE_OK &&
+         ExecSingle(db_, "PRAGMA wal_autocheckpoint=0", nullptr) == SQLITE_OK &&
+         ExecSingle(db_, "PRAGMA synchronous=OFF", nullptr) == SQLITE_OK;
+  }
+  if (!ok) {
+    Log::Warn("settings: no helper syncs " + file_ + "; every commit syncs on the frame");
+    sqlite3_close(db);
+    ExecSingle(db_, syncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr);
+    ExecSingle(db_, "PRAGMA wal_autocheckpoint=1000", nullptr);
+    return false;
+  }
+  syncLevel_ = std::atoi(level.c_str());
+  sync_.db = db;
+  sync_.committed = sync_.resolved = sync_.failedUpTo = 0;
+  sync_.unsynced.clear();
+  sync_.failed.clear();
+  sync_.unsyncedClear = sync_.failedClear = sync_.stop = false;
+  sync_.lastOk = true;
+  syncFailing_ = false;
+  sync_.thread = std::thread([this] { SyncLoop(); });
+  return true;
+}
+
+// Drains: what was committed is synced before the helper ends.
+void SettingsStore::StopSyncer() {
+  if (!sync_.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(sync_.mu);
+    sync_.stop = true;
+  }
+  sync_.wake.notify_one();
+  sync_.thread.join();
+  sqlite3_close(sync_.db);
+  sync_.db = nullptr;
+  sync_.unsynced.clear();
+  sync_.failed.clear();
+  syncFailing_ = false;
+}
+
+// A passive checkpoint syncs the log before it copies it into the file, and the file after: once it
+// has copied every frame, every commit before it is durable.
+void SettingsStore::SyncLoop() {
+  std::unique_lock<std::mutex> lock(sync_.mu);
+  for (;;) {
+    sync_.wake.wait(lock, [&] { return sync_.stop || sync_.committed > sync_.resolved; });
+    if (sync_.committed == sync_.resolved) return;
+    const std::uint64_t target = sync_.committed;
+    Changes keys = std::move(sync_.unsynced);
+    sync_.unsynced.clear();
+    const bool clear = std::exchange(sync_.unsyncedClear, false);
+    lock.unlock();
+    int logged = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(sync_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    const int code = sqlite3_extended_errcode(sync_.db);
+    const int sysErrno = sqlite3_system_errno(sync_.db);
+    const std::string error = rc == SQLITE_OK ? "" : std::string("sync: ") + sqlite3_errmsg(sync_.db);
+    lock.lock();
+    // Another connection's reader holds frames back (or checkpoints itself): nothing may be synced
+    // yet, so the same commits are tried again shortly. Closing copies what is left.
+    if (((rc & 0xff) == SQLITE_BUSY || (rc == SQLITE_OK && copied < logged)) && !sync_.stop) {
+      sync_.unsynced.merge(keys);
+      sync_.unsyncedClear = sync_.unsyncedClear || clear;
+      sync_.wake.wait_for(lock, std::chrono::milliseconds(10), [&] { return sync_.stop; });
+      continue;
+    }
+    sync_.lastOk = rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY;
+    if (!sync_.lastOk) {
+      sync_.failed.merge(keys);
+      sync_.failedClear = sync_.failedClear || clear;
+      sync_.failedUpTo = target;
+      sync_.code = code;
+      sync_.sysErrno = sysErrno;
+      sync_.error = error;
+    }
+    sync_.resolved = target;
+    sync_.done.notify_all();
+  }
+}
+
+// What the helper found since the last look: the changes of a failed sync are pending again, with the
+// values memory holds now, and count as a failed commit; a sync that succeeds ends such failures.
+void SettingsStore::TakeSyncResults() {
+  if (!sync_.thread.joinable()) return;
+  Changes failed;
+  bool clear = false;
+  int code = 0, sysErrno = 0;
+  std::string error;
+  {
+    std::lock_guard<std::mutex> lock(sync_.mu);
+    if (sync_.failed.empty() && !sync_.failedClear && (!syncFailing_ || !sync_.lastOk)) return;
+    failed = std::move(sync_.failed);
+    sync_.failed.clear();
+    clear = std::exchange(sync_.failedClear, false);
+    code = sync_.code;
+    sysErrno = sync_.sysErrno;
+    error = sync_.error;
+  }
+  if (failed.empty() && !clear) {
+    if (failures_ > 0)
+      Log::Info("settings: saved again after " + std::to_string(failures_) +
+                " failed tries; nothing was lost");
+    failures_ = 0;
+    syncFailing_ = false;
+    return;
+  }
+  if (clear) {
+    clearAll_ = true;
+    for (const auto& [key, value] : values_) pending_.try_emplace(key, value);
+  }
+  for (const auto& [key, unused] : failed) {
+    if (pending_.count(key)) continue;
+    auto it = values_.find(key);
+    pending_[key] = it != values_.end() ? std::optional<Value>(it->second) : std::nullopt;
+  }
+  lastFailure_ = code;
+  lastErrno_ = sysErrno;
+  syncFailing_ = true;
+  CommitFailed(error);
 }
 
 int SettingsStore::LoadAll(std::string* error) {
@@ -385,6 +523,11 @@ int SettingsStore::LoadAll(std::string* error) {
 }
 
 void SettingsStore::CloseDb() {
+  if (sync_.thread.joinable()) {
+    StopSyncer();
+    // Closing checkpoints what is left: with the syncs that checkpoint needs.
+    ExecSingle(db_, syncFull_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr);
+  }
   for (sqlite3_stmt** st : {&upsert_, &delete_, &deleteAll_, &begin_, &commit_}) {
     sqlite3_finalize(*st);
     *st = nullptr;
@@ -392,6 +535,7 @@ void SettingsStore::CloseDb() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   file_.clear();
+  syncLevel_ = -1;
 }
 
 void SettingsStore::Close() {
@@ -503,7 +647,7 @@ void SettingsStore::Recreate(bool moveAside) {
   for (auto& [key, value] : values_) pending_[key] = value;
 }
 
-bool SettingsStore::FlushLocked() {
+bool SettingsStore::CommitLocked() {
   if (!db_) return !openFailed_ || !unsaved_;
   if (FileReplaced()) {
     Log::Error("settings: " + file_ +
@@ -529,12 +673,40 @@ bool SettingsStore::FlushLocked() {
     CommitFailed(error);
     return false;
   }
-  if (failures_ > 0)
-    Log::Info("settings: saved again after " + std::to_string(failures_) + " failed tries; nothing was lost");
-  failures_ = 0;
+  if (!syncFailing_) {
+    if (failures_ > 0)
+      Log::Info("settings: saved again after " + std::to_string(failures_) +
+                " failed tries; nothing was lost");
+    failures_ = 0;
+  }
+  if (sync_.thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(sync_.mu);
+      sync_.unsynced.merge(pending_);  // moves the nodes: the frame allocates nothing for the hand-over
+      sync_.unsyncedClear = sync_.unsyncedClear || clearAll_;
+      ++sync_.committed;
+    }
+    sync_.wake.notify_one();
+  }
   pending_.clear();
   clearAll_ = false;
   return true;
+}
+
+// Commits, then waits until the helper has synced everything committed so far.
+bool SettingsStore::FlushLocked() {
+  TakeSyncResults();
+  if (!CommitLocked()) return false;
+  if (!sync_.thread.joinable() || !syncFull_) return true;
+  bool synced = false;
+  {
+    std::unique_lock<std::mutex> lock(sync_.mu);
+    const std::uint64_t seq = sync_.committed;
+    sync_.done.wait(lock, [&] { return sync_.resolved >= seq; });
+    synced = seq == 0 || sync_.failedUpTo < seq;
+  }
+  TakeSyncResults();
+  return synced && pending_.empty() && !clearAll_;
 }
 
 bool SettingsStore::Flush() {
@@ -546,9 +718,10 @@ void SettingsStore::EndFrame() {
   std::lock_guard<std::mutex> lock(mu_);
   ++frame_;
   if (!db_) return;
+  TakeSyncResults();
   if (failures_ > 0 && frame_ < retryFrame_) return;
   if (pending_.empty() && !clearAll_ && frame_ < checkFrame_) return;
-  FlushLocked();
+  CommitLocked();
 }
 
 std::size_t SettingsStore::pendingCount() const {
@@ -564,6 +737,7 @@ int SettingsStore::failedCommits() const {
 int SettingsStore::synchronous() const {
   std::lock_guard<std::mutex> lock(mu_);
   if (!db_) return -1;
+  if (sync_.thread.joinable()) return syncLevel_;
   std::string level;
   if (ExecSingle(db_, "PRAGMA synchronous", &level) != SQLITE_OK) return -1;
   return std::atoi(level.c_str());

@@ -1,9 +1,11 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -23,12 +25,18 @@ namespace eng {
 //
 // Reads come from an in-memory copy and never touch the disk. Writes update that copy and are kept
 // as changes; EndFrame() (the frame loop calls it once per frame) or Flush() commits the changes, and
-// only those, in one SQLite transaction, so a frame's writes land together and are durable once the
-// frame has ended: the database runs in WAL mode with synchronous=FULL, which also keeps committed
-// frames across a power loss. SQL is only ever run through prepared statements with bound values.
+// only those, in one SQLite transaction, so a frame's writes land together. The database runs in WAL
+// mode: the commit writes the frame's pages to the log, which a kill -9 of the game no longer loses,
+// and a helper thread then syncs the log and copies it into the file (synchronous=FULL on its
+// connection), which keeps committed frames across a power loss. A frame therefore never waits on the
+// disk; Flush() does: it answers once everything committed so far is synced. Without threads (the
+// browser build) the commit itself syncs on the calling thread, as a commit with synchronous=FULL does.
+// SQL is only ever run through prepared statements with bound values.
 //
 // Failures: a commit that fails (a full disk, I/O errors) is rolled back, its changes are kept, and
-// Flush() answers false. It is logged once with its cause, then again after 2, 4, 8… failures in a
+// Flush() answers false. A sync that fails after the hand-over counts as a failed commit too: the
+// changes it held are kept again and written anew, from the next EndFrame() or the Flush() waiting
+// for it. It is logged once with its cause, then again after 2, 4, 8… failures in a
 // row; EndFrame() retries after 1, 2, 4… frames up to about a second apart, Flush() at once. Nothing
 // written is lost while the game runs. A database file deleted or replaced while the game runs is
 // noticed at the next commit (or within a second) and written again from memory; one that turns out
@@ -52,7 +60,7 @@ namespace eng {
 // store runs in memory only; Open() then answers false and so does every Flush() with unsaved
 // writes. A file that can be read but not written (a read-only folder or disk) still gives its values:
 // the stored game plays, lastOpenError() says ReadOnly, and nothing is saved. Close() commits and returns to
-// an empty memory-only store.
+// an empty memory-only store, once the helper has synced all that was committed.
 class SettingsStore {
  public:
   struct Entry {
@@ -101,16 +109,18 @@ class SettingsStore {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  // Commits the changes so far, now. True when every write is on disk (or the store is memory-only
-  // by choice, never opened).
+  // Commits the changes so far, now, and waits for the sync. True when every write is on disk (or
+  // the store is memory-only by choice, never opened).
   bool Flush();
-  // End of a frame: commits what the frame wrote, or waits out the back-off after failures.
+  // End of a frame: commits what the frame wrote and hands its sync to the helper, or waits out the
+  // back-off after failures; it never waits for the disk to sync.
   void EndFrame();
   // Writes not yet committed.
   std::size_t pendingCount() const;
   // Commits that failed in a row; 0 after a success.
   int failedCommits() const;
-  // The connection's synchronous level (0 off, 1 normal, 2 full, 3 extra); -1 when not open.
+  // The synchronous level commits are made durable with (0 off, 1 normal, 2 full, 3 extra): the
+  // helper's connection where it syncs, the store's own otherwise; -1 when not open.
   int synchronous() const;
 
   // Every entry, sorted by key.
@@ -118,6 +128,25 @@ class SettingsStore {
 
  private:
   using Value = std::variant<int, float, std::string>;
+  // Changes by key; none deletes the key.
+  using Changes = std::map<std::string, std::optional<Value>>;
+
+  // What the main thread and the helper that syncs its commits share, under their own mutex: the
+  // helper never takes mu_, so the store can wait for it while holding mu_.
+  struct Syncer {
+    std::thread thread;
+    sqlite3* db = nullptr;  // the helper's own connection
+    std::mutex mu;
+    std::condition_variable wake, done;
+    std::uint64_t committed = 0, resolved = 0, failedUpTo = 0;
+    // The keys of commits not yet synced, then those whose sync failed (to be written again).
+    Changes unsynced, failed;
+    bool unsyncedClear = false, failedClear = false;
+    bool stop = false;
+    bool lastOk = true;
+    int code = 0, sysErrno = 0;
+    std::string error;
+  };
 
   void WarnMemoryOnce() const;
   void Put(const std::string& key, Value value);
@@ -130,7 +159,12 @@ class SettingsStore {
   void CloseDb();
   bool WriteRow(const std::string& key, const Value& value);
   bool CommitPending(std::string* error, int* code);
+  bool CommitLocked();
   bool FlushLocked();
+  bool StartSyncer(bool syncFull);
+  void StopSyncer();
+  void SyncLoop();
+  void TakeSyncResults();
   void CloseLocked();
   void CommitFailed(const std::string& error);
   bool FileReplaced();
@@ -138,8 +172,8 @@ class SettingsStore {
 
   mutable std::mutex mu_;
   std::unordered_map<std::string, Value> values_;
-  // Changes since the last commit; none deletes the key.
-  std::map<std::string, std::optional<Value>> pending_;
+  // Changes since the last commit.
+  Changes pending_;
   bool clearAll_ = false;
   std::string file_;
   bool syncFull_ = true;
@@ -159,6 +193,10 @@ class SettingsStore {
   bool unsaved_ = false;
   bool readOnly_ = false;
   int failures_ = 0;
+  // The failures in a row are the helper's syncs: only a sync that succeeds ends them.
+  bool syncFailing_ = false;
+  int syncLevel_ = -1;
+  Syncer sync_;
   int lastFailure_ = 0, lastErrno_ = 0;
   std::uint64_t frame_ = 0, retryFrame_ = 0, checkFrame_ = 0;
   mutable bool warnedMemory_ = false;
