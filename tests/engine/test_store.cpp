@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/loop/Engine.h"
+#include "engine/store/SettingsFrameLog.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
@@ -445,7 +446,8 @@ void Scribble(const std::string& file, std::size_t page) {
 
 }  // namespace
 
-// The frame loop commits at the end of every frame: another reader sees the frame's writes at once.
+// The frame loop commits at the end of every frame: another reader sees the frame's writes once the
+// writer has committed them.
 TEST_F(StoreTest, TheFrameLoopCommitsEveryFrameWithFullSync) {
   auto& s = SettingsStore::Get();
   ASSERT_TRUE(s.Open(file));
@@ -453,11 +455,15 @@ TEST_F(StoreTest, TheFrameLoopCommitsEveryFrameWithFullSync) {
   s.SetInt("frame.1", 1);
   EXPECT_TRUE(OnDisk(file).empty());
   eng::Engine::Get().Step(eng::Engine::kFixedDt);
+  // The frame handed everything to the writer; Flush() has nothing left to commit, only waits.
+  EXPECT_EQ(s.pendingCount(), 0u);
+  ASSERT_TRUE(s.Flush());
   EXPECT_EQ(OnDisk(file), (std::map<std::string, std::string>{{"frame.1", "1"}}));
   s.SetString("frame.2", "two");
   eng::Engine::Get().Step(eng::Engine::kFixedDt);
-  EXPECT_EQ(OnDisk(file).at("frame.2"), "two");
   EXPECT_EQ(s.pendingCount(), 0u);
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(OnDisk(file).at("frame.2"), "two");
   s.Close();
 
   // The journal is the write-ahead log, and NORMAL is used only when asked for.
@@ -818,8 +824,8 @@ TEST_F(StoreTest, AHeaderThatMakesTheFileReadOnlyIsSalvaged) {
   EXPECT_EQ(OnDisk(file).at("later"), "1");
 }
 
-// The end of a frame commits to the log and hands the sync to the helper: the frame's thread never
-// syncs, the commit is readable at once, and Flush() answers only once the sync is done.
+// The end of a frame hands its commit to the writer: the frame's thread never syncs, however long
+// the disk takes, and Flush() answers only once the commit is synced.
 TEST_F(StoreTest, AFrameNeverWaitsForTheSyncAndFlushDoes) {
   SyncDisk disk;
   SettingsStore s;
@@ -834,7 +840,6 @@ TEST_F(StoreTest, AFrameNeverWaitsForTheSyncAndFlushDoes) {
   s.EndFrame();
   EXPECT_EQ(disk.ownerSyncs(), openingSyncs);
   EXPECT_TRUE(disk.AwaitHeldSync());
-  EXPECT_EQ(OnDisk(file).at("level"), "5");
   EXPECT_EQ(s.pendingCount(), 0u);
   for (int i = 0; i < 100; ++i) {
     s.SetInt("frame", i);
@@ -849,7 +854,7 @@ TEST_F(StoreTest, AFrameNeverWaitsForTheSyncAndFlushDoes) {
   EXPECT_EQ(OnDisk(file).at("frame"), "99");
 }
 
-// A sync that fails after the hand-over is answered and logged as a failed commit, keeps the
+// A commit that fails after the hand-over is answered and logged as a failed commit, keeps the
 // changes it held, and they are written again once the disk syncs.
 TEST_F(StoreTest, ASyncThatFailsAfterTheHandOverIsReportedAndWrittenAgain) {
   SyncDisk disk;
@@ -879,7 +884,7 @@ TEST_F(StoreTest, ASyncThatFailsAfterTheHandOverIsReportedAndWrittenAgain) {
     EXPECT_EQ(s.GetInt(std::string("level.") + c.name), 7);
   }
   auto lines = eng::Log::TakeLines();
-  EXPECT_EQ(CountLines(lines, "saving to " + file + " failed (sync: "), 1);
+  EXPECT_EQ(CountLines(lines, "saving to " + file + " failed ("), 1);
 
   disk.FailWith(SQLITE_OK);
   for (int i = 0; i < 70; ++i) s.EndFrame();
@@ -893,7 +898,7 @@ TEST_F(StoreTest, ASyncThatFailsAfterTheHandOverIsReportedAndWrittenAgain) {
   EXPECT_EQ(disk2.at("level.frame"), "7");
 }
 
-// Closing waits for the sync under way and leaves every committed frame in the file.
+// Closing waits for the commit under way and leaves every frame in the file.
 TEST_F(StoreTest, ClosingDrainsTheSyncUnderWay) {
   SyncDisk disk;
   SettingsStore s;
@@ -911,8 +916,8 @@ TEST_F(StoreTest, ClosingDrainsTheSyncUnderWay) {
   EXPECT_EQ(OnDisk(file).at("wallet"), "{\"cash\":3}");
 }
 
-// Killed while the helper's sync is held back, the game loses nothing it was told is saved and no
-// frame it ended: the frames are in the log, which the next opening reads.
+// Killed while the writer's commit waits for the disk, the game loses nothing it was told is saved
+// and no frame it ended: the frames are in the frame log, which the next opening commits.
 TEST_F(StoreTest, AKillDuringAPendingSyncLosesNothingAcknowledged) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -952,4 +957,69 @@ TEST_F(StoreTest, AKillDuringAPendingSyncLosesNothingAcknowledged) {
   for (int i = 0; i < 50; ++i) EXPECT_EQ(s.GetInt("frame." + std::to_string(i), -1), i) << i;
   EXPECT_EQ(s.GetString("payload").size(), 1049u);
   EXPECT_FALSE(s.HasKey("unfinished.frame"));
+}
+
+// The frame log gives back the frames whole and in order, and ends at the first one that is not: cut
+// short by a kill, damaged, or an older run of frames left behind a restart.
+TEST_F(StoreTest, TheFrameLogEndsAtTheFirstFrameThatIsNotWhole) {
+  using eng::settings_log::Changes;
+  using eng::settings_log::FrameLog;
+  const std::string path = (dir / "settings.sqlite-frames").string();
+  const Changes first{{"level", 4}, {"gone", std::nullopt}};
+  const Changes second{{"wallet", std::string("{\"cash\":3}")}, {"volume", 0.5f}};
+  const Changes third{{"level", 5}, {"键 with 'quotes'", std::string(3000, 'x')}};
+  struct Case {
+    const char* name;
+    void (*spoil)(FrameLog& log, const std::string& path);
+    std::vector<std::uint64_t> read;  // the frames read back, by number
+  };
+  const Case cases[] = {
+      {"whole", [](FrameLog&, const std::string&) {}, {1, 2, 3}},
+      {"the last cut short",
+       [](FrameLog&, const std::string& p) { fs::resize_file(p, fs::file_size(p) - 3); },
+       {1, 2}},
+      {"a byte of the last changed",
+       [](FrameLog&, const std::string& p) {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(static_cast<std::streamoff>(fs::file_size(p) - 100));
+         f.put('?');
+       },
+       {1, 2}},
+      {"restarted with a shorter frame",
+       [](FrameLog& log, const std::string&) {
+         log.Restart();
+         log.Append(4, false, Changes{{"level", 6}});
+       },
+       {4}},
+      {"restarted with a frame as long as the first: the older ones after it are not read",
+       [](FrameLog& log, const std::string&) {
+         log.Restart();
+         log.Append(4, false, Changes{{"level", 7}, {"gone", std::nullopt}});
+       },
+       {4}},
+      {"cleared", [](FrameLog& log, const std::string&) { log.Clear(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    FrameLog log;
+    ASSERT_TRUE(log.Open(path));
+    ASSERT_TRUE(log.Append(1, false, first));
+    ASSERT_TRUE(log.Append(2, true, second));
+    ASSERT_TRUE(log.Append(3, false, third));
+    c.spoil(log, path);
+    FrameLog again;
+    ASSERT_TRUE(again.Open(path));
+    auto frames = again.Read();
+    std::vector<std::uint64_t> read;
+    for (const auto& f : frames) read.push_back(f.seq);
+    EXPECT_EQ(read, c.read);
+    if (read.size() == 3) {
+      EXPECT_EQ(frames[0].changes, first);
+      EXPECT_FALSE(frames[0].clearAll);
+      EXPECT_EQ(frames[1].changes, second);
+      EXPECT_TRUE(frames[1].clearAll);
+      EXPECT_EQ(frames[2].changes, third);
+    }
+  }
 }
