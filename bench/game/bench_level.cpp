@@ -13,6 +13,7 @@
 //                         thread spends asking (main_us), and the states searched.
 //
 // allocs/frame counts the heap allocations made while drawing (the step is not counted).
+// TM_BENCH_STORE=memory runs every case with the settings in memory only (no profile on disk).
 // TM_BENCH_FRAMES=FILE appends one line per measured frame: index, microseconds, share redrawn, whole
 // frame, primitives, pixel operations, areas, heap allocations.
 //
@@ -30,6 +31,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "GameBench.h"
 #include "app/GameLauncher.h"
 #include "engine/core/Input.h"
 #include "engine/device/Device.h"
@@ -72,8 +74,6 @@ using namespace eng;
 using namespace eng::sdl;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
 Driver::Json Drive(const std::string& line) { return Driver::Json::parse(Driver::Get().HandleLine(line)); }
 
 // The game as main() starts it, headless on the virtual clock, in a throwaway profile, with level 4
@@ -88,7 +88,10 @@ void OpenLevel4() {
   std::filesystem::remove_all(profile);
   Paths::SetProfileDir(profile);
   Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
-  SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
+  // TM_BENCH_STORE=memory keeps the settings in memory only: the floor of a store that costs nothing.
+  const char* store = std::getenv("TM_BENCH_STORE");
+  if (!store || std::string(store) != "memory")
+    SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
   Options o;
   o.headless = true;
   Device::Install(o);
@@ -128,6 +131,8 @@ int TapNextTile() {
   Drive(R"({"cmd":"tap","path":")" + found["paths"][0].get<std::string>() + "\"}");
   return 1;
 }
+
+namespace {
 
 struct Target {
   SDL_Surface* surface;
@@ -390,7 +395,8 @@ class BoardHost : public ChessboardWindow {
   int steps_ = 0, batter_ = 0;
 };
 
-// Every container open with a short stack: values 1 to 9 in runs of one to three, some face down.
+}  // namespace
+
 GameClassicData BusyBoard() {
   GameClassicData r = GameClassicData::Defaults();
   r.IsFirstGame = false;
@@ -413,6 +419,8 @@ GameClassicData BusyBoard() {
   r.Containers = containers;
   return r;
 }
+
+namespace {
 
 // The open container with the fewest pieces, or null when none has room for n more.
 ContainerPieces* Emptiest(Chessboard* board, int n) {
