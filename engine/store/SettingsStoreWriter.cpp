@@ -40,6 +40,7 @@ void SettingsStore::ReplayFrameLog() {
 // A connection of the writer's own with the durability asked for; without it (or without threads)
 // every commit is made on the frame.
 bool SettingsStore::StartWriter(bool syncFull) {
+  StopWriter();
   if (!kHaveThreads) return false;
   sqlite3* db = nullptr;
   std::string level;

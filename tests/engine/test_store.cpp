@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <chrono>
@@ -1011,8 +1012,8 @@ TEST_F(StoreTest, TheFrameLogEndsAtTheFirstFrameThatIsNotWhole) {
     FrameLog again;
     ASSERT_TRUE(again.Open(path));
     auto frames = again.Read();
-    std::vector<std::uint64_t> read;
-    for (const auto& f : frames) read.push_back(f.seq);
+    std::vector<std::uint64_t> read(frames.size());
+    std::transform(frames.begin(), frames.end(), read.begin(), [](const auto& f) { return f.seq; });
     EXPECT_EQ(read, c.read);
     if (read.size() == 3) {
       EXPECT_EQ(frames[0].changes, first);
