@@ -154,8 +154,7 @@ std::vector<Frame> FrameLog::Read() const {
     tail.U64(&sum);
     Frame f;
     if (sum != Checksum(body, length) || !ReadBody(body, length, &f)) break;
-    if (!frames.empty() && f.seq != frames.back().seq + 1)
-      break;  // an older chain goes on here
+    if (!frames.empty() && f.seq != frames.back().seq + 1) break;  // an older chain goes on here
     frames.push_back(std::move(f));
     at += kHead + length + 8;
   }
