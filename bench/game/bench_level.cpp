@@ -22,6 +22,7 @@
 // reading the board through the driver to choose its tap is not the game: playerAllocs/frame.
 // TM_BENCH_ALLOC_SITES=FILE appends the call stacks of those allocations, with their counts.
 // rasters/frame: sprites and labels rasterised per frame (none, once a screen's rasters are made).
+// TM_BENCH_STORE=memory runs every case with the settings in memory only (no profile on disk).
 // TM_BENCH_FRAMES=FILE appends one line per measured frame: index, microseconds, share redrawn, whole
 // frame, primitives, pixel operations, areas, heap allocations.
 //
@@ -41,6 +42,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "GameBench.h"
 #include "app/GameLauncher.h"
 #include "engine/core/Input.h"
 #include "engine/device/Device.h"
@@ -169,8 +171,6 @@ using namespace eng;
 using namespace eng::sdl;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
 Driver::Json Drive(const std::string& line) { return Driver::Json::parse(Driver::Get().HandleLine(line)); }
 
 // The game as main() starts it, headless on the virtual clock, in a throwaway profile, with level 4
@@ -185,7 +185,10 @@ void OpenLevel4() {
   std::filesystem::remove_all(profile);
   Paths::SetProfileDir(profile);
   Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
-  SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
+  // TM_BENCH_STORE=memory keeps the settings in memory only: the floor of a store that costs nothing.
+  const char* store = std::getenv("TM_BENCH_STORE");
+  if (!store || std::string(store) != "memory")
+    SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
   Options o;
   o.headless = true;
   Device::Install(o);
@@ -234,6 +237,8 @@ int TapNextTile() {
   if (chosen > 0) Input::Get().Tap(Engine::Get().root(), at);
   return chosen;
 }
+
+namespace {
 
 struct Target {
   SDL_Surface* surface;
@@ -605,7 +610,8 @@ class BoardHost : public ChessboardWindow {
   int steps_ = 0, batter_ = 0;
 };
 
-// Every container open with a short stack: values 1 to 9 in runs of one to three, some face down.
+}  // namespace
+
 GameClassicData BusyBoard() {
   GameClassicData r = GameClassicData::Defaults();
   r.IsFirstGame = false;
@@ -628,6 +634,8 @@ GameClassicData BusyBoard() {
   r.Containers = containers;
   return r;
 }
+
+namespace {
 
 // The open container with the fewest pieces, or null when none has room for n more.
 ContainerPieces* Emptiest(Chessboard* board, int n) {
