@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Input.h"
+#include "engine/sdl/PageNotice.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
@@ -143,6 +144,9 @@ bool WindowPresenter::Open(const Options& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 90, 160);
+#ifdef __EMSCRIPTEN__
+  SetPageNotice([this](bool hidden) { Pause(Engine::Get(), hidden); });
+#endif
   asked_ = {std::max(90, o.windowW), std::max(160, o.windowH)};
   renderer_ = CreateRenderer(window_);
   if (!renderer_) {
@@ -275,6 +279,9 @@ void WindowPresenter::ToggleFullscreen() {
 }
 
 WindowPresenter::~WindowPresenter() {
+#ifdef __EMSCRIPTEN__
+  SetPageNotice(nullptr);
+#endif
   if (window_) Clipboard::SetWriter(nullptr);
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);

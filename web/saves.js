@@ -1,0 +1,179 @@
+// The page's saves (put before the game's script with --pre-js).
+//
+// The game plays in the profile /profile (the page passes --profile): its data, config and state
+// folders live on IndexedDB file systems, its cache in memory. Before the game starts, the page
+//   1. takes the profile's lock (navigator.locks): a second tab on the same profile is refused, told
+//      so through Module.onProfileInUse(), and starts by itself once the other tab has closed;
+//   2. mounts the three folders and loads them from IndexedDB.
+// While it plays, a write under those folders (a frame's commit of the settings store, a service
+// stand-in's file, a replay) is written back to IndexedDB at most kWriteBackMs later, several
+// writes in one go. When the page is hidden or left, the game gets its pause notice there and then
+// (it saves), and the write-back starts at once. The log file rides along with the other writes but
+// starts none.
+//
+// For tests and the curious: window.tilemergeSaves.state() says what is pending, flush() writes back
+// now and resolves once IndexedDB holds it. Without IndexedDB (some private windows) the game plays
+// with nothing kept, and Module.onSaveProblem(text) says so.
+(function () {
+  var kProfile = "/profile";
+  var kKept = ["data", "config", "state"];
+  var kWriteBackMs = 250;
+  // How long a reload may take to release the lock of the page it replaces.
+  var kLockTries = 8, kLockRetryMs = 250;
+
+  Module.arguments = ["--profile", kProfile].concat(Module.arguments || []);
+
+  var loaded = false, dirty = false, syncing = false, timer = null;
+  var syncs = 0, lastError = null, waiters = [];
+
+  function problem(text) {
+    lastError = text;
+    if (Module.onSaveProblem) Module.onSaveProblem(text);
+    else console.warn(text);
+  }
+
+  function under(path) {
+    return typeof path === "string" && path.lastIndexOf(kProfile + "/", 0) === 0;
+  }
+
+  function changed(path) {
+    if (!loaded || /\.log$/.test(path)) return;
+    dirty = true;
+    if (!timer && !syncing) timer = setTimeout(writeBack, kWriteBackMs);
+  }
+
+  function settle() {
+    var w = waiters;
+    waiters = [];
+    w.forEach(function (f) { f(); });
+  }
+
+  function writeBack() {
+    timer = null;
+    if (!loaded) return settle();
+    if (syncing) return;  // the running write-back starts the next one when it ends
+    dirty = false;
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      syncs++;
+      if (err) {
+        problem("The game could not save in this browser (" + err + "); it tries again.");
+        dirty = true;
+      } else {
+        lastError = null;
+      }
+      if (dirty) timer = setTimeout(writeBack, kWriteBackMs);
+      else settle();
+    });
+  }
+
+  function writeBackNow() {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    if (dirty) writeBack();
+  }
+
+  // Every change under the profile passes through these; the mode flags of an open tell a create or
+  // a truncation from a read.
+  function watchWrites() {
+    function wrap(name, pathOf) {
+      var real = FS[name];
+      FS[name] = function () {
+        var result = real.apply(this, arguments);
+        var path = pathOf.apply(null, arguments);
+        if (under(path)) changed(path);
+        return result;
+      };
+    }
+    function first(p) { return p; }
+    function ofStream(s) { return s && s.path; }
+    function ofFd(fd) { var s = FS.getStream(fd); return s && s.path; }
+    wrap("write", ofStream);
+    wrap("ftruncate", ofFd);
+    ["truncate", "unlink", "rmdir", "mkdir", "utime", "symlink", "chmod"].forEach(function (n) {
+      wrap(n, first);
+    });
+    wrap("rename", function (from, to) { return under(from) ? from : to; });
+    wrap("open", function (path, flags) {
+      var creates = typeof flags === "string" ? /[wa+]/.test(flags) : (flags & (64 | 512)) !== 0;  // O_CREAT, O_TRUNC
+      return creates ? path : null;
+    });
+  }
+
+  function takeProfile(then) {
+    if (!navigator.locks) return then();  // a browser too old to tell: nothing keeps a second tab out
+    var tries = 0;
+    function attempt() {
+      navigator.locks.request("tilemerge-profile", { ifAvailable: true }, function (lock) {
+        if (lock) return hold(then);
+        if (++tries < kLockTries) return void setTimeout(attempt, kLockRetryMs);
+        if (Module.onProfileInUse) Module.onProfileInUse();
+        // Waits for the other tab to close, then plays here.
+        navigator.locks.request("tilemerge-profile", function () {
+          if (Module.onProfileFree) Module.onProfileFree();
+          return hold(then);
+        });
+      });
+    }
+    attempt();
+  }
+
+  // The lock is held while the page lives: its promise never settles.
+  function hold(then) {
+    then();
+    return new Promise(function () {});
+  }
+
+  function mountAndLoad(done) {
+    try {
+      kKept.forEach(function (d) {
+        var dir = kProfile + "/" + d;
+        FS.mkdirTree(dir);
+        FS.mount(IDBFS, {}, dir);
+      });
+    } catch (e) {
+      problem("The game cannot keep its saves in this browser (" + e + ").");
+      return done();
+    }
+    FS.syncfs(true, function (err) {
+      if (err) problem("The game's saves could not be read in this browser (" + err + "); it plays without them.");
+      else loaded = true;
+      done();
+    });
+  }
+
+  Module.preRun = [].concat(Module.preRun || []);
+  Module.preRun.push(function () {
+    addRunDependency("tilemerge-saves");
+    takeProfile(function () {
+      mountAndLoad(function () {
+        watchWrites();
+        removeRunDependency("tilemerge-saves");
+      });
+    });
+  });
+
+  function pauseNotice(hidden) {
+    if (Module.calledRun && Module._tilemerge_page_hidden) Module._tilemerge_page_hidden(hidden ? 1 : 0);
+    if (hidden) writeBackNow();
+  }
+  document.addEventListener("visibilitychange", function () {
+    pauseNotice(document.visibilityState === "hidden");
+  });
+  window.addEventListener("pagehide", function () { pauseNotice(true); });
+  window.addEventListener("pageshow", function (e) { if (e.persisted) pauseNotice(false); });
+
+  window.tilemergeSaves = {
+    state: function () {
+      return { loaded: loaded, pending: dirty || syncing || timer !== null, syncs: syncs, error: lastError };
+    },
+    flush: function () {
+      return new Promise(function (resolve) {
+        if (!dirty && !syncing && !timer) return resolve();
+        waiters.push(resolve);
+        writeBackNow();
+      });
+    },
+  };
+})();
