@@ -11,8 +11,8 @@
 // (it saves), and the write-back starts at once. The log file rides along with the other writes but
 // starts none.
 //
-// For tests and the curious: window.tilemergeSaves.state() says what is pending, flush() writes back
-// now and resolves once IndexedDB holds it. Without IndexedDB (some private windows) the game plays
+// For tests and the curious: window.tilemergeSaves.state() says what is pending, how many write-backs
+// ended and what started the last one; flush() writes back now and resolves once IndexedDB holds it. Without IndexedDB (some private windows) the game plays
 // with nothing kept, and Module.onSaveProblem(text) says so.
 (function () {
   var kProfile = "/profile";
@@ -24,7 +24,9 @@
   Module.arguments = ["--profile", kProfile].concat(Module.arguments || []);
 
   var loaded = false, dirty = false, syncing = false, timer = null;
-  var syncs = 0, lastError = null, waiters = [];
+  var syncs = 0, cause = null, lastError = null, waiters = [];
+  // A failing write-back is tried again, less and less often, and said once until one succeeds.
+  var retryMs = kWriteBackMs, kMostRetryMs = 8000;
 
   function problem(text) {
     lastError = text;
@@ -39,7 +41,7 @@
   function changed(path) {
     if (!loaded || /\.log$/.test(path)) return;
     dirty = true;
-    if (!timer && !syncing) timer = setTimeout(writeBack, kWriteBackMs);
+    if (!timer && !syncing) timer = setTimeout(writeBack, kWriteBackMs, "a change");
   }
 
   function settle() {
@@ -48,30 +50,38 @@
     w.forEach(function (f) { f(); });
   }
 
-  function writeBack() {
+  function writeBack(why) {
     timer = null;
     if (!loaded) return settle();
     if (syncing) return;  // the running write-back starts the next one when it ends
     dirty = false;
     syncing = true;
+    cause = why;
     FS.syncfs(false, function (err) {
       syncing = false;
       syncs++;
+      var wait = kWriteBackMs;
       if (err) {
-        problem("The game could not save in this browser (" + err + "); it tries again.");
+        if (!lastError) problem("The game could not save in this browser (" + err + "); it keeps trying.");
+        lastError = String(err);
         dirty = true;
+        wait = retryMs;
+        retryMs = Math.min(2 * retryMs, kMostRetryMs);
       } else {
         lastError = null;
+        retryMs = kWriteBackMs;
       }
-      if (dirty) timer = setTimeout(writeBack, kWriteBackMs);
+      if (dirty) timer = setTimeout(writeBack, wait, "a change");
       else settle();
     });
   }
 
-  function writeBackNow() {
+  // At the pause notice the write-back goes whether or not a change was seen: the page may not get
+  // another chance.
+  function writeBackNow(why) {
     if (timer) clearTimeout(timer);
     timer = null;
-    if (dirty) writeBack();
+    if (dirty || why === "the pause notice") writeBack(why);
   }
 
   // Every change under the profile passes through these; the mode flags of an open tell a create or
@@ -156,7 +166,7 @@
 
   function pauseNotice(hidden) {
     if (Module.calledRun && Module._tilemerge_page_hidden) Module._tilemerge_page_hidden(hidden ? 1 : 0);
-    if (hidden) writeBackNow();
+    if (hidden) writeBackNow("the pause notice");
   }
   document.addEventListener("visibilitychange", function () {
     pauseNotice(document.visibilityState === "hidden");
@@ -166,13 +176,14 @@
 
   window.tilemergeSaves = {
     state: function () {
-      return { loaded: loaded, pending: dirty || syncing || timer !== null, syncs: syncs, error: lastError };
+      return { loaded: loaded, pending: dirty || syncing || timer !== null, syncs: syncs, cause: cause,
+               error: lastError };
     },
     flush: function () {
       return new Promise(function (resolve) {
         if (!dirty && !syncing && !timer) return resolve();
         waiters.push(resolve);
-        writeBackNow();
+        writeBackNow("a flush");
       });
     },
   };

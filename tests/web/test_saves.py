@@ -6,6 +6,7 @@ Usage: test_saves.py [BUILD_DIR] [unittest arguments]   (default build/web; scri
 - ?drive offers tilemergeDrive(line), which answers every line at once, and tilemergeFile(path);
 - a setting stored through the driver is written back to IndexedDB on its own, within a second, and
   is there after a reload, a closed tab and a browser restart on the same user-data folder;
+- hiding the page gives the game its pause notice there and then, and the write-back follows at once;
 - a second tab on the same profile is refused with a message, and plays once the first has closed;
 - a settings store damaged in IndexedDB is salvaged as on the desktop: kept aside as .corrupt, the
   game plays on a fresh store that keeps what is stored next.
@@ -256,6 +257,25 @@ class Saves(unittest.TestCase):
                 prefs = stored(page)
                 self.assertEqual(prefs.get("webCheckInt"), 43)
                 self.assertEqual(prefs.get("webCheckText"), "ünï")
+
+    def test_hiding_the_page_gives_the_pause_notice_and_writes_back_at_once(self):
+        with Browser() as b:
+            page = b.page()
+            open_driven(page, self.url)
+            written_back(page)
+
+            def notices():
+                return page.drive({"cmd": "state", "of": "replay"})["events"]
+
+            before, syncs = notices(), page.eval("tilemergeSaves.state().syncs")
+            other = b.new_page(self.url + "web-saves-test-no-page")  # the first tab goes to the background
+            page.wait_for("document.visibilityState === 'hidden'", 10, "the first tab hidden")
+            page.wait_for(f"tilemergeSaves.state().syncs > {syncs}", 5, "the write-back at the pause notice")
+            self.assertEqual(page.eval("tilemergeSaves.state().cause"), "the pause notice")
+            self.assertEqual(notices(), before + 1)
+            b.close_tab(other)
+            page.wait_for("document.visibilityState === 'visible'", 10, "the first tab shown again")
+            self.assertEqual(notices(), before + 2)
 
     def test_a_second_tab_is_refused_until_the_first_closes(self):
         with Browser() as b:
