@@ -50,6 +50,70 @@
     w.forEach(function (f) { f(); });
   }
 
+  // What IndexedDB holds of each folder (its files' times), as the load or the last write-back left it.
+  // Against it the changes are written without asking the database first: every write is handed to
+  // it in the same turn of the page, so a page that is being closed still gets them in.
+  var held = {};
+
+  function keptMounts() {
+    return FS.getMounts(FS.root.mount).filter(function (m) { return m.type === IDBFS; });
+  }
+
+  function localEntries(m) {
+    var entries = null;
+    IDBFS.getLocalSet(m, function (err, local) { if (!err) entries = local.entries; });  // answers at once
+    return entries;
+  }
+
+  function writeMount(m, done) {
+    var known = held[m.mountpoint], db = IDBFS.dbs[m.mountpoint], now = localEntries(m);
+    if (!now) return done("the folder " + m.mountpoint + " cannot be read");
+    function written(err) {
+      if (err) {
+        // Ask the database itself next time, on a new connection.
+        delete held[m.mountpoint];
+        delete IDBFS.dbs[m.mountpoint];
+      } else {
+        held[m.mountpoint] = now;
+      }
+      done(err);
+    }
+    if (!known || !db) return IDBFS.syncfs(m, false, written);
+    try {
+      writeChanges(db, now, known, written);
+    } catch (e) {
+      written(e);  // a connection the browser has closed
+    }
+  }
+
+  // One transaction with every file changed since `known` and every file gone, committed at once
+  // rather than when the page's turn ends: a page being closed has no next turn.
+  function writeChanges(db, now, known, done) {
+    var changed = Object.keys(now).filter(function (p) {
+      return !known[p] || known[p].timestamp.getTime() !== now[p].timestamp.getTime();
+    });
+    var gone = Object.keys(known).filter(function (p) { return !now[p]; });
+    if (!changed.length && !gone.length) return done(null);
+    var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+    var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+    var failure = null, answered = false;
+    function answer(err) {
+      if (answered) return;
+      answered = true;
+      done(err);
+    }
+    tx.oncomplete = function () { answer(failure); };
+    tx.onabort = function () { answer(failure || tx.error || "the write was abandoned"); };
+    changed.sort().forEach(function (p) {
+      IDBFS.loadLocalEntry(p, function (err, entry) {
+        if (err) failure = failure || err;
+        else files.put(entry, p);
+      });
+    });
+    gone.sort().reverse().forEach(function (p) { files.delete(p); });
+    if (tx.commit) tx.commit();
+  }
+
   function writeBack(why) {
     timer = null;
     if (!loaded) return settle();
@@ -57,23 +121,32 @@
     dirty = false;
     syncing = true;
     cause = why;
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      syncs++;
-      var wait = kWriteBackMs;
-      if (err) {
-        if (!lastError) problem("The game could not save in this browser (" + err + "); it keeps trying.");
-        lastError = String(err);
-        dirty = true;
-        wait = retryMs;
-        retryMs = Math.min(2 * retryMs, kMostRetryMs);
-      } else {
-        lastError = null;
-        retryMs = kWriteBackMs;
-      }
-      if (dirty) timer = setTimeout(writeBack, wait, "a change");
-      else settle();
+    var mounts = keptMounts(), left = mounts.length, failure = null;
+    if (!left) return finished(null);
+    mounts.forEach(function (m) {
+      writeMount(m, function (err) {
+        failure = failure || err;
+        if (--left === 0) finished(failure);
+      });
     });
+  }
+
+  function finished(err) {
+    syncing = false;
+    syncs++;
+    var wait = kWriteBackMs;
+    if (err) {
+      if (!lastError) problem("The game could not save in this browser (" + err + "); it keeps trying.");
+      lastError = String(err);
+      dirty = true;
+      wait = retryMs;
+      retryMs = Math.min(2 * retryMs, kMostRetryMs);
+    } else {
+      lastError = null;
+      retryMs = kWriteBackMs;
+    }
+    if (dirty) timer = setTimeout(writeBack, wait, "a change");
+    else settle();
   }
 
   // At the pause notice the write-back goes whether or not a change was seen: the page may not get
@@ -147,8 +220,12 @@
       return done();
     }
     FS.syncfs(true, function (err) {
-      if (err) problem("The game's saves could not be read in this browser (" + err + "); it plays without them.");
-      else loaded = true;
+      if (err) {
+        problem("The game's saves could not be read in this browser (" + err + "); it plays without them.");
+      } else {
+        loaded = true;
+        keptMounts().forEach(function (m) { held[m.mountpoint] = localEntries(m); });
+      }
       done();
     });
   }

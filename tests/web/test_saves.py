@@ -5,7 +5,8 @@ Usage: test_saves.py [BUILD_DIR] [unittest arguments]   (default build/web; scri
 
 - ?drive offers tilemergeDrive(line), which answers every line at once, and tilemergeFile(path);
 - a setting stored through the driver is written back to IndexedDB on its own, within a second, and
-  is there after a reload, a closed tab and a browser restart on the same user-data folder;
+  is there after a reload, a closed tab (even one closed right after the change) and a browser
+  restart on the same user-data folder;
 - hiding the page gives the game its pause notice there and then, and the write-back follows at once;
 - a second tab on the same profile is refused with a message, and plays once the first has closed;
 - a settings store damaged in IndexedDB is salvaged as on the desktop: kept aside as .corrupt, the
@@ -249,6 +250,12 @@ class Saves(unittest.TestCase):
                 page = b.new_page()
                 open_driven(page, self.url)
                 self.assertEqual(stored(page).get("webCheckInt"), 42)
+                # Closed at once: the write-back at the pause notice is all there is.
+                page.drive({"cmd": "set_pref", "key": "webCheckClosedAtOnce", "value": 1})
+                b.close_tab(page)
+                page = b.new_page()
+                open_driven(page, self.url)
+                self.assertEqual(stored(page).get("webCheckClosedAtOnce"), 1)
                 store(page, webCheckInt=43)
                 b.close()
             with Browser(profile) as b:
