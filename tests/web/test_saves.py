@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The browser build's saves and its page driver, in headless Chromium over the DevTools protocol.
 
-Usage: test_saves.py [BUILD_DIR] [unittest arguments]   (default build/web; scripts/web-build.sh builds it)
+Usage: test_saves.py [BUILD_DIR] [unittest arguments]   (default $TM_WEB_BUILD, else build/web, which
+scripts/web-build.sh builds)
 
 - ?drive offers tilemergeDrive(line), which answers every line at once, and tilemergeFile(path);
 - a setting stored through the driver is written back to IndexedDB on its own, within a second, and
@@ -20,6 +21,7 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,9 +36,34 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 _spec = importlib.util.spec_from_file_location("web_shot", ROOT / "scripts" / "web-shot.py")
 web_shot = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(web_shot)
-BUILD = ROOT / "build" / "web"
+BUILD = pathlib.Path(os.environ.get("TM_WEB_BUILD", ROOT / "build" / "web"))
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 DRIVER_READY = "typeof window.tilemergeDrive === 'function'"
+
+
+def spawn(args, **kw):
+    """A process in a session of its own, noted where the test runner ends what a stopped test leaves
+    (TM_WEB_PIDS, one file per process group)."""
+    proc = subprocess.Popen(args, start_new_session=True, **kw)
+    if os.environ.get("TM_WEB_PIDS"):
+        pathlib.Path(os.environ["TM_WEB_PIDS"], str(proc.pid)).write_text("")
+    return proc
+
+
+def end(proc):
+    """Ends a spawned process with everything it started, and forgets its note."""
+    for sig, grace in ((signal.SIGTERM, 10), (signal.SIGKILL, 10)):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            break
+        try:
+            proc.wait(grace)
+            break
+        except subprocess.TimeoutExpired:
+            pass
+    if os.environ.get("TM_WEB_PIDS"):
+        pathlib.Path(os.environ["TM_WEB_PIDS"], str(proc.pid)).unlink(missing_ok=True)
 
 
 class Server:
@@ -46,18 +73,16 @@ class Server:
         self.directory = directory
 
     def __enter__(self):
-        self.proc = subprocess.Popen(
-            ["/usr/bin/python3", str(ROOT / "scripts" / "web-serve.py"), "--port", "0", "--dir",
-             str(self.directory)], stdout=subprocess.PIPE, text=True)
+        self.proc = spawn(["/usr/bin/python3", str(ROOT / "scripts" / "web-serve.py"), "--port", "0", "--dir",
+                           str(self.directory)], stdout=subprocess.PIPE, text=True)
         self.url = self.proc.stdout.readline().strip()
         if not self.url.startswith("http://127.0.0.1:"):
-            self.proc.kill()
+            end(self.proc)
             raise RuntimeError(f"web-serve.py said {self.url!r}")
         return self
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(10)
+        end(self.proc)
 
 
 class Page(web_shot.Page):
@@ -128,7 +153,7 @@ class Browser:
                 "--remote-debugging-port=0", *self.args, "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to start as root otherwise
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = spawn(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 30
         while not (port_file.exists() and port_file.read_text().count("\n") >= 1):
             if time.monotonic() > deadline or self.proc.poll() is not None:
@@ -163,13 +188,7 @@ class Browser:
             ws.close()
 
     def __exit__(self, *exc):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end(self.proc)
         if self.own:
             shutil.rmtree(self.profile, ignore_errors=True)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Touch in the browser build, in headless Chromium over the DevTools protocol (its touch events).
 
-Usage: test_touch.py [BUILD_DIR] [unittest arguments]   (default build/web)
+Usage: test_touch.py [BUILD_DIR] [unittest arguments]   (default $TM_WEB_BUILD, else build/web)
 
 - a touch tap on a free tile of a Classic level moves it into the row; a mouse click still does;
 - a two-finger touch taps once: the first finger's tile goes into the row, the second's stays;
