@@ -2,8 +2,9 @@
 //
 // The game plays in the profile /profile (the page passes --profile): its data, config and state
 // folders live on IndexedDB file systems, its cache in memory. Before the game starts, the page
-//   1. takes the profile's lock (navigator.locks): a second tab on the same profile is refused, told
-//      so through Module.onProfileInUse(), and starts by itself once the other tab has closed;
+//   1. takes the profile's lock (navigator.locks; where there is none, it asks the other tabs): a
+//      second tab on the same profile is refused, told so through Module.onProfileInUse(), and starts
+//      by itself once the other tab has closed;
 //   2. mounts the three folders and loads them from IndexedDB.
 // While it plays, a write under those folders (a frame's commit of the settings store, a service
 // stand-in's file, a replay) is written back to IndexedDB at most kWriteBackMs later, several
@@ -20,6 +21,8 @@
   var kWriteBackMs = 250;
   // How long a reload may take to release the lock of the page it replaces.
   var kLockTries = 8, kLockRetryMs = 250;
+  // How long a tab without the lock waits for the one that plays to answer.
+  var kAskMs = 300;
 
   Module.arguments = ["--profile", kProfile].concat(Module.arguments || []);
 
@@ -184,22 +187,59 @@
     });
   }
 
+  function inUse() {
+    if (Module.onProfileInUse) Module.onProfileInUse();
+  }
+  function free() {
+    if (Module.onProfileFree) Module.onProfileFree();
+  }
+
   function takeProfile(then) {
-    if (!navigator.locks) return then();  // a browser too old to tell: nothing keeps a second tab out
+    if (!navigator.locks) return askTheOtherTabs(then);
     var tries = 0;
     function attempt() {
       navigator.locks.request("tilemerge-profile", { ifAvailable: true }, function (lock) {
         if (lock) return hold(then);
         if (++tries < kLockTries) return void setTimeout(attempt, kLockRetryMs);
-        if (Module.onProfileInUse) Module.onProfileInUse();
+        inUse();
         // Waits for the other tab to close, then plays here.
         navigator.locks.request("tilemerge-profile", function () {
-          if (Module.onProfileFree) Module.onProfileFree();
+          free();
           return hold(then);
         });
       });
     }
     attempt();
+  }
+
+  // Without navigator.locks (a page served over plain http from another machine) the tabs ask each
+  // other: the one that plays answers every newcomer and says when it leaves. Two tabs opened in the
+  // same instant may both play; a tab that crashed answers no one.
+  function askTheOtherTabs(then) {
+    if (typeof BroadcastChannel !== "function") return then();  // nothing keeps a second tab out
+    var channel = new BroadcastChannel("tilemerge-profile");
+    var playing = false, answered = false, refused = false;
+    channel.onmessage = function (e) {
+      if (e.data === "who plays?" && playing) channel.postMessage("I play");
+      else if (e.data === "I play") answered = true;
+      else if (e.data === "I left" && refused) ask();
+    };
+    function ask() {
+      answered = false;
+      channel.postMessage("who plays?");
+      setTimeout(function () {
+        if (answered) {
+          if (!refused) inUse();
+          refused = true;
+          return;
+        }
+        if (refused) free();
+        playing = true;
+        window.addEventListener("pagehide", function () { channel.postMessage("I left"); });
+        then();
+      }, kAskMs + Math.random() * kAskMs);  // tabs waiting for the same one to leave do not ask as one
+    }
+    ask();
   }
 
   // The lock is held while the page lives: its promise never settles.

@@ -9,7 +9,8 @@ scripts/web-build.sh builds)
   is there after a reload, a closed tab (even one closed right after the change) and a browser
   restart on the same user-data folder;
 - hiding the page gives the game its pause notice there and then, and the write-back follows at once;
-- a second tab on the same profile is refused with a message, and plays once the first has closed;
+- a second tab on the same profile is refused with a message, and plays once the first has closed,
+  with the browser's locks and without them;
 - a settings store damaged in IndexedDB is salvaged as on the desktop: kept aside as .corrupt, the
   game plays on a fresh store that keeps what is stored next.
 Exit status 0 when every check passed. Needs Debian's chromium and python3-websocket.
@@ -162,24 +163,28 @@ class Browser:
         self.http = f"http://127.0.0.1:{port_file.read_text().split()[0]}"
         return self
 
+    def ask(self, path, method="GET", answer=True):
+        """The browser's HTTP endpoint of the DevTools protocol."""
+        with urllib.request.urlopen(urllib.request.Request(self.http + path, method=method)) as r:
+            return json.load(r) if answer else None
+
     def targets(self):
-        return [t for t in json.load(urllib.request.urlopen(self.http + "/json")) if t["type"] == "page"]
+        return [t for t in self.ask("/json") if t["type"] == "page"]
 
     def page(self):
         return Page(self.targets()[0]["webSocketDebuggerUrl"])
 
     def new_page(self, url="about:blank"):
-        req = urllib.request.Request(self.http + "/json/new?" + url, method="PUT")
-        return Page(json.load(urllib.request.urlopen(req))["webSocketDebuggerUrl"])
+        return Page(self.ask("/json/new?" + url, method="PUT")["webSocketDebuggerUrl"])
 
     def close_tab(self, page):
         target = next(t for t in self.targets() if t["webSocketDebuggerUrl"] == page.ws_url)
         page.close()
-        urllib.request.urlopen(self.http + "/json/close/" + target["id"])
+        self.ask("/json/close/" + target["id"], answer=False)
 
     def close(self):
         """Closes the browser as a player would: its pages are left, then it ends."""
-        version = json.load(urllib.request.urlopen(self.http + "/json/version"))
+        version = self.ask("/json/version")
         ws = websocket.create_connection(version["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
         ws.send(json.dumps({"id": 1, "method": "Browser.close"}))
         try:
@@ -304,20 +309,26 @@ class Saves(unittest.TestCase):
             self.assertEqual(notices(), before + 2)
 
     def test_a_second_tab_is_refused_until_the_first_closes(self):
-        with Browser() as b:
-            first = b.page()
-            open_driven(first, self.url)
-            second = b.new_page()
-            second.open(self.url + "?drive")
-            second.wait_for("document.getElementById('message').textContent.includes('already open')", 15,
-                            "the second tab's message")
-            self.assertTrue(second.eval("getComputedStyle(document.getElementById('cover')).display !== 'none'"))
-            self.assertFalse(second.eval(DRIVER_READY))
-            self.assertFalse(second.eval("!!Module.calledRun"))
-            # The first still plays.
-            self.assertTrue(first.drive({"cmd": "advance", "seconds": 0.1})["ok"])
-            b.close_tab(first)
-            second.wait_for(DRIVER_READY, 30, "the second tab's game once the first closed")
+        # With the browser's locks, and without them (a page served over plain http has none).
+        no_locks = "Object.defineProperty(Navigator.prototype, 'locks', { get: function () { return undefined; } })"
+        for case, before_load in (("navigator.locks", None), ("the tabs asking each other", no_locks)):
+            with self.subTest(case), Browser() as b:
+                first, second = b.page(), b.new_page()
+                for page in (first, second):
+                    if before_load:
+                        page.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
+                open_driven(first, self.url)
+                self.assertEqual(first.eval("typeof navigator.locks"), "undefined" if before_load else "object")
+                second.open(self.url + "?drive")
+                second.wait_for("document.getElementById('message').textContent.includes('already open')", 15,
+                                "the second tab's message")
+                self.assertTrue(second.eval("getComputedStyle(document.getElementById('cover')).display !== 'none'"))
+                self.assertFalse(second.eval(DRIVER_READY))
+                self.assertFalse(second.eval("!!Module.calledRun"))
+                # The first still plays.
+                self.assertTrue(first.drive({"cmd": "advance", "seconds": 0.1})["ok"])
+                b.close_tab(first)
+                second.wait_for(DRIVER_READY, 30, "the second tab's game once the first closed")
 
     def test_a_damaged_store_in_indexeddb_is_salvaged(self):
         garbage = "this is no database " * 300
