@@ -13,8 +13,9 @@
 // starts none.
 //
 // For tests and the curious: window.tilemergeSaves.state() says what is pending, how many write-backs
-// ended and what started the last one; flush() writes back now and resolves once IndexedDB holds it. Without IndexedDB (some private windows) the game plays
-// with nothing kept, and Module.onSaveProblem(text) says so.
+// ended and what started the last one; flush() writes back now and resolves once IndexedDB holds it.
+// Without IndexedDB (some private windows) the game plays with nothing kept, and
+// Module.onSaveProblem(text) says so.
 (function () {
   var kProfile = "/profile";
   var kKept = ["data", "config", "state"];
@@ -22,11 +23,11 @@
   // How long a reload may take to release the lock of the page it replaces.
   var kLockTries = 8, kLockRetryMs = 250;
   // How long a tab without the lock waits for the one that plays to answer.
-  var kAskMs = 300;
+  var kAskMs = 300, kAskAgainMs = 2000;
 
   Module.arguments = ["--profile", kProfile].concat(Module.arguments || []);
 
-  var loaded = false, dirty = false, syncing = false, timer = null;
+  var loaded = false, dirty = false, writing = 0, timer = null;
   var syncs = 0, cause = null, lastError = null, waiters = [];
   // A failing write-back is tried again, less and less often, and said once until one succeeds.
   var retryMs = kWriteBackMs, kMostRetryMs = 8000;
@@ -37,14 +38,16 @@
     else console.warn(text);
   }
 
-  function under(path) {
-    return typeof path === "string" && path.lastIndexOf(kProfile + "/", 0) === 0;
+  function kept(path) {
+    return typeof path === "string" && kKept.some(function (d) {
+      return path.lastIndexOf(kProfile + "/" + d + "/", 0) === 0;
+    });
   }
 
   function changed(path) {
     if (!loaded || /\.log$/.test(path)) return;
     dirty = true;
-    if (!timer && !syncing) timer = setTimeout(writeBack, kWriteBackMs, "a change");
+    if (!timer && !writing) timer = setTimeout(writeBack, kWriteBackMs, "a change");
   }
 
   function settle() {
@@ -117,12 +120,14 @@
     if (tx.commit) tx.commit();
   }
 
+  // One write-back at a time, but for the pause notice's: that one cannot wait for the page's next turn.
+  // Two at once cost no more than files written twice.
   function writeBack(why) {
     timer = null;
     if (!loaded) return settle();
-    if (syncing) return;  // the running write-back starts the next one when it ends
+    if (writing && why !== "the pause notice") return;  // the running one starts the next when it ends
     dirty = false;
-    syncing = true;
+    writing++;
     cause = why;
     var mounts = keptMounts(), left = mounts.length, failure = null;
     if (!left) return finished(null);
@@ -135,7 +140,7 @@
   }
 
   function finished(err) {
-    syncing = false;
+    writing--;
     syncs++;
     var wait = kWriteBackMs;
     if (err) {
@@ -148,6 +153,7 @@
       lastError = null;
       retryMs = kWriteBackMs;
     }
+    if (writing) return;
     if (dirty) timer = setTimeout(writeBack, wait, "a change");
     else settle();
   }
@@ -168,7 +174,7 @@
       FS[name] = function () {
         var result = real.apply(this, arguments);
         var path = pathOf.apply(null, arguments);
-        if (under(path)) changed(path);
+        if (kept(path)) changed(path);
         return result;
       };
     }
@@ -180,7 +186,7 @@
     ["truncate", "unlink", "rmdir", "mkdir", "utime", "symlink", "chmod"].forEach(function (n) {
       wrap(n, first);
     });
-    wrap("rename", function (from, to) { return under(from) ? from : to; });
+    wrap("rename", function (from, to) { return kept(from) ? from : to; });
     wrap("open", function (path, flags) {
       var creates = typeof flags === "string" ? /[wa+]/.test(flags) : (flags & (64 | 512)) !== 0;  // O_CREAT, O_TRUNC
       return creates ? path : null;
@@ -213,31 +219,39 @@
   }
 
   // Without navigator.locks (a page served over plain http from another machine) the tabs ask each
-  // other: the one that plays answers every newcomer and says when it leaves. Two tabs opened in the
-  // same instant may both play; a tab that crashed answers no one.
+  // other: the one that plays answers every newcomer and says when it leaves, and a refused one asks
+  // again now and then (a tab closed at once may not get to say it). Two tabs opened in the same
+  // instant may both play; so may one beside a tab the browser has frozen.
   function askTheOtherTabs(then) {
     if (typeof BroadcastChannel !== "function") return then();  // nothing keeps a second tab out
     var channel = new BroadcastChannel("tilemerge-profile");
-    var playing = false, answered = false, refused = false;
+    var playing = false, asking = false, answered = false, refused = false, again = null;
     channel.onmessage = function (e) {
       if (e.data === "who plays?" && playing) channel.postMessage("I play");
       else if (e.data === "I play") answered = true;
       else if (e.data === "I left" && refused) ask();
     };
     function ask() {
+      if (asking || playing) return;
+      clearTimeout(again);
+      asking = true;
       answered = false;
       channel.postMessage("who plays?");
-      setTimeout(function () {
-        if (answered) {
-          if (!refused) inUse();
-          refused = true;
-          return;
-        }
-        if (refused) free();
-        playing = true;
-        window.addEventListener("pagehide", function () { channel.postMessage("I left"); });
-        then();
-      }, kAskMs + Math.random() * kAskMs);  // tabs waiting for the same one to leave do not ask as one
+      // Tabs waiting for the same one to leave do not ask as one.
+      setTimeout(heard, kAskMs + Math.random() * kAskMs);
+    }
+    function heard() {
+      asking = false;
+      if (answered) {
+        if (!refused) inUse();
+        refused = true;
+        again = setTimeout(ask, kAskAgainMs);
+        return;
+      }
+      if (refused) free();
+      playing = true;
+      window.addEventListener("pagehide", function () { channel.postMessage("I left"); });
+      then();
     }
     ask();
   }
@@ -293,12 +307,12 @@
 
   window.tilemergeSaves = {
     state: function () {
-      return { loaded: loaded, pending: dirty || syncing || timer !== null, syncs: syncs, cause: cause,
+      return { loaded: loaded, pending: dirty || writing > 0 || timer !== null, syncs: syncs, cause: cause,
                error: lastError };
     },
     flush: function () {
       return new Promise(function (resolve) {
-        if (!dirty && !syncing && !timer) return resolve();
+        if (!dirty && !writing && !timer) return resolve();
         waiters.push(resolve);
         writeBackNow("a flush");
       });

@@ -321,7 +321,7 @@ struct PageDrive {
 };
 
 int RunPageDriven(const Options& o) {
-  auto* d = new PageDrive{o, factory() ? factory()(o) : nullptr};
+  auto drive = std::make_unique<PageDrive>(PageDrive{o, factory() ? factory()(o) : nullptr});
   InstallPageDriver();
   emscripten_set_main_loop_arg(
       [](void* arg) {
@@ -337,10 +337,10 @@ int RunPageDriven(const Options& o) {
         e.NotifyPause(true);
         const bool saved = SettingsStore::Get().Flush();
         if (!saved) Log::Error("driver: the final save failed; the last changes are not on disk");
+        const std::unique_ptr<PageDrive> ended(d);
         EndRun(d->o, saved ? 0 : 1);
-        delete d;
       },
-      d, 0, true);
+      drive.release(), 0, true);
   return 0;
 }
 #endif
