@@ -65,10 +65,12 @@
     return FS.getMounts(FS.root.mount).filter(function (m) { return m.type === IDBFS; });
   }
 
+  // The folder's files and their times, and when they were read: a file written later in that same
+  // millisecond shows the same time, so a file of that time or later counts as changed next time.
   function localEntries(m) {
-    var entries = null;
-    IDBFS.getLocalSet(m, function (err, local) { if (!err) entries = local.entries; });  // answers at once
-    return entries;
+    var now = null, at = Date.now();
+    IDBFS.getLocalSet(m, function (err, local) { if (!err) now = { entries: local.entries, at: at }; });  // at once
+    return now;
   }
 
   function writeMount(m, done) {
@@ -95,10 +97,11 @@
   // One transaction with every file changed since `known` and every file gone, committed at once
   // rather than when the page's turn ends: a page being closed has no next turn.
   function writeChanges(db, now, known, done) {
-    var changed = Object.keys(now).filter(function (p) {
-      return !known[p] || known[p].timestamp.getTime() !== now[p].timestamp.getTime();
+    var changed = Object.keys(now.entries).filter(function (p) {
+      var t = now.entries[p].timestamp.getTime();
+      return !known.entries[p] || known.entries[p].timestamp.getTime() !== t || t >= known.at;
     });
-    var gone = Object.keys(known).filter(function (p) { return !now[p]; });
+    var gone = Object.keys(known.entries).filter(function (p) { return !now.entries[p]; });
     if (!changed.length && !gone.length) return done(null);
     var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
     var files = tx.objectStore(IDBFS.DB_STORE_NAME);

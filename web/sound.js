@@ -11,7 +11,8 @@
     var ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (!ctx) return;  // the game has not opened its sound yet: the next gesture tries again
     if (ctx.state === "running") return stop();
-    if (ctx.state === "suspended") ctx.resume().then(function () { if (ctx.state === "running") stop(); }, function () {});
+    if (ctx.state !== "suspended") return;
+    ctx.resume().then(function () { if (ctx.state === "running") stop(); }, function () {});
   }
 
   function stop() {
