@@ -24,14 +24,18 @@ def classic_level(ask):
 @webtest.main
 def test():
     webtest.need_driver()
-    states = {"the home page": play.to_home, "the first Classic level": classic_level}
+    # The level's tiles are drawn by type from the seed, and libc++'s distributions (the page's) draw
+    # other types than libstdc++'s from the same seed: the level's limits allow other tile faces on the
+    # same places, not a board or a bar in another place.
+    states = {"the home page": (play.to_home, {}),
+              "the first Classic level": (classic_level, {"mean": 8.0, "bad": 0.04})}
     with tempfile.TemporaryDirectory(prefix="tm-web-screens-") as work:
         work = pathlib.Path(work)
-        for n, (what, drive) in enumerate(states.items()):
+        for n, (what, (drive, limits)) in enumerate(states.items()):
             desktop = webtest.desktop_shot(drive, work / f"desktop-{n}.png")
             with cdp.Server(webtest.BUILD) as server, cdp.Browser(webtest.SIZE) as browser:
                 page = browser.page()
                 drive(webtest.open_driven(page, server))
                 webtest.shot(page, work / f"page-{n}.png")
                 assert not page.exceptions, f"the page threw: {page.exceptions}"
-            webtest.same_layout(desktop, work / f"page-{n}.png", what)
+            webtest.same_layout(desktop, work / f"page-{n}.png", what, **limits)

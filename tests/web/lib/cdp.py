@@ -45,6 +45,24 @@ def _terminated(signum, frame):
 signal.signal(signal.SIGTERM, _terminated)
 
 
+def _own(proc):
+    """Notes the process group where the runner (tests/web/run.sh) can end it if this test is killed
+    before it could end the group itself."""
+    folder = os.environ.get("TM_WEB_PIDS")
+    if folder:
+        pathlib.Path(folder, str(proc.pid)).write_text("")
+    return proc
+
+
+def _disown(proc):
+    folder = os.environ.get("TM_WEB_PIDS")
+    if folder:
+        try:
+            pathlib.Path(folder, str(proc.pid)).unlink()
+        except OSError:
+            pass
+
+
 def _stop(proc, grace=5):
     """Ends a process started in its own session, with everything it started."""
     if proc.poll() is None:
@@ -64,6 +82,7 @@ def _stop(proc, grace=5):
         proc.wait(grace)
     except subprocess.TimeoutExpired:
         pass
+    _disown(proc)
 
 
 class Server:
@@ -79,6 +98,7 @@ class Server:
         self.proc = subprocess.Popen(
             [sys.executable, str(ROOT / "scripts" / "web-serve.py"), "--port", "0", "--dir", str(self.directory)],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+        _own(self.proc)
         # The first line is the address; a server that says nothing in time has failed.
         first = []
         reader = threading.Thread(target=lambda: first.append(self.proc.stdout.readline()), daemon=True)
@@ -126,7 +146,7 @@ class Browser:
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to start as root otherwise
         self.log = open(self.profile.parent / f"{self.profile.name}.chromium.log", "wb")
-        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.proc = _own(subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True))
         deadline = time.monotonic() + self.timeout
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
