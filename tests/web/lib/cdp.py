@@ -136,13 +136,16 @@ class Browser:
         port_file = self.profile / "DevToolsActivePort"
         if port_file.exists():
             port_file.unlink()
+        # Audio keeps the browser's own rule (it starts after the first gesture), as a player's has.
         args = [CHROMIUM, "--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
                 "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-quic", "--disable-extensions",
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                "--disable-backgrounding-occluded-windows", "--autoplay-policy=no-user-gesture-required",
-                "--mute-audio", f"--user-data-dir={self.profile}", f"--window-size={self.size[0]},{self.size[1]}",
-                "--remote-debugging-port=0", "--remote-allow-origins=*", "about:blank"]
+                "--disable-backgrounding-occluded-windows", "--mute-audio",
+                # A container's /dev/shm is often too small for Chromium's shared memory.
+                "--disable-dev-shm-usage", f"--user-data-dir={self.profile}",
+                f"--window-size={self.size[0]},{self.size[1]}", "--remote-debugging-port=0",
+                "--remote-allow-origins=*", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to start as root otherwise
         self.log = open(self.profile.parent / f"{self.profile.name}.chromium.log", "wb")
