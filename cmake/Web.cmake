@@ -47,6 +47,13 @@ function(tm_web_page target)
   add_custom_target(${target}_fonts DEPENDS ${fonts}/stamp)
   add_dependencies(${target} ${target}_fonts)
   configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/index.html COPYONLY)
+  # The icons, the manifest and the service worker for playing offline, named after this build: on
+  # every build, as the page and the worker change without a link.
+  add_custom_target(${target}_offline ALL
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/web-offline.py --source ${PROJECT_SOURCE_DIR}
+      --out ${PROJECT_BINARY_DIR}
+    VERBATIM)
+  add_dependencies(${target}_offline ${target})
   # Without these SDL's audio start throws and the page stays black. A file, one a line: their '$'
   # would not survive the build tool's and the shell's quoting.
   set(funcs ${PROJECT_BINARY_DIR}/web-library-funcs.txt)

@@ -59,6 +59,10 @@ std::vector<Network::Interface> Network::ListInterfaces() {
 
 bool Network::Reachable() {
   if (auto o = Override()) return *o;
+  return SystemReachable();
+}
+
+bool Network::SystemReachable() {
 #ifdef __EMSCRIPTEN__
   return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
 #else
