@@ -20,6 +20,12 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT EMSCRIPTEN)
   add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:TM_KEEP_UNREFERENCED>>>:LINKER:--gc-sections>")
 endif()
 
+# A library nothing calls directly is not loaded with the program: SDL_mixer is opened by the first
+# sound (engine/sdl/AudioMixer.cpp), not before the first frame.
+if(NOT EMSCRIPTEN)
+  add_link_options(LINKER:--as-needed)
+endif()
+
 # Before the install rules of the folders below: the variable is the one `cmake --install --strip` sets.
 if(TM_INSTALL_STRIP)
   install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")

@@ -98,3 +98,23 @@ TEST_F(MixerFixture, PlaysStopsAndNeverStopsASoundThatReusedAChannel) {
   EXPECT_EQ(Mix_Playing(-1), 40);
   EXPECT_EQ(out.Play(AudioClip{"silence", {}, 1.0}, false, 1.f), 0u);  // nothing to play
 }
+
+// The shipped sounds are Ogg Vorbis, played by the same mixer: a clip is timed by its header, and
+// decoded when it first plays.
+TEST_F(MixerFixture, PlaysTheShippedOggEffects) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sdl::InstallAudio(false);
+  ASSERT_STREQ(Audio::Backend().Name(), "SDL_mixer");
+  const fs::path audio = fs::path(TM_SOURCE_DATA_DIR) / "Audio";
+  for (const char* name : {"ButtonClick", "Batter5", "ClassicLevelUp"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = audio / (std::string(name) + ".ogg");
+    AudioClipPtr clip = Audio::LoadFile(name, file);
+    ASSERT_TRUE(clip);
+    EXPECT_DOUBLE_EQ(clip->length, Audio::ReadLength(file).value_or(-1));
+    auto h = Audio::Backend().Play(*clip, false, 1.f);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    Audio::Backend().Stop(h);
+  }
+}
