@@ -71,6 +71,17 @@ bool NoGpuDevice() {
   return !std::filesystem::exists("/dev/nvidia0", ec);
 }
 
+// Typed text, and the input method's part in it, is on only while a text field has the keyboard:
+// SDL starts it with the video, and while it is on an input method composes every key press.
+void FollowTextFocus() {
+  const bool typing = Input::Get().typing.get() != nullptr;
+  if (typing == static_cast<bool>(SDL_IsTextInputActive())) return;
+  if (typing)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
 // How long a window manager may take to frame the first window before its guessed frame stays.
 constexpr Uint64 kFrameWaitMs = 3000;
 
@@ -143,6 +154,7 @@ bool WindowPresenter::Open(const Options& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 90, 160);
+  FollowTextFocus();
   asked_ = {std::max(90, o.windowW), std::max(160, o.windowH)};
   renderer_ = CreateRenderer(window_);
   if (!renderer_) {
@@ -285,6 +297,7 @@ WindowPresenter::~WindowPresenter() {
 bool WindowPresenter::PumpEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(engine, e);
+  FollowTextFocus();
   FitAgainOnceFramed();
   return !quit_;
 }
