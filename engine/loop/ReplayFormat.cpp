@@ -405,7 +405,7 @@ bool ReplayFile::Write(const fs::path& file, std::string* error) const {
   // replaced; the part is made anew (O_EXCL), so it is never a link leading elsewhere.
   RemoveStaleReplayPart(file);
   const fs::path part = ReplayPartOf(file);
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
   if (fd < 0) return fail("cannot write " + part.string() + ": " + std::strerror(errno));
   const std::string text = ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
   std::size_t done = 0;

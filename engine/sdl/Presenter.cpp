@@ -164,7 +164,7 @@ bool WindowPresenter::Open(const Options& o) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
   painter_ = std::make_unique<Painter>(renderer_);
-  painter_->SetCacheBudget(StoredCacheBudget());
+  ApplyStoredCacheBudget(*painter_);
   frameDeadline_ = SDL_GetTicks64() + kFrameWaitMs;
   FitToDisplay();
   Resized();

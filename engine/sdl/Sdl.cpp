@@ -27,6 +27,10 @@ std::size_t StoredCacheBudget() {
   return static_cast<std::size_t>(std::clamp(mib, 8, 1024)) << 20;
 }
 
+void ApplyStoredCacheBudget(Painter& painter) {
+  if (SettingsStore::Get().HasKey(kCacheSetting)) painter.SetCacheBudget(StoredCacheBudget());
+}
+
 namespace {
 
 // One software target kept between screenshots, so a driven session reuses its rasters and labels.
@@ -48,7 +52,7 @@ struct Offscreen {
       return false;
     }
     painter = std::make_unique<Painter>(renderer, surface);
-    painter->SetCacheBudget(StoredCacheBudget());
+    ApplyStoredCacheBudget(*painter);
     w = width;
     h = height;
     return true;

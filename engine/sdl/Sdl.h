@@ -10,6 +10,8 @@
 // The presentation over SDL2: window, drawing, text, screenshots.
 namespace eng::sdl {
 
+class Painter;
+
 // Registers the window presenter, the headless screenshot and the driver's "screenshot" command.
 void Install();
 
@@ -27,6 +29,9 @@ inline constexpr const char* kCacheSetting = "textureCacheMiB";
 // The caches' budget in bytes as that setting asks; read when the window's or the offscreen painter is
 // made, since the painter reads no settings.
 std::size_t StoredCacheBudget();
+// Hands that budget to a painter when the player has stored the setting; without it the painter's own
+// budget follows the size of its target.
+void ApplyStoredCacheBudget(Painter& painter);
 
 // The window presenter; null (with the reason logged) when there is no display.
 std::unique_ptr<Presenter> CreatePresenter(const Options& o);

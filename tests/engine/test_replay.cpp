@@ -20,6 +20,7 @@
 #include "engine/loop/Replay.h"
 #include "engine/res/Resources.h"
 #include "engine/util/DateTime.h"
+#include "engine/util/Paths.h"
 
 using namespace eng;
 using nlohmann::json;
@@ -656,6 +657,37 @@ TEST_F(GameSession, AReplayFromAnotherBuildSaysItCannotBePlayedAndExitsNonZero) 
   EXPECT_NE(replay.out.find("did not end in the recorded state: the stored settings zz_not_written differ"),
             std::string::npos)
       << replay.out;
+}
+
+// The saved replays keep the newest twenty by the time in their names (a second's -N after the plain
+// name); what a player put in the folder under other names is left alone.
+TEST(ReplaySessions, TheFolderKeepsTheNewestTwenty) {
+  const fs::path profile = TempPath("sessions");
+  fs::remove_all(profile);
+  Paths::SetProfileDir(profile);
+  const fs::path dir = ReplayRecorder::SessionFolder();
+  fs::create_directories(dir);
+  std::vector<std::string> names;
+  for (int i = 0; i < 22; ++i) {
+    char n[48];
+    std::snprintf(n, sizeof n, "replay-20261201-%06d.json", i);
+    names.push_back(n);
+  }
+  names.push_back("replay-20261201-000021-2.json");
+  names.push_back("replay-20261201-000021-10.json");
+  for (const auto& n : names) WriteText(dir / n, "{}");
+  WriteText(dir / "notes.txt", "mine");
+  WriteText(dir / "replay-mine.txt", "mine too");
+
+  EXPECT_EQ(ReplayRecorder::PruneSessions(), 4);
+  EXPECT_FALSE(fs::exists(dir / "replay-20261201-000003.json"));
+  EXPECT_TRUE(fs::exists(dir / "replay-20261201-000004.json"));
+  EXPECT_TRUE(fs::exists(dir / "replay-20261201-000021-10.json"));
+  EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+  EXPECT_TRUE(fs::exists(dir / "replay-mine.txt"));
+  EXPECT_EQ(ReplayRecorder::PruneSessions(), 0);
+  Paths::ClearProfileDir();
+  fs::remove_all(profile);
 }
 
 }  // namespace
