@@ -74,6 +74,23 @@ const MixerApi* Mixer() {
 }
 #undef TM_MIXER_FUNCTIONS
 
+// Whether SDL has the audio driver SDL_AUDIODRIVER asks for (a name, or several with commas), or any
+// when none is asked for. Starting the driver waits for the first sound; a misspelt name is known now.
+bool DriverAvailable() {
+  const int n = SDL_GetNumAudioDrivers();
+  const char* asked = SDL_GetHint("SDL_AUDIODRIVER");
+  if (!asked || !*asked) return n > 0;
+  std::string names = asked;
+  for (std::size_t at = 0; at <= names.size();) {
+    std::size_t comma = std::min(names.find(',', at), names.size());
+    const std::string name = names.substr(at, comma - at);
+    for (int i = 0; i < n; ++i)
+      if (SDL_strcasecmp(name.c_str(), SDL_GetAudioDriver(i)) == 0) return true;
+    at = comma + 1;
+  }
+  return false;
+}
+
 bool openDevice(const MixerApi& mix) {
   return mix.OpenAudioDevice(kRate, kFormat, kOutChannels, 1024, nullptr, 0) == 0;
 }
@@ -105,17 +122,14 @@ class MixerBackend : public AudioBackend {
   // Null without an audio driver; why is a debug line, and the silent backend says the rest. The
   // mixer and the device wait for the first sound (Wake).
   static std::unique_ptr<MixerBackend> Open() {
-    QuietAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Debug(std::string("sound: no audio (") + SDL_GetError() + ")");
+    if (!DriverAvailable()) {
+      Log::Debug("sound: no audio (SDL has no audio driver by the name asked for)");
       return nullptr;
     }
     auto b = std::unique_ptr<MixerBackend>(new MixerBackend);
     b->owner_.resize(kChannels, 0);
     // Checked once a frame: the device sleeps while nothing plays.
     Engine::Get().onFrame.Add([raw = b.get()](float) { raw->SleepWhenSilent(); }, b->life_);
-    const char* driver = SDL_GetCurrentAudioDriver();
-    Log::Info(std::string("sound: audio driver ") + (driver ? driver : "?"));
     return b;
   }
 
@@ -126,7 +140,7 @@ class MixerBackend : public AudioBackend {
       if (open_) mix_->CloseAudio();
       mix_->Quit();
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   const char* Name() const override { return "SDL_mixer"; }
@@ -206,7 +220,7 @@ class MixerBackend : public AudioBackend {
     if (open_) return true;
     if (neverOpens_) return false;
     const bool first = !mix_;
-    if (first && !(mix_ = Mixer())) {
+    if (first && !Start()) {
       neverOpens_ = true;
       return false;
     }
@@ -223,6 +237,20 @@ class MixerBackend : public AudioBackend {
     open_ = true;
     mix_->AllocateChannels(static_cast<int>(owner_.size()));
     return true;
+  }
+
+  // SDL's audio (the driver connects to the sound server, ALSA probes its cards) and the mixer.
+  bool Start() {
+    QuietAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Debug(std::string("sound: no audio (") + SDL_GetError() + ")");
+      return false;
+    }
+    audioUp_ = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    Log::Info(std::string("sound: audio driver ") + (driver ? driver : "?"));
+    mix_ = Mixer();
+    return mix_ != nullptr;
   }
 
   static int ToMixVolume(float v) {
@@ -271,7 +299,7 @@ class MixerBackend : public AudioBackend {
   }
 
   const MixerApi* mix_ = nullptr;  // from the first Wake
-  bool neverOpens_ = false;
+  bool audioUp_ = false, neverOpens_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::vector<Handle> owner_;  // per channel: the handle that played on it last
   std::unordered_map<Handle, int> handles_;

@@ -61,6 +61,24 @@ TEST_F(MixerFixture, HeadlessOrWithoutADeviceTheOutputIsSilent) {
   EXPECT_STREQ(Audio::Backend().Name(), "silent");
 }
 
+// The driver starts with the first sound, so the name asked for is checked against SDL's list.
+TEST_F(MixerFixture, TheOutputIsTheMixerWhenSdlHasADriverAskedFor) {
+  struct Case {
+    const char* drivers;
+    const char* output;
+  } cases[] = {{"no-such-driver", "silent"},
+               {"no-such-driver,dummy", "SDL_mixer"},
+               {"DUMMY", "SDL_mixer"},
+               {"no-such-driver,", "silent"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drivers);
+    sdl::ShutdownAudio();
+    setenv("SDL_AUDIODRIVER", c.drivers, 1);
+    sdl::InstallAudio(false);
+    EXPECT_STREQ(Audio::Backend().Name(), c.output);
+  }
+}
+
 TEST_F(MixerFixture, PlaysStopsAndNeverStopsASoundThatReusedAChannel) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   sdl::InstallAudio(false);
