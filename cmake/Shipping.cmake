@@ -1,6 +1,12 @@
 # What the shipped program is made with: a Release build is optimised across the libraries at link
 # time and drops the functions and data nothing calls, and `cmake --install` strips it.
-option(TM_INSTALL_STRIP "cmake --install strips the installed program" ON)
+# Builds made for debugging keep their symbols when installed.
+if(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
+  set(tm_strip_default OFF)
+else()
+  set(tm_strip_default ON)
+endif()
+option(TM_INSTALL_STRIP "cmake --install strips the installed program" ${tm_strip_default})
 
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT EMSCRIPTEN)
   include(CheckIPOSupported)
