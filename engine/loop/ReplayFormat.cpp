@@ -149,8 +149,7 @@ struct Reader {
       if (e.size() < 3 || !e[2].is_number_integer() || !boolean(3))
         return Fail("a key event without its key");
       out.kind = ReplayEvent::Kind::Key;
-      if (!Whole(e[2], 0, static_cast<int>(Key::Other), out.key))
-        return Fail("a key this build does not have");
+      if (!Whole(e[2], 0, static_cast<int>(kLastKey), out.key)) return Fail("a key this build does not have");
       out.flag = e[3].get<bool>();
     } else if (kind == "text") {
       if (e.size() < 3 || !e[2].is_string()) return Fail("a text event without its text");

@@ -78,7 +78,10 @@ ReplayFile Sample() {
   wheel.notches = {0, -2};
   ReplayEvent command = ev(2, ReplayEvent::Kind::Command);
   command.command = {{"cmd", "set_pref"}, {"key", "a"}, {"value", 4}};
-  f.events = {down, up, key, text, pause, time, net, move, wheel, command};
+  // The last key there is: a recording with keyboard play in it replays.
+  ReplayEvent backTab = ev(2, ReplayEvent::Kind::Key);
+  backTab.key = static_cast<int>(Key::BackTab);
+  f.events = {down, up, key, text, pause, time, net, move, wheel, command, backTab};
   f.endFrame = 2;
   f.endStore = {{"a", "int", "4"}};
   f.endStates = {{"tiles", {{"ok", true}, {"row", {1, 2}}}}};
