@@ -36,6 +36,7 @@ constexpr Uint64 kSleepAfterMs = 2000;
   X(PlayChannelTimed) X(HaltChannel) X(Volume) X(Playing) X(Pause) X(Resume)
 // clang-format on
 struct MixerApi {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names the member, it is no expression.
 #define TM_MIXER_FIELD(name) decltype(&Mix_##name) name = nullptr;
   TM_MIXER_FUNCTIONS(TM_MIXER_FIELD)
 #undef TM_MIXER_FIELD
