@@ -11,6 +11,7 @@
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
+#include "engine/util/Paths.h"
 // Last: it brings Xlib and its macros (None, Bool, ...), which no header above may see.
 #include <SDL2/SDL_syswm.h>
 
@@ -140,7 +141,15 @@ bool WindowPresenter::Open(const Options& o) {
   // Drawing in software, the window's pixels go to the display as they are: SDL would otherwise start
   // OpenGL at video start-up to decide, and on a CPU rasteriser push every frame through it.
   if (DrawsInSoftware()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // SDL 2 opens the X input method with the video, text input on or not; libX11 then reads the
+  // locale's compose table, at every start unless it keeps it compiled (some 4 ms, a tenth of a bare
+  // window's start). The game's cache folder keeps it. (libX11 keeps none for root.)
+  const char* video = SDL_GetHint("SDL_VIDEODRIVER");
+  const bool composeCache = std::getenv("DISPLAY") && (!video || !*video || std::strstr(video, "x11")) &&
+                            ShareComposeCache(Paths::CacheHome() / "compose");
+  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (composeCache) unsetenv("XCOMPOSECACHE");
+  if (!up) {
     Log::Error(std::string("window: no display: ") + SDL_GetError());
     return false;
   }
