@@ -36,7 +36,8 @@
 namespace {
 
 constexpr int kLayoutCount = 5;
-constexpr eng::Vec2 kFingerStart{-249.f, -720.f};
+// On the board's tiles, from the screen's middle; then on the wallet's balance, from the screen's top.
+constexpr eng::Vec2 kFingerStart{-249.f, 240.f};
 constexpr float kFingerX2 = 0.f, kFingerX3 = -147.f;
 constexpr eng::Vec2 kFingerBalance{-18.f, -115.f};
 constexpr float kFingerSeconds = 0.5f;
@@ -413,7 +414,13 @@ void UITripleTileWindow::TutorialStep3() {
     View->tx_firstPlayTips->text = Localized(
         "Your earnings from each elimination will be accumulated here. You can withdraw all your money after "
         "completing the level!");
-  if (View->go_finger) eng::tween::AnchorPos(View->go_finger, kFingerBalance, kFingerSeconds);
+  if (eng::Node* finger = View->go_finger) {
+    // The wallet hangs from the screen's top: the finger measures from there too, from where it is.
+    const eng::Vec2 at = finger->localPosition();
+    finger->rt.anchorMin = finger->rt.anchorMax = {0.5f, 1.f};
+    finger->setLocalPosition(at);
+    eng::tween::AnchorPos(finger, kFingerBalance, kFingerSeconds);
+  }
   WalletBridge::Get().ShowTutorialHighlight(Callbacks());
 }
 

@@ -40,18 +40,21 @@
 
 namespace eng::sdl {
 
-// The reference canvas letterboxed into a pixel area: uniform scale, centred.
+// The screen's canvas (engine/core/Screen.h) fitted into a pixel area: uniform scale, centred. A canvas
+// of the area's own shape fills it; only a landscape area wider than the widest canvas has bars.
 struct View {
   int pixelW = static_cast<int>(kCanvasWidth), pixelH = static_cast<int>(kCanvasHeight);
   float scale = 1, offX = 0, offY = 0;
+  Vec2 canvas{kCanvasWidth, kCanvasHeight};
 
+  // The canvas of the screen's shape now.
   static View Fit(int pixelW, int pixelH);
   // Canvas space (centre origin, y up, reference px) <-> pixels (top left origin, y down).
   Vec2 ToPixel(Vec2 c) const {
-    return {offX + (c.x + kCanvasWidth / 2) * scale, offY + (kCanvasHeight / 2 - c.y) * scale};
+    return {offX + (c.x + canvas.x / 2) * scale, offY + (canvas.y / 2 - c.y) * scale};
   }
   Vec2 ToCanvas(Vec2 p) const {
-    return {(p.x - offX) / scale - kCanvasWidth / 2, kCanvasHeight / 2 - (p.y - offY) / scale};
+    return {(p.x - offX) / scale - canvas.x / 2, canvas.y / 2 - (p.y - offY) / scale};
   }
   // The canvas's own area in pixels (the letterbox bars are outside it).
   SDL_Rect CanvasRect() const;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/Screen.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/PixelInt.h"
 
@@ -16,18 +17,18 @@ SDL_Color ToSdl(Color c) {
 }
 
 View View::Fit(int w, int h) {
+  const Vec2 canvas = CanvasSize();
   View v;
   v.pixelW = std::max(1, w);
   v.pixelH = std::max(1, h);
-  v.scale = std::min(v.pixelW / kCanvasWidth, v.pixelH / kCanvasHeight);
-  v.offX = (v.pixelW - kCanvasWidth * v.scale) / 2;
-  v.offY = (v.pixelH - kCanvasHeight * v.scale) / 2;
+  v.canvas = canvas;
+  v.scale = std::min(v.pixelW / canvas.x, v.pixelH / canvas.y);
+  v.offX = (v.pixelW - canvas.x * v.scale) / 2;
+  v.offY = (v.pixelH - canvas.y * v.scale) / 2;
   return v;
 }
 
-SDL_Rect View::CanvasRect() const {
-  return PixelRect({-kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasWidth, kCanvasHeight});
-}
+SDL_Rect View::CanvasRect() const { return PixelRect({-canvas.x / 2, -canvas.y / 2, canvas.x, canvas.y}); }
 
 SDL_Rect View::PixelRect(const Rect& c) const {
   Vec2 tl = ToPixel({c.x, c.yMax()}), br = ToPixel({c.xMax(), c.y});
