@@ -59,9 +59,16 @@ def texts(data):
     return every, per_language
 
 
-def cut(source, out, chars, number=0):
+# The CJK faces' outlines without subroutines (larger, but smaller once compressed for the download),
+# and without what only vertical text reads. The hinting stays in every face: FreeType's hinted
+# advances and heights are what the game measures its lines with, as on the desktop.
+CJK_CUT = ["--desubroutinize", "--drop-tables+=vhea,vmtx,VORG",
+           "--layout-features-=vert,vrt2,vkna,vkrn,vpal,vhal,valt"]
+
+
+def cut(source, out, chars, number=0, extra=()):
     args = [str(source), f"--font-number={number}", f"--output-file={out}", "--layout-features=*",
-            "--text=" + "".join(sorted(chars)).replace("\n", "")]
+            "--text=" + "".join(sorted(chars)).replace("\n", ""), *extra]
     subset.main(args)
 
 
@@ -79,7 +86,7 @@ def main():
         cut(NOTO / f, a.out / f, every | NUMBERS)
     for name, (number, language) in CJK_FACES.items():
         chars = per_language[language] if language else every
-        cut(CJK, a.out / f"NotoSansCJK{name}-Regular.otf", chars | NUMBERS, number)
+        cut(CJK, a.out / f"NotoSansCJK{name}-Regular.otf", chars | NUMBERS, number, CJK_CUT)
     cut(NOTO / "NotoSansSymbols2-Regular.ttf", a.out / "NotoSansSymbols2-Regular.ttf", every)
     cut(NOTO / "NotoColorEmoji.ttf", a.out / "NotoColorEmoji.ttf", every)
     total = sum(p.stat().st_size for p in a.out.iterdir() if p.is_file())
