@@ -116,7 +116,9 @@ step sources fetch_all
 src=$build/src
 
 # --- The libraries. ---
-opt=(-O2)
+# Optimised for size: the page's download is what a player waits for, and these libraries are most of
+# its code.
+opt=(-Os)
 export EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 cmake_lib() {
   local name=$1 source=$2
@@ -159,14 +161,30 @@ build_libpng() {
     -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
 }
 
+# FreeType with the modules the game's fonts need (TrueType, CFF and colour bitmaps, their hinters and
+# renderers): the default list links every driver, Type 1, PCF and SDF among them.
 build_freetype() {
+  cat >"$src/freetype/include/freetype/config/ftmodule.h" <<'EOF'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Driver_ClassRec, cff_driver_class )
+FT_USE_MODULE( FT_Module_Class, psaux_module_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, pshinter_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+EOF
   cmake_lib freetype "$src/freetype" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
     -DFT_REQUIRE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DZLIB_INCLUDE_DIR="$prefix/include"
 }
 
+# SDL_ttf shapes and measures through HarfBuzz but draws with FreeType: HarfBuzz's outline drawing and
+# its buffers' text form are left out. (HB_NO_BUFFER_MESSAGE is not: 6.0.0 then misses a symbol.)
 build_harfbuzz() {
-  cmake_lib harfbuzz "$src/harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
+  cmake_lib harfbuzz "$src/harfbuzz" -DCMAKE_CXX_FLAGS="-DHB_NO_DRAW -DHB_NO_BUFFER_SERIALIZE" \
+    -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
     -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF
 }
 
@@ -209,7 +227,11 @@ build_sqlite() {
   cd "$build/sqlite-native"
   "$src/sqlite3/configure" --disable-tcl
   make sqlite3.c
-  emcc "${opt[@]}" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o
+  # Without what the settings store never asks for: extensions, shared cache, the deprecated calls,
+  # the progress callback, the JSON functions and memory statistics.
+  emcc "${opt[@]}" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_SHARED_CACHE \
+    -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_JSON -DSQLITE_DEFAULT_MEMSTATUS=0 \
+    -c sqlite3.c -o sqlite3.o
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$prefix/include/"
   write_pc sqlite3 3.40.1 "" libsqlite3.a "-I\${includedir}"
