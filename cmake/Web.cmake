@@ -29,11 +29,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Emscripten turns exceptions off unless asked; the game throws and catches (JSON, the stand-ins).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# Built for size, as the download is what a player waits for: compiled with -Os (after the preset's -O2,
-# so it wins), linked with -Oz (wasm-opt's smallest). Compressed, that is 0.12 MB below -O2 throughout;
-# -Os at link alone is larger than -O2 once gzipped, as wasm-opt's shrinking makes the code repeat less.
-add_compile_options(-Os)
-add_link_options(-Oz)
 
 # The page's file system: the data folder and the fonts, packaged at link time.
 set(TM_DATA_INSTALL_DIR /data)
