@@ -98,7 +98,20 @@ void Engine::Step(float dt) {
   NodeSchedules::Get().Update(dt);
   TweenManager::Get().Update(dt);
 
-  std::vector<std::pair<NodeHandle, Component*>> updates;
+  // The frame's lists keep their storage from frame to frame; a step inside a step (a component
+  // advancing the clock) gets lists of its own.
+  std::vector<std::pair<NodeHandle, Component*>> own;
+  const bool outer = !stepping_;
+  auto& updates = outer ? updates_ : own;
+  stepping_ = true;
+  struct Unwind {
+    bool& stepping;
+    bool outer;
+    ~Unwind() {
+      if (outer) stepping = false;
+    }
+  } unwind{stepping_, outer};
+  updates.clear();
   collectUpdates(root_.get(), updates);
   for (auto& [h, c] : updates) {
     Node* n = h.get();
@@ -113,7 +126,9 @@ void Engine::Step(float dt) {
   }
   onFrame.Invoke(dt);
 
-  std::vector<VerticalLayoutGroup*> layouts;
+  std::vector<VerticalLayoutGroup*> ownLayouts;
+  auto& layouts = outer ? layouts_ : ownLayouts;
+  layouts.clear();
   collectLayouts(root_.get(), layouts);
   for (auto* v : layouts) v->Apply();
 

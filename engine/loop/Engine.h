@@ -2,12 +2,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Event.h"
 
 namespace eng {
 
 class Engine;
+class VerticalLayoutGroup;
 
 // Drawing and operating-system events. The SDL presenter implements it; headless runs use none.
 class Presenter {
@@ -78,6 +81,9 @@ class Engine {
   Engine();
   std::unique_ptr<Node> root_;
   std::vector<NodeHandle> kept_;
+  std::vector<std::pair<NodeHandle, Component*>> updates_;
+  std::vector<VerticalLayoutGroup*> layouts_;
+  bool stepping_ = false;
   double time_ = 0;
   float dt_ = 0;
   long frames_ = 0;

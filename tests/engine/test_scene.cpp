@@ -197,6 +197,42 @@ TEST(Scene, ListenersWithAGoneOwnerAreDroppedAndNeverCalled) {
   Node::FlushDestroyed();
 }
 
+// Listeners changing the list while it is called, the event itself raised again from a listener
+// included: each pass calls those present when it began, in order, and nothing more.
+TEST(Scene, ListenersChangingTheListDuringAnInvokeSeeThePassAsItBegan) {
+  Event<int> e;
+  std::vector<std::string> calls;
+  int self = 0, late = 0;
+  self = e.Add([&](int v) {
+    calls.push_back("self" + std::to_string(v));
+    e.Remove(self);
+    // Enough new listeners to move the list while this function runs.
+    for (int i = 0; i < 64; ++i)
+      late = e.Add([&calls, i](int w) {
+        if (i == 0) calls.push_back("late" + std::to_string(w));
+      });
+  });
+  int second = 0;
+  second = e.Add([&](int v) {
+    calls.push_back("second" + std::to_string(v));
+    if (v == 1) e.Invoke(10);  // raised again from inside: second is still there, self is gone
+  });
+  e.Add([&](int v) {
+    calls.push_back("third" + std::to_string(v));
+    e.Remove(second);
+  });
+  e.Invoke(1);
+  // The inner pass began after self left and the late ones came; the outer one still calls third,
+  // present when it began, although the inner pass removed what third removes.
+  EXPECT_EQ(calls, (std::vector<std::string>{"self1", "second1", "second10", "third10", "late10", "third1"}));
+  EXPECT_EQ(e.size(), 65u);
+  calls.clear();
+  e.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"third2", "late2"}));
+  e.Remove(late);
+  EXPECT_EQ(e.size(), 64u);
+}
+
 namespace {
 struct Starter : Component {
   std::vector<std::string>* log = nullptr;
