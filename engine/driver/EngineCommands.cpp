@@ -11,6 +11,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Options.h"
+#include "engine/loop/WakePlan.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
@@ -267,10 +268,21 @@ constexpr EngineCommand kEngineCommands[] = {
     {"node", Describe},   {"tree", Tree}, {"prefs", Prefs},  {"set_pref", SetPref}, {"log", TakeLog},
 };
 
+// "state" of "loop": when the window's loop would turn next, as it stands now.
+Json LoopState() {
+  const WakePlan plan = PlanWake(Engine::Get().root());
+  Json a = Ok();
+  a["everyFrame"] = plan.everyFrame;
+  a["wait"] = plan.everyFrame || !std::isfinite(plan.wait) ? Json(nullptr) : Json(plan.wait);
+  a["unseen"] = plan.unseen;
+  return a;
+}
+
 }  // namespace
 
 void Driver::RegisterEngineCommands() {
   for (const EngineCommand& c : kEngineCommands) Register(c.name, c.handler);
+  RegisterState("loop", LoopState);
 }
 
 }  // namespace eng
