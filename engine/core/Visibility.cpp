@@ -32,7 +32,8 @@ Rect Union(const Rect& a, const Rect& b) {
 Rect Moved(Rect r, Vec2 by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }
 
 bool Holds(const Rect& outer, const Rect& inner) {
-  return outer.x <= inner.x && outer.y <= inner.y && outer.xMax() >= inner.xMax() && outer.yMax() >= inner.yMax();
+  return outer.x <= inner.x && outer.y <= inner.y && outer.xMax() >= inner.xMax() &&
+         outer.yMax() >= inner.yMax();
 }
 
 // An untextured, unturned, unfaded rectangle: nothing behind it shows through.

@@ -34,8 +34,8 @@ class Network {
     int family = 0;          // AF_INET, AF_INET6, or another family (link-layer entries)
     bool linkLocal = false;  // IPv6 fe80::/10
   };
-  // An interface other than loopback is up and running with an IPv4 address or a routable IPv6 one;
-  // the override, when set, answers instead.
+  // An interface other than loopback is up and running with an IPv4 address or a routable IPv6 one,
+  // as the system said at most a second ago; the override, when set, answers instead.
   static bool Reachable();
   static void SetOverride(std::optional<bool> online);
   static std::optional<bool> Override();

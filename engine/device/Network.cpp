@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "engine/device/Device.h"
@@ -62,7 +63,19 @@ bool Network::Reachable() {
 #ifdef __EMSCRIPTEN__
   return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
 #else
-  return AnyUsable(ListInterfaces());
+  // Listing the interfaces is a dump of the kernel's tables (tens of microseconds) and a tile asks at
+  // every tap: the system's answer is kept for a second, as often as a recording asks it.
+  static std::mutex mu;
+  static std::chrono::steady_clock::time_point askedAt;
+  static bool asked = false, answer = false;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mu);
+  if (!asked || now - askedAt >= std::chrono::seconds(1)) {
+    answer = AnyUsable(ListInterfaces());
+    askedAt = now;
+    asked = true;
+  }
+  return answer;
 #endif
 }
 

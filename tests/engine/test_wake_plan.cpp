@@ -183,7 +183,8 @@ TEST_F(WakePlanTest, TheLoopRunsEveryFrameOnlyWhileAMoveCanShow) {
 TEST_F(WakePlanTest, AnUnseenMoveWakesTheLoopAtTheNextTimerWhenThatComesFirst) {
   row->setActive(false);
   SlideRow(0, 100);
-  TimerUtility::Get().Register(0.5f, [] {}, life);
+  TimerUtility::Get().Register(
+      0.5f, [] {}, life);
   WakePlan plan = PlanWake(Engine::Get().root());
   EXPECT_FALSE(plan.everyFrame);
   EXPECT_NEAR(plan.wait, 0.5, 1e-6);
