@@ -18,6 +18,7 @@ void UIHomePageWindow::OnOpen(const UIParams&) {
   if (!View) return;
   if (View->btn_Classic) View->btn_Classic->onClick.Add([] { StartMode(GameMode::Classic); });
   if (View->btn_Mystery) View->btn_Mystery->onClick.Add([] { StartMode(GameMode::Mystery); });
+  if (View->btn_Daily) View->btn_Daily->onClick.Add([] { StartDaily(); });
   if (View->btn_setting)
     View->btn_setting->onClick.Add([] {
       eng::Log::Info("home: settings tapped");
@@ -26,8 +27,10 @@ void UIHomePageWindow::OnOpen(const UIParams&) {
     });
 }
 
-void UIHomePageWindow::StartMode(GameMode mode) {
-  const char* name = mode == GameMode::Classic ? "Classic" : "Mystery";
+namespace {
+
+// Refused without a network, else the loading overlay shows and the window is pushed on the home stack.
+void Start(const char* name, const std::function<std::shared_ptr<UIBaseWindow>()>& open) {
   eng::Log::Infof("home: {0} tapped", name);
   GameContext* context = GameContext::GetOrCreate();
   if (!eng::Network::Reachable()) {
@@ -37,17 +40,27 @@ void UIHomePageWindow::StartMode(GameMode mode) {
   if (context && context->gameLoading) context->gameLoading->ShowLoading();
   PlaySound(GameAudio::ButtonClick);
   auto* nav = UINavigation::Get().CurNavigationController();
-  std::shared_ptr<UIBaseWindow> window;
-  if (mode == GameMode::Mystery)
-    window = UIManager::OpenUI<UICompositingModeWindow>({}, true);
-  else
-    window = UIManager::OpenUI<UITripleTileWindow>({}, true);
+  std::shared_ptr<UIBaseWindow> window = open();
   if (!nav || !window) {
     eng::Log::Errorf("home: the {0} mode did not open", name);
     if (context && context->gameLoading) context->gameLoading->HiddenLoading();
     return;
   }
   nav->Push(window, true);
+}
+
+}  // namespace
+
+void UIHomePageWindow::StartMode(GameMode mode) {
+  if (mode == GameMode::Mystery)
+    return Start("Mystery", [] { return UIManager::OpenUI<UICompositingModeWindow>({}, true); });
+  Start("Classic", [] { return UIManager::OpenUI<UITripleTileWindow>({}, true); });
+}
+
+void UIHomePageWindow::StartDaily() {
+  Start("Daily", [] {
+    return UIManager::OpenUI<UITripleTileWindow>(UIParams(UITripleTileWindow::DailyParams{}), true);
+  });
 }
 
 const char* UIHomePageWindow::SaveNotice() {

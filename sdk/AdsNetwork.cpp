@@ -66,7 +66,8 @@ void AdsNetwork::InitializeSdk() {
       eng::Log::Warn(sdkKey_.empty() ? "ads network: no SDK key; the start failed"
                                      : "ads network: the start failed");
     else
-      eng::Log::Infof("ads network: started for user {0}", userId_);
+      // The user id is the device id: it stays out of the log, which is read by whoever gets the file.
+      eng::Log::Info("ads network: started");
     OnSdkInitializedEvent.Invoke(SdkConfiguration{initialized_});
   });
 }

@@ -46,10 +46,10 @@ void Analytics::Write(const nlohmann::ordered_json& line) {
 
   const fs::path file = File();
   std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
+  eng::CreatePrivateFolders(file.parent_path(), ec);
   std::string why;
   bool ok = false;
-  if (std::FILE* out = eng::OpenForAppend(file, &why)) {
+  if (std::FILE* out = eng::OpenForAppendRotating(file, kFileCap, &why)) {
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
     ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     ok = std::fclose(out) == 0 && ok;

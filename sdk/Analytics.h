@@ -45,8 +45,10 @@ class Analytics {
 
   // Every event written since the last call: {"name","params","time"} each, oldest first.
   nlohmann::ordered_json TakeEvents();
-  // StateHome()/analytics.jsonl, read at each write so a profile set later counts.
+  // StateHome()/analytics.jsonl, read at each write so a profile set later counts. At kFileCap bytes
+  // it becomes analytics.jsonl.1 and a fresh file begins: one old file is kept.
   static std::filesystem::path File();
+  static constexpr std::size_t kFileCap = 1 << 20;
   // Adds {"cmd":"events"} to the driver (idempotent).
   static void RegisterDriverCommand();
 

@@ -112,7 +112,7 @@ void DeadEndHint::Bind() {
 }
 
 void DeadEndHint::Check() {
-  if (!UserData::DeadEndHintOn() || !boardState) return;
+  if ((!alwaysOn && !UserData::DeadEndHintOn()) || !boardState) return;
   std::optional<game::TileSolveState> state = boardState();
   if (!state) return;
   if (!worker_) {
@@ -162,7 +162,7 @@ void DeadEndHint::Update(float) {
     answer = std::move(worker_->answer);
     worker_->answer.reset();
   }
-  const bool on = UserData::DeadEndHintOn();
+  const bool on = alwaysOn || UserData::DeadEndHintOn();
   if (!on) {
     if (showing_) Hide();
     return;

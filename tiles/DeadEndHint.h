@@ -54,6 +54,8 @@ class DeadEndHint : public eng::Component {
   std::function<std::vector<eng::Node*>()> usableProps;
   eng::Node* replayButton = nullptr;  // where replay is: the settings button
   std::uint64_t budgetStates = kBudgetStates;
+  // The daily board keeps the hint on whatever the player's setting says.
+  bool alwaysOn = false;
 
   ~DeadEndHint() override;
   // Finds the banner (go_HintBanner/tx_DeadEndHint) under its node; the banner starts hidden.

@@ -27,7 +27,7 @@ void LevelStartBanner::Start() { Begin(); }
 
 void LevelStartBanner::Begin() {
   const int number = (levelIndexOf ? levelIndexOf() : 0) + 1;
-  if (levelText) levelText->text = tiles::LevelLabel(number);
+  if (levelText) levelText->text = labelOf ? labelOf() : tiles::LevelLabel(number);
   if (difficultyImage)
     if (auto it = difficultyImageDict.find(number); it != difficultyImageDict.end())
       difficultyImage->sprite = it->second;

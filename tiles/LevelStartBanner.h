@@ -30,6 +30,8 @@ class LevelStartBanner : public eng::Component {
   std::map<int, std::string> difficultyImageDict;
   // The level index being played, read when the banner first runs.
   std::function<int()> levelIndexOf;
+  // The banner's text instead of "Level N", when set (the daily board).
+  std::function<std::string()> labelOf;
 
   void Bind();
   void Start() override;

@@ -107,6 +107,13 @@ void TileCheckerboard::BuildNameMap() {
   }
 }
 
+void TileCheckerboard::UseOwnNames() {
+  nameMapBuilt_ = true;
+  nameMapName.clear();
+  for (const auto& image : TypeImages())
+    if (!game::TileRules::IsSpecialType(image.name)) nameMapName[image.name] = image.name;
+}
+
 const TileImage* TileCheckerboard::FindImage(const std::string& name) {
   const auto& images = TypeImages();
   auto it = std::find_if(images.begin(), images.end(), [&](const TileImage& i) { return i.name == name; });

@@ -54,6 +54,8 @@ class TileCheckerboard : public eng::Component {
   const std::string& GameBg();
   const std::map<std::string, std::string>& NameMapName();
   void BuildNameMap();
+  // Every type shows its own picture: the daily board looks the same to every player.
+  void UseOwnNames();
   const TileImage* FindImage(const std::string& name);
 
   // A new layer container in the board area, on top of those made before.

@@ -145,6 +145,7 @@ void TripleTile::OnTileClick() {
   std::erase(board->temporarySlotsOfPiece, this);
   board->SetBusy(true);
   DisableClick();
+  if (window) window->CountTap();
 
   const bool joinsItsType =
       std::any_of(row.begin(), row.end(), [this](TripleTile* t) { return t->tileType == tileType; });
@@ -236,7 +237,7 @@ void TripleTile::Settle() {
   const bool failed = game::TileRules::RowFailed(static_cast<int>(board->currentCollectionSlots.size()));
   if (failed) {
     int level = window ? window->GetLevelIndex() : 0;
-    tiles::SendLevelEndEvents(level);
+    if (!(window && window->IsDaily())) tiles::SendLevelEndEvents(level);
     eng::Log::Info("游戏失败~");
     if (window) window->OnLevelFailed();
   }
@@ -254,18 +255,22 @@ void TripleTile::Eliminate(const std::vector<TripleTile*>& matches, TripleTile* 
     t->node()->setParent(board->finishCollection, true);
   }
   if (window) window->PlayClearEffect(p);
-  WalletBridge::Get().OnTilesEliminated(p);
+  // The daily board credits nothing and counts toward no ad.
+  const bool daily = window && window->IsDaily();
+  if (!daily) WalletBridge::Get().OnTilesEliminated(p);
   if (board->EliminatedCount() < static_cast<int>(board->allTripleTileOfPiece.size())) {
     board->SlideRow(0, 0.5f, eng::EaseType::OutQuad);
-    if (tileType.find(game::kAmountType) != std::string::npos)
+    if (!daily && tileType.find(game::kAmountType) != std::string::npos)
       WalletBridge::Get().OnAmountTilesEliminated();
-    else if (tileType.find(game::kPigType) != std::string::npos)
+    else if (!daily && tileType.find(game::kPigType) != std::string::npos)
       WalletBridge::Get().AddPigProgress(3);
   } else {
     eng::Log::Info("游戏通关~");
     int level = window ? window->GetLevelIndex() : 0;
-    tiles::SendLevelEndEvents(level);
-    WalletBridge::Get().OnTileLevelPassed(level);
+    if (!daily) {
+      tiles::SendLevelEndEvents(level);
+      WalletBridge::Get().OnTileLevelPassed(level);
+    }
     if (window) window->After(1.f, [window] { window->OnLevelCompleted(); });
   }
   if (window) window->SetPreviousTile(nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/driver/Driver.h"
+#include "tiles/DailyPlay.h"
 #include "tiles/TileCheckerboard.h"
 #include "tiles/TripleTile.h"
 #include "tiles/UITripleTileWindow.h"
@@ -69,4 +70,7 @@ Json BoardState() {
 
 }  // namespace
 
-void RegisterTripleTileDriverState() { eng::Driver::Get().RegisterState("tiles", BoardState); }
+void RegisterTripleTileDriverState() {
+  eng::Driver::Get().RegisterState("tiles", BoardState);
+  daily::RegisterDailyDriverState();
+}

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "tiles/rules/DailyBoard.h"
 
 class TileCheckerboard;
 class TripleTile;
@@ -16,4 +17,9 @@ struct TripleTileModel {
   bool undoUsed = false;
   bool shuffleUsed = false;
   int levelIndex = 0;
+  // The day's board instead of the stored level: props free, no wallet, a result that may count.
+  bool daily = false;
+  int dailyTaps = 0;
+  double dailyStart = 0.0;  // the engine's clock when the board was built
+  game::CivilDate dailyDate;
 };

@@ -1,6 +1,7 @@
 #include "tiles/UITripleTileWindow.h"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "engine/core/Modal.h"
 #include "engine/core/Motion.h"
 #include "engine/device/Device.h"
+#include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "engine/timer/Timer.h"
 #include "engine/tween/Tween.h"
@@ -20,6 +22,7 @@
 #include "engine/util/Random.h"
 #include "foundation/UserData.h"
 #include "pages/UISettingPageWindow.h"
+#include "tiles/DailyPlay.h"
 #include "tiles/DeadEndHint.h"
 #include "tiles/LevelStartBanner.h"
 #include "tiles/TileCheckerboard.h"
@@ -33,7 +36,8 @@
 namespace {
 
 constexpr int kLayoutCount = 5;
-constexpr eng::Vec2 kFingerStart{-249.f, -720.f};
+// On the board's tiles, from the screen's middle; then on the wallet's balance, from the screen's top.
+constexpr eng::Vec2 kFingerStart{-249.f, 240.f};
 constexpr float kFingerX2 = 0.f, kFingerX3 = -147.f;
 constexpr eng::Vec2 kFingerBalance{-18.f, -115.f};
 constexpr float kFingerSeconds = 0.5f;
@@ -108,7 +112,7 @@ std::vector<UIFieldAttribute> UITripleTileView::FieldAttributes() {
           UI_FIELD(go_DeadEndHint, "go_DeadEndHint")};
 }
 
-void UITripleTileWindow::OnOpen(const UIParams&) {
+void UITripleTileWindow::OnOpen(const UIParams& uiParams) {
   if (!View) return;
   BindPrivacy();
   // Whether the panel shows is the game's choice: until the player has accepted, every opening asks.
@@ -123,7 +127,13 @@ void UITripleTileWindow::OnOpen(const UIParams&) {
     board->Bind();
     model->tileOfCheckerboard = board;
   }
-  model->levelIndex = UserData::ClassicLevel();
+  model->daily = std::any_cast<DailyParams>(&uiParams) != nullptr;
+  // The daily board is no level: no tutorial, rating or level events are tied to it.
+  model->levelIndex = model->daily ? -1 : UserData::ClassicLevel();
+  if (model->daily) {
+    model->dailyDate = daily::Today();
+    model->dailyStart = eng::Engine::Get().time();
+  }
 
   for (eng::Node* e : {View->go_ClearEffect1, View->go_ClearEffect2, View->go_ClearEffect3})
     if (e) {
@@ -136,13 +146,19 @@ void UITripleTileWindow::OnOpen(const UIParams&) {
     banner = View->go_Start->getOrAdd<LevelStartBanner>();
     banner->Bind();
     banner->levelIndexOf = [this] { return GetLevelIndex(); };
+    if (model->daily) {
+      // The level pictures of the difficulty: Monday's the first, the weekend's the hardest.
+      const int picture = (game::IsoWeekday(model->dailyDate) - 1) * 4 / 7;
+      banner->levelIndexOf = [picture] { return picture; };
+      banner->labelOf = [] { return Localized("Daily"); };
+    }
   }
 
   if (Board() && View->spr_BgBig) View->spr_BgBig->sprite = Board()->GameBg();
 
   if (model->levelIndex == 4 && !UserData::HasRated())
     if (auto* context = GameContext::GetOrCreate()) context->ShowRatingDialog();
-  if (model->levelIndex > kLayoutCount - 1 || model->levelIndex < 0) {
+  if (!model->daily && (model->levelIndex > kLayoutCount - 1 || model->levelIndex < 0)) {
     model->levelIndex = 1;
     UserData::SetClassicLevel(1);
   }
@@ -163,7 +179,8 @@ void UITripleTileWindow::OnOpen(const UIParams&) {
 }
 
 void UITripleTileWindow::OnShow() {
-  WalletBridge::Get().SetGameMode(GameMode::Classic);
+  // The daily board has no piggy bank: nothing it does is credited.
+  WalletBridge::Get().SetGameMode(IsDaily() ? GameMode::None : GameMode::Classic);
   if (auto* context = GameContext::GetOrCreate(); context && context->gameLoading)
     context->gameLoading->HiddenLoading();
 }
@@ -172,8 +189,19 @@ bool UITripleTileWindow::BuildCheckerboard() {
   TileCheckerboard* board = Board();
   if (!board || !board->layerPrefab || !board->tilePrefab) return false;
   std::string why;
-  auto record = PlayableLayout(model->levelIndex, &why);
-  if (!record) {
+  std::optional<game::TileBoardRecord> record;
+  if (model->daily) {
+    if (const game::DailyBoard* day = daily::BoardOf(model->dailyDate)) {
+      record.emplace();
+      record->checkerboardOfPieces = day->records;
+      board->UseOwnNames();
+    } else {
+      eng::Log::Errorf("UITripleTileWindow: no daily board for {0}", game::CivilDateText(model->dailyDate));
+    }
+  } else {
+    record = PlayableLayout(model->levelIndex, &why);
+  }
+  if (!record && !model->daily) {
     // A broken layout must not leave the player an empty board for good: play another, keep the level.
     eng::Log::Errorf("UITripleTileWindow: the layout of level {0} cannot be played ({1})", model->levelIndex,
                      why);
@@ -247,6 +275,7 @@ void UITripleTileWindow::BindDeadEndHint() {
     return props;
   };
   deadEndHint->replayButton = View->btn_Settings ? View->btn_Settings->node() : nullptr;
+  deadEndHint->alwaysOn = IsDaily();
 }
 
 void UITripleTileWindow::OnTapSettled() {
@@ -310,6 +339,8 @@ TileWindowCallbacks UITripleTileWindow::Callbacks() {
 }
 
 void UITripleTileWindow::OnLevelFailed() {
+  // No revive on the daily board: it would take an ad.
+  if (IsDaily()) return FinishDaily(false);
   if (model->reviveUsed) {
     WalletBridge::Get().ShowFailedPanel(Callbacks());
     return;
@@ -319,6 +350,7 @@ void UITripleTileWindow::OnLevelFailed() {
 }
 
 void UITripleTileWindow::OnLevelCompleted() {
+  if (IsDaily()) return FinishDaily(true);
   WalletBridge::Get().CloseWallet();
   // A tutorial still pending waits for the next play of level 0; its layer must not hide the pop-up.
   HideNode(View->go_BeginnerGuide);
@@ -332,8 +364,10 @@ void UITripleTileWindow::OnLevelCompleted() {
 
 void UITripleTileWindow::Reopen() {
   auto old = UIManager::Find(typeid(UITripleTileWindow));
+  auto oldTiles = std::static_pointer_cast<UITripleTileWindow>(old);
+  const bool daily = oldTiles && oldTiles->IsDaily();
   UIManager::CloseUI<UITripleTileWindow>();
-  auto fresh = UIManager::OpenUI<UITripleTileWindow>({}, true);
+  auto fresh = UIManager::OpenUI<UITripleTileWindow>(daily ? UIParams(DailyParams{}) : UIParams{}, true);
   auto* nav = UINavigation::Get().CurNavigationController();
   if (fresh && nav && old && nav->TopWindow() == old) nav->Replace(fresh, true);
 }
@@ -380,7 +414,13 @@ void UITripleTileWindow::TutorialStep3() {
     View->tx_firstPlayTips->text = Localized(
         "Your earnings from each elimination will be accumulated here. You can withdraw all your money after "
         "completing the level!");
-  if (View->go_finger) eng::tween::AnchorPos(View->go_finger, kFingerBalance, kFingerSeconds);
+  if (eng::Node* finger = View->go_finger) {
+    // The wallet hangs from the screen's top: the finger measures from there too, from where it is.
+    const eng::Vec2 at = finger->localPosition();
+    finger->rt.anchorMin = finger->rt.anchorMax = {0.5f, 1.f};
+    finger->setLocalPosition(at);
+    eng::tween::AnchorPos(finger, kFingerBalance, kFingerSeconds);
+  }
   WalletBridge::Get().ShowTutorialHighlight(Callbacks());
 }
 
@@ -422,10 +462,12 @@ constexpr const char* kUndoRefused = "No undoable actions!";
 
 }  // namespace
 
+// On the daily board a prop is free: the button uses it at once, with no pop-up and no ad.
 void UITripleTileWindow::OnMoveOutClick() {
   PlaySound(GameAudio::ButtonClick);
   if (!model || model->moveOutUsed || !Board()) return;
   if (Board()->currentCollectionSlots.size() < 3) return Toast(kMoveOutRefused);
+  if (IsDaily()) return MoveOutTiles(true);
   OpenPropPop(Prop::MoveOut);
 }
 
@@ -433,12 +475,14 @@ void UITripleTileWindow::OnUndoClick() {
   PlaySound(GameAudio::ButtonClick);
   if (!model || model->undoUsed) return;
   if (!model->previousTripleTileOfPiece) return Toast(kUndoRefused);
+  if (IsDaily()) return UndoLastTile(true);
   OpenPropPop(Prop::Undo);
 }
 
 void UITripleTileWindow::OnShuffleClick() {
   PlaySound(GameAudio::ButtonClick);
   if (!model || model->shuffleUsed) return;
+  if (IsDaily()) return ShuffleBoard(true);
   OpenPropPop(Prop::Shuffle);
 }
 

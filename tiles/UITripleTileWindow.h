@@ -69,10 +69,18 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   LevelStartBanner* banner = nullptr;
   DeadEndHint* deadEndHint = nullptr;
 
+  // Handed to OnOpen, it plays the day's board (tiles/DailyPlay.h) instead of the stored level.
+  struct DailyParams {};
+
   void OnOpen(const UIParams& uiParams) override;
   void OnShow() override;
 
   int GetLevelIndex() const;
+  bool IsDaily() const { return model && model->daily; }
+  // An accepted tap on a tile.
+  void CountTap() {
+    if (model) ++model->dailyTaps;
+  }
   TileCheckerboard* Board() const { return model ? model->tileOfCheckerboard : nullptr; }
   void SetPreviousTile(TripleTile* tile);
   void PlayClearEffect(eng::Vec3 position);
@@ -134,4 +142,6 @@ class UITripleTileWindow : public UIWindow<UITripleTileView>, public GameModeWin
   bool BuildCheckerboard();
   void StartTutorial();
   void BindDeadEndHint();
+  // The day's board is over: its result is offered to the record and the result panel opens.
+  void FinishDaily(bool won);
 };

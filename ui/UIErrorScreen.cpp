@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio_text/LanguageManager.h"
 #include "engine/core/Button.h"
 #include "engine/core/Template.h"
 #include "engine/core/Text.h"
@@ -32,7 +33,7 @@ eng::Node* build() {
 
 void setWay(eng::Node* panel, bool home) {
   eng::Node* next = panel->find("btn_Next");
-  next->find("tx_Next")->get<eng::Text>()->text = home ? "Back to home" : "Quit";
+  next->find("tx_Next")->get<eng::Text>()->text = LanguageManager::GetText(home ? "Back to home" : "Quit");
   auto* button = next->get<eng::Button>();
   button->onClick.RemoveAll();
   button->onClick.Add(

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "audio_text/LanguageManager.h"
 #include "engine/loop/Engine.h"
+#include "engine/util/Log.h"
 #include "foundation/AsyncPrefabLoader.h"
 #include "foundation/ResourcePaths.h"
 #include "ui/UIErrorScreen.h"
@@ -94,8 +96,8 @@ bool UILoader::Finish(UIBaseWindow& window, std::shared_ptr<UIView> view, eng::N
   if (!root) {
     eng::Log::Errorf("{0} prefab Load Error", window.TypeName());
     // Never a black screen: the player is told, and given a way on.
-    UIErrorScreen::Show(std::string("This screen cannot be shown: ") + v.PrefabPath() +
-                        " is missing or damaged.");
+    UIErrorScreen::Show(eng::Log::Format(
+        LanguageManager::GetText("This screen cannot be shown: {0} is missing or damaged."), v.PrefabPath()));
     return false;
   }
   bindFields(window, v, root);

@@ -7,12 +7,18 @@
 //                         nothing).
 //   MergeBoardBusy/WxH    a busy merge board in a screen of its own: stacks in every open container,
 //                         a group dealt or moved every 0.2 s, drawn while the groups fly.
+//   Level4AdPopUp/WxH     level 4 under the ad pop-up of the twelfth elimination (its full-screen dim
+//                         and card), the clock running for the second it stays up.
+//   Level4HouseAd/WxH     level 4 under the house ad that pop-up asks for, counting down.
 //   FullFrameCopy/WxH     one opaque full-frame texture copy: the floor the ratios are taken against.
 //   Level4DeadEndCheck    the dead-end check after each settled tap of level 4 played well: the time
 //                         from asking to the worker's answer (the benchmark's time), what the main
 //                         thread spends asking (main_us), and the states searched.
 //
-// allocs/frame counts the heap allocations made while drawing (the step is not counted).
+// allocs/frame counts the heap allocations the drawing thread makes while drawing, allocsMedian those
+// of the median frame; stepAllocs/frame those of the untimed step between frames (the game's logic, not
+// the painter's), otherThreads/frame those other threads make meanwhile (step and drawing).
+// rasters/frame: sprites and labels rasterised per frame (none, once a screen's rasters are made).
 // TM_BENCH_FRAMES=FILE appends one line per measured frame: index, microseconds, share redrawn, whole
 // frame, primitives, pixel operations, areas, heap allocations.
 //
@@ -50,15 +56,20 @@
 #include "tiles/DeadEndHint.h"
 #include "tiles/UITripleTileWindow.h"
 #include "ui/UIManager.h"
+#include "wallet/UIWalletWindow.h"
+#include "wallet/WalletBridge.h"
 
-// Every heap allocation of the process, to count the ones a frame makes.
+// Every heap allocation of the process, and of the thread that draws, to count the ones a frame makes
+// (the dead-end search's worker allocates on a thread of its own meanwhile).
 namespace {
 std::atomic<long long> gAllocs{0};
-}
+thread_local long long tAllocs = 0;
+}  // namespace
 // The replaced operators pair malloc with free themselves.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   gAllocs.fetch_add(1, std::memory_order_relaxed);
+  ++tAllocs;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -188,6 +199,15 @@ template <class P>
 unsigned long long Areas(const P&, long) {
   return 0;
 }
+// Sprites and labels rasterised so far.
+template <class P>
+auto Rasters(const P& p, int) -> decltype(p.stats().spriteMisses, std::uint64_t{}) {
+  return p.stats().spriteMisses + p.stats().labelMisses;
+}
+template <class P>
+std::uint64_t Rasters(const P&, long) {
+  return 0;
+}
 // A painter drawing the pixels itself where it can.
 template <class P>
 std::unique_ptr<P> MakePainter(Target& t) {
@@ -205,18 +225,25 @@ void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step)
   View view = View::Fit(t.surface->w, t.surface->h);
   Node* root = Engine::Get().root();
   double drawn = 0, redrawn = 0;
-  long long allocs = 0, frames = 0;
+  long long allocs = 0, stepAllocs = 0, others = 0, frames = 0;
+  const std::uint64_t rasters0 = Rasters(painter, 0);
   std::vector<double> times;
+  std::vector<long long> made;
   FILE* dump = std::getenv("TM_BENCH_FRAMES") ? std::fopen(std::getenv("TM_BENCH_FRAMES"), "a") : nullptr;
+  times.reserve(state.max_iterations);
+  made.reserve(state.max_iterations);
   for (auto _ : state) {
+    const long long all0 = gAllocs.load(std::memory_order_relaxed), s0 = tAllocs;
     step(frames);
-    long long a0 = gAllocs.load(std::memory_order_relaxed);
+    const long long a0 = tAllocs;
+    stepAllocs += a0 - s0;
     auto t0 = Clock::now();
     painter.Draw(root, view);
     SDL_RenderFlush(t.renderer);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    long long made = gAllocs.load(std::memory_order_relaxed) - a0;
-    allocs += made;
+    made.push_back(tAllocs - a0);
+    allocs += made.back();
+    others += gAllocs.load(std::memory_order_relaxed) - all0 - (tAllocs - s0);
     state.SetIterationTime(s);
     redrawn += RedrawnShare(painter, view);
     drawn += s;
@@ -225,7 +252,7 @@ void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step)
       std::fprintf(dump, "%lld,%.1f,%.3f,%d,%llu,%llu,%llu,%lld\n", frames, s * 1e6,
                    RedrawnShare(painter, view), painter.stats().fullFrame ? 1 : 0,
                    static_cast<unsigned long long>(painter.stats().prims),
-                   static_cast<unsigned long long>(painter.stats().calls), Areas(painter, 0), made);
+                   static_cast<unsigned long long>(painter.stats().calls), Areas(painter, 0), made.back());
     ++frames;
   }
   if (dump) std::fclose(dump);
@@ -233,28 +260,70 @@ void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step)
   state.counters["xCopy"] = frames ? drawn / frames / copy : 0;
   state.counters["xCopyMedian"] = frames ? times[times.size() / 2] / copy : 0;
   state.counters["allocs/frame"] = frames ? double(allocs) / frames : 0;
+  std::sort(made.begin(), made.end());
+  state.counters["allocsMedian"] = frames ? double(made[made.size() / 2]) : 0;
+  state.counters["stepAllocs/frame"] = frames ? double(stepAllocs) / frames : 0;
+  state.counters["otherThreads/frame"] = frames ? double(others) / frames : 0;
+  state.counters["rasters/frame"] = frames ? double(Rasters(painter, 0) - rasters0) / frames : 0;
   state.counters["items"] = static_cast<double>(painter.stats().items);
   state.counters["redrawn%"] = frames ? 100 * redrawn / frames : 0;
 }
 
-// Draws frame after frame of level 4; tapping: a tile every 24 frames. Only the drawing is timed. The
-// taps are played once untimed first, so the measured run finds the rasters of every animation made
-// (a player's second level, not the first seconds after the install).
+// The pop-up's ad counted down and closed, as a player closes it.
+void CloseHouseAd() {
+  Engine::Get().Advance(6);
+  auto found = Drive(R"({"cmd":"find","name":"btn_CloseAd"})");
+  for (auto& path : found["paths"]) Drive(R"({"cmd":"tap","path":")" + path.get<std::string>() + "\"}");
+  Engine::Get().Advance(2);
+}
+
+// The wallet overlay over the level, with its model.
+std::shared_ptr<UIWalletWindow> Wallet() {
+  auto w = std::static_pointer_cast<UIWalletWindow>(UIManager::Find(typeid(UIWalletWindow)));
+  return w && w->model ? w : nullptr;
+}
+
+// setup() lays the scene and frame(n) moves it to frame n; the frames are played once untimed first
+// (warm: so the measured run finds the rasters of every animation made, as a player's second level
+// does, not the first seconds after the install), then setup() again and the frames drawn and timed.
+template <class Setup, class Step>
+void PlayTwice(benchmark::State& state, Target& t, Painter& painter, bool warm, Setup setup, Step frame) {
+  View view = View::Fit(t.surface->w, t.surface->h);
+  Node* root = Engine::Get().root();
+  auto laid = [&] {
+    setup();
+    painter.Draw(root, view);
+    SDL_RenderFlush(t.renderer);
+  };
+  if (warm) {
+    laid();
+    for (long long n = 0; n < static_cast<long long>(state.max_iterations); ++n) {
+      frame(n);
+      painter.Draw(root, view);
+      SDL_RenderFlush(t.renderer);
+    }
+  }
+  laid();
+  DrawFrames(state, t, painter, frame);
+}
+
+// Draws frame after frame of level 4 from a fresh board (so each run draws the same taps); tapping: a
+// tile every 24 frames. Only the drawing is timed.
 void Level4(benchmark::State& state, bool tapping) {
   OpenLevel4();
   Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   auto painter = MakePainter<Painter>(t);
-  View view = View::Fit(t.surface->w, t.surface->h);
-  Node* root = Engine::Get().root();
-  auto fresh = [&] {
-    // Every run starts from a fresh board, so each draws the same taps.
-    UITripleTileWindow::Reopen();
-    Engine::Get().Advance(3);
-    painter->Draw(root, view);
-    SDL_RenderFlush(t.renderer);
-  };
   bool over = false;
   long long taps = 0;
+  auto fresh = [&] {
+    // No ad pop-up of an earlier run's eliminations comes up over the board.
+    CloseHouseAd();
+    UITripleTileWindow::Reopen();
+    Engine::Get().Advance(3);
+    if (auto wallet = Wallet()) wallet->model->eliminationsSinceAd = 0;
+    over = false;
+    taps = 0;
+  };
   auto frame = [&](long long n) {
     if (tapping && n % 24 == 0 && !over) {
       int r = TapNextTile();
@@ -263,18 +332,7 @@ void Level4(benchmark::State& state, bool tapping) {
     }
     if (tapping) Engine::Get().Step(Engine::kFixedDt);
   };
-  if (tapping) {
-    fresh();
-    for (long long n = 0; n < static_cast<long long>(state.max_iterations); ++n) {
-      frame(n);
-      painter->Draw(root, view);
-      SDL_RenderFlush(t.renderer);
-    }
-  }
-  fresh();
-  over = false;
-  taps = 0;
-  DrawFrames(state, t, *painter, frame);
+  PlayTwice(state, t, *painter, tapping, fresh, frame);
   if (tapping) state.counters["taps"] = static_cast<double>(taps);
   if (over) state.SetLabel("the level ran out of taps before the end");
 }
@@ -285,6 +343,42 @@ void Level4Still(benchmark::State& state) { Level4(state, false); }
 BENCHMARK(Level4Playing)->Args({540, 960})->Iterations(480)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Level4Still)->Args({540, 960})->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Level4Playing)->Args({1080, 1920})->Iterations(480)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Level 4 under the ad pop-up of the twelfth elimination, or under the house ad it leads to (its
+// interstitial asked for when the pop-up's 1.5 s are over), each frame stepped 1/60 s and drawn.
+void Level4UnderAd(benchmark::State& state, bool houseAd) {
+  OpenLevel4();
+  Target t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto painter = MakePainter<Painter>(t);
+  bool opened = false;
+  auto open = [&] {
+    CloseHouseAd();
+    UITripleTileWindow::Reopen();
+    Engine::Get().Advance(3);
+    auto wallet = Wallet();
+    opened = wallet != nullptr;
+    if (!opened) return;
+    wallet->model->eliminationsSinceAd = UIWalletWindow::kAdInterval - 1;
+    WalletBridge::Get().OnTilesEliminated({0, 0, 0});
+    // The pop-up has popped in; the house ad has come up over it.
+    Engine::Get().Advance(houseAd ? 2.0 : 0.4);
+  };
+  PlayTwice(state, t, *painter, true, open, [](long long) { Engine::Get().Step(Engine::kFixedDt); });
+  auto ads = Drive(R"({"cmd":"state","of":"ads"})");
+  const bool showing = ads.contains("showing") && ads["showing"].is_string();
+  if (!opened)
+    state.SkipWithError("no wallet window over level 4");
+  else if (showing != houseAd)
+    state.SetLabel(houseAd ? "no house ad showed" : "an ad showed over the pop-up");
+  CloseHouseAd();
+}
+void Level4AdPopUp(benchmark::State& state) { Level4UnderAd(state, false); }
+void Level4HouseAd(benchmark::State& state) { Level4UnderAd(state, true); }
+// The pop-up's second before its ad, and the house ad's first 2 s of countdown.
+BENCHMARK(Level4AdPopUp)->Args({540, 960})->Iterations(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Level4AdPopUp)->Args({1080, 1920})->Iterations(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Level4HouseAd)->Args({540, 960})->Iterations(120)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Level4HouseAd)->Args({1080, 1920})->Iterations(120)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // After each settled tap the window asks the worker about the board; here each question is asked
 // again by hand to time it: the main thread's part (the board's snapshot and the hand-over) and the

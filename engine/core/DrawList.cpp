@@ -5,6 +5,7 @@
 #include "engine/core/Canvas.h"
 #include "engine/core/CanvasGroup.h"
 #include "engine/core/RectMask.h"
+#include "engine/core/Screen.h"
 
 namespace eng {
 namespace {
@@ -30,7 +31,7 @@ struct Walker {
   // The parent's size and pivot come down the walk: Node::size and Node::localMatrix would each climb
   // to the root again for every node. The arithmetic is theirs, step for step.
   void walk(Node* n, std::size_t batch, const Affine& parentM, Vec2 parentSize, Vec2 parentPivot,
-            std::optional<Rect> clip, float alpha, bool blocks, bool inter) {
+            ScreenReach parentReach, std::optional<Rect> clip, float alpha, bool blocks, bool inter) {
     if (!n->activeSelf() || n->isDestroyed()) return;
     if (auto* cv = n->hasKind(Component::kCanvas) ? n->get<Canvas>() : nullptr) {
       if (!cv->isOn()) return;
@@ -43,6 +44,8 @@ struct Walker {
     Vec2 amin = pmin + rt.anchorMin * parentSize;
     Vec2 amax = pmin + rt.anchorMax * parentSize;
     Vec2 position = amin + (amax - amin) * rt.pivot + rt.anchoredPosition;
+    position.y += ScreenReach::BandShift(rt, parentReach);
+    const ScreenReach reach = ScreenReach::Of(rt, parentReach);
     Affine m = parentM * Affine::TRS(position, rt.rotation, rt.scale);
     Rect rect{-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
     if (auto* g = n->hasKind(Component::kGroup) ? n->get<CanvasGroup>() : nullptr; g && g->enabled) {
@@ -60,7 +63,7 @@ struct Walker {
       clip = clip ? clip->intersect(r) : r;
     }
     for (std::size_t i = 0; i < n->childCount(); ++i)
-      walk(n->child(i), batch, m, size, rt.pivot, clip, alpha, blocks, inter);
+      walk(n->child(i), batch, m, size, rt.pivot, reach, clip, alpha, blocks, inter);
   }
 };
 
@@ -72,9 +75,13 @@ void BuildDrawList(Node* root, std::vector<DrawItem>& out) {
   w.used = 0;
   w.seq = 0;
   w.open(SortingLayerIndex("Default"), 0);
-  // A root's parent is the reference canvas, as Node::size has it.
+  // A root's parent is the screen's canvas, as Node::size has it. A screen without bands skips their
+  // bookkeeping: nothing reaches an edge that has none.
+  const ScreenShape& screen = Screen();
+  const bool bands = screen.insetTop > 0 || screen.insetBottom > 0;
   if (root)
-    w.walk(root, 0, Affine{}, {kCanvasWidth, kCanvasHeight}, {0.5f, 0.5f}, std::nullopt, 1.f, true, true);
+    w.walk(root, 0, Affine{}, screen.canvas, {0.5f, 0.5f}, bands ? ScreenReach{} : ScreenReach{false, false},
+           std::nullopt, 1.f, true, true);
   order.clear();
   for (std::size_t i = 0; i < w.used; ++i) order.push_back(i);
   // Sorted by index so the batches keep their storage; seq is unique, so the order is total.

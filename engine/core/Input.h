@@ -17,6 +17,8 @@ class PointerHandler : public Component {
 
 // Return is Enter; BackTab is Shift+Tab.
 enum class Key { Back, Down, Up, Left, Right, Backspace, Return, Other, Space, Tab, BackTab };
+// The last of Key: a replay's key numbers are checked against it (keep it last when adding one).
+constexpr Key kLastKey = Key::BackTab;
 
 struct DrawItem;
 

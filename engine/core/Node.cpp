@@ -4,6 +4,8 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "engine/core/Screen.h"
+
 namespace eng {
 namespace {
 
@@ -287,9 +289,37 @@ void Node::FlushDestroyed() {
 // ---- layout ----
 
 namespace {
-Vec2 parentSize(const Node* p) { return p ? p->size() : Vec2{kCanvasWidth, kCanvasHeight}; }
+Vec2 parentSize(const Node* p) { return p ? p->size() : CanvasSize(); }
 Vec2 parentPivot(const Node* p) { return p ? p->rt.pivot : Vec2{0.5f, 0.5f}; }
+
+// Whether n's rect reaches the screen's top and bottom edges (a node without a parent is the screen's).
+ScreenReach reachOf(const Node* n) {
+  if (!n) return {};
+  return ScreenReach::Of(n->rt, reachOf(n->parent()));
+}
 }  // namespace
+
+// A tenth of a pixel: edges that meet after float arithmetic.
+constexpr float kEdgeSlack = 0.1f;
+
+ScreenReach ScreenReach::Of(const RectTransform& rt, ScreenReach parent) {
+  if (!parent.top && !parent.bottom) return {false, false};
+  const bool upright = rt.rotation == 0 && rt.scale.y == 1;
+  const float top = rt.anchoredPosition.y + rt.sizeDelta.y * (1 - rt.pivot.y);
+  const float bottom = rt.anchoredPosition.y - rt.sizeDelta.y * rt.pivot.y;
+  // A node pinned to an edge stands clear of that band, so its rect no longer reaches the edge.
+  const float shift = BandShift(rt, parent);
+  return {parent.top && upright && rt.anchorMax.y == 1 && top + shift >= -kEdgeSlack,
+          parent.bottom && upright && rt.anchorMin.y == 0 && bottom + shift <= kEdgeSlack};
+}
+
+float ScreenReach::BandShift(const RectTransform& rt, ScreenReach parent) {
+  if (!parent.top && !parent.bottom) return 0;
+  const ScreenShape& s = Screen();
+  if (parent.top && s.insetTop > 0 && rt.anchorMin.y == 1 && rt.anchorMax.y == 1) return -s.insetTop;
+  if (parent.bottom && s.insetBottom > 0 && rt.anchorMin.y == 0 && rt.anchorMax.y == 0) return s.insetBottom;
+  return 0;
+}
 
 Vec2 Node::size() const {
   Vec2 ps = parentSize(parent_);
@@ -306,7 +336,11 @@ Vec2 Node::anchorReference() const {
   Vec2 pmin = parentPivot(parent_) * ps * -1.f;
   Vec2 amin = pmin + rt.anchorMin * ps;
   Vec2 amax = pmin + rt.anchorMax * ps;
-  return amin + (amax - amin) * rt.pivot;
+  Vec2 ref = amin + (amax - amin) * rt.pivot;
+  // Only a screen with bands needs the climb to the root.
+  if (Screen().insetTop > 0 || Screen().insetBottom > 0)
+    ref.y += ScreenReach::BandShift(rt, reachOf(parent_));
+  return ref;
 }
 
 Vec2 Node::localPosition() const { return anchorReference() + rt.anchoredPosition; }
@@ -395,6 +429,16 @@ Rect Node::canvasBounds() const {
     y1 = std::max(y1, p.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Vec2 CanvasToScreenTopLeft(Vec2 c) {
+  const Vec2 size = CanvasSize();
+  return {c.x + size.x / 2, size.y / 2 - c.y};
+}
+
+Vec2 ScreenTopLeftToCanvas(Vec2 s) {
+  const Vec2 size = CanvasSize();
+  return {s.x - size.x / 2, size.y / 2 - s.y};
 }
 
 }  // namespace eng

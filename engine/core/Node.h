@@ -101,6 +101,15 @@ struct RectTransform {
   float unmirroredX[3] = {0, 0, 0};
 };
 
+// How a node stands against the screen's top and bottom bands (engine/core/Screen.h), from how its parent
+// stands: whether its rect reaches the screen's top and bottom edges, and how far a node pinned to one of
+// those edges moves to stay clear of its band (y up, reference px).
+struct ScreenReach {
+  bool top = true, bottom = true;
+  static ScreenReach Of(const RectTransform& rt, ScreenReach parent);
+  static float BandShift(const RectTransform& rt, ScreenReach parent);
+};
+
 class Node {
  public:
   explicit Node(std::string name = "GameObject");
@@ -226,10 +235,11 @@ class Node {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-// Canvas space <-> world units and the driver's top-left pixel coordinates.
+// Canvas space <-> world units and the driver's top-left pixel coordinates (of the canvas as the screen's
+// shape has it: 1080 × 1920 until one is set).
 inline Vec3 CanvasToWorld(Vec2 c) { return {c.x / kPixelsPerUnit, c.y / kPixelsPerUnit, 0}; }
 inline Vec2 WorldToCanvas(Vec3 w) { return {w.x * kPixelsPerUnit, w.y * kPixelsPerUnit}; }
-inline Vec2 CanvasToScreenTopLeft(Vec2 c) { return {c.x + kCanvasWidth / 2, kCanvasHeight / 2 - c.y}; }
-inline Vec2 ScreenTopLeftToCanvas(Vec2 s) { return {s.x - kCanvasWidth / 2, kCanvasHeight / 2 - s.y}; }
+Vec2 CanvasToScreenTopLeft(Vec2 c);
+Vec2 ScreenTopLeftToCanvas(Vec2 s);
 
 }  // namespace eng

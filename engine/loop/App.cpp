@@ -230,6 +230,9 @@ bool App::Init(const Options& o, const std::string& argv0) {
     ReplayRecorder::Get().Begin(o, seed, !Device::HeadlessRun(o));
   }
   RegisterReplayState();
+  // Without a window the screen takes the shape a window of --window's size would give it; a replay's
+  // own shape comes with its first frame.
+  if (Device::HeadlessRun(o)) Engine::Get().ShapeScreen(o.windowW, o.windowH);
   return true;
 }
 

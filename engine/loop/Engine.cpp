@@ -6,7 +6,10 @@
 #include "engine/core/Canvas.h"
 #include "engine/core/Layout.h"
 #include "engine/core/Mirror.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Text.h"
+#include "engine/device/Device.h"
+#include "engine/driver/Driver.h"
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/timer/Timer.h"
@@ -62,8 +65,30 @@ Engine& Engine::Get() {
 }
 
 Engine::Engine() : root_(std::make_unique<Node>("Canvas")) {
-  root_->rt.sizeDelta = {kCanvasWidth, kCanvasHeight};
+  // The root spans the screen's canvas, whatever shape the screen gives it.
+  root_->stretchToParent();
   root_->add<Canvas>();
+  // {"size":[W,H],"insets":[T,B]}: a window's size and the bands at its top and bottom, in its pixels.
+  Device::RegisterSetter("screen", [](const nlohmann::json& v) {
+    const auto size = v.is_object() ? v.find("size") : v.end();
+    auto side = [](const nlohmann::json& n) {
+      return n.is_number_integer() && n.get<long long>() >= 1 && n.get<long long>() <= 16384;
+    };
+    if (size == v.end() || !size->is_array() || size->size() != 2 || !side((*size)[0]) || !side((*size)[1]))
+      return false;
+    float bands[2] = {0, 0};
+    if (auto in = v.find("insets"); in != v.end()) {
+      if (!in->is_array() || in->size() != 2) return false;
+      for (int i = 0; i < 2; ++i) {
+        if (!(*in)[i].is_number() || !((*in)[i].get<double>() >= 0 && (*in)[i].get<double>() <= 16384))
+          return false;
+        bands[i] = (*in)[i].get<float>();
+      }
+    }
+    SetScreen(ShapeFor((*size)[0].get<int>(), (*size)[1].get<int>(), bands[0], bands[1]));
+    Engine::Get().ApplyLayouts();
+    return true;
+  });
   // The screens already made follow a new language's reading direction; the canvas itself stays.
   TextSettings::LanguageChanged().Add([this](const std::string&) {
     for (auto& ch : root_->children()) ApplyLayoutDirection(ch.get(), TextSettings::RightToLeft());
@@ -126,15 +151,29 @@ void Engine::Step(float dt) {
   }
   onFrame.Invoke(dt);
 
-  std::vector<VerticalLayoutGroup*> ownLayouts;
-  auto& layouts = outer ? layouts_ : ownLayouts;
-  layouts.clear();
-  collectLayouts(root_.get(), layouts);
-  for (auto* v : layouts) v->Apply();
+  ApplyLayouts();
 
   Node::FlushDestroyed();
   SettingsStore::Get().EndFrame();
   DateTime::Advance(dt);
+}
+
+void Engine::ApplyLayouts() {
+  // The list keeps its storage from frame to frame; a pass inside a pass gets a list of its own.
+  std::vector<VerticalLayoutGroup*> own;
+  auto& layouts = layingOut_ ? own : layouts_;
+  const bool outer = !layingOut_;
+  layingOut_ = true;
+  layouts.clear();
+  collectLayouts(root_.get(), layouts);
+  for (auto* v : layouts) v->Apply();
+  if (outer) layingOut_ = false;
+}
+
+void Engine::ShapeScreen(int w, int h, float insetTop, float insetBottom) {
+  const nlohmann::json set = {
+      {"cmd", "set"}, {"what", "screen"}, {"value", {{"size", {w, h}}, {"insets", {insetTop, insetBottom}}}}};
+  Driver::Get().HandleLine(set.dump());
 }
 
 void Engine::Advance(double seconds) {

@@ -46,7 +46,8 @@ class Engine {
  public:
   static Engine& Get();
 
-  // The scene root: the whole reference canvas, with its own drawing canvas.
+  // The scene root: the whole canvas of the screen's shape (engine/core/Screen.h), with its own drawing
+  // canvas.
   Node* root();
   // Destroys every child of the root (a scene change) except those kept across scenes.
   void ClearScene();
@@ -54,6 +55,12 @@ class Engine {
   bool IsKept(const Node* n) const;
 
   void Step(float dt);
+  // The layout groups' step of a frame alone, for a screen whose shape changed between frames.
+  void ApplyLayouts();
+  // Gives the screen the shape of a window of w × h pixels with bands of insetTop and insetBottom of
+  // its pixels (engine/core/Screen.h), its layout groups placed again, through the driver's "set
+  // screen": a recorded session keeps the change, and its replay makes it again at the same frame.
+  void ShapeScreen(int w, int h, float insetTop = 0, float insetBottom = 0);
   // Advances the virtual clock in fixed frames of 1/60 s; the last frame may be shorter.
   void Advance(double seconds);
   static constexpr float kFixedDt = 1.f / 60.f;
@@ -83,7 +90,7 @@ class Engine {
   std::vector<NodeHandle> kept_;
   std::vector<std::pair<NodeHandle, Component*>> updates_;
   std::vector<VerticalLayoutGroup*> layouts_;
-  bool stepping_ = false;
+  bool stepping_ = false, layingOut_ = false;
   double time_ = 0;
   float dt_ = 0;
   long frames_ = 0;

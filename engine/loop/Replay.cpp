@@ -1,9 +1,12 @@
 #include "engine/loop/Replay.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <tuple>
+#include <vector>
 
 #include "engine/core/Input.h"
 #include "engine/device/Device.h"
@@ -12,6 +15,7 @@
 #include "engine/loop/Options.h"
 #include "engine/res/Resources.h"
 #include "engine/util/DateTime.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
@@ -257,7 +261,7 @@ std::optional<fs::path> ReplayRecorder::SaveSession(std::string* error) const {
   const fs::path dir = SessionFolder();
   fs::path file = dir / (std::string("replay-") + stamp + ".json");
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  CreatePrivateFolders(dir, ec);
   for (int n = 2; fs::exists(file, ec) && n < 100; ++n)
     file = dir / (std::string("replay-") + stamp + "-" + std::to_string(n) + ".json");
   if (!Session().Write(file, error)) {
@@ -265,7 +269,37 @@ std::optional<fs::path> ReplayRecorder::SaveSession(std::string* error) const {
     return std::nullopt;
   }
   Log::Info("replay: the session was saved to " + file.string());
+  PruneSessions();
   return file;
+}
+
+int ReplayRecorder::PruneSessions() {
+  std::vector<fs::path> saved;
+  std::error_code ec;
+  for (fs::directory_iterator it(SessionFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string name = p.filename().string();
+    std::error_code kind;
+    // Only what SaveSession names; anything else a player put there is theirs.
+    if (name.rfind("replay-", 0) == 0 && p.extension() == ".json" && it->is_regular_file(kind))
+      saved.push_back(p);
+  }
+  if (saved.size() <= static_cast<std::size_t>(kSessionsKept)) return 0;
+  // "replay-YYYYMMDD-HHMMSS[-N].json": the name orders by time, -N after the plain name of that second.
+  auto key = [](const fs::path& p) {
+    std::string stem = p.stem().string();
+    std::string second = stem.substr(0, std::min<std::size_t>(stem.size(), 22));
+    std::string n = stem.size() > 23 ? stem.substr(23) : "";
+    return std::make_tuple(second, n.size(), n);
+  };
+  std::sort(saved.begin(), saved.end(),
+            [&](const fs::path& a, const fs::path& b) { return key(a) < key(b); });
+  int removed = 0;
+  for (std::size_t i = 0; i + kSessionsKept < saved.size(); ++i)
+    if (fs::remove(saved[i], ec)) ++removed;
+  if (removed)
+    Log::Infof("replay: removed {0} older saved replays, keeping the newest {1}", removed, kSessionsKept);
+  return removed;
 }
 
 fs::path ReplayRecorder::SessionFolder() { return Paths::StateHome() / "replays"; }
@@ -316,8 +350,12 @@ void ReplayPlayer::Prepare() {
       fs::remove(path, ec);
       continue;
     }
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << *text;
+    CreatePrivateFolders(path.parent_path(), ec);
+    std::string why;
+    std::FILE* out = OpenForWrite(path, &why);
+    bool ok = out && std::fwrite(text->data(), 1, text->size(), out) == text->size();
+    if (out) ok = std::fclose(out) == 0 && ok;
+    if (!ok) Log::Warn("replay: cannot write " + (why.empty() ? path.string() : why));
   }
   setenv("TZ", ZoneOfOffset(file_.utcOffset).c_str(), 1);
   tzset();

@@ -64,6 +64,10 @@ class ReplayRecorder {
   // start, once the profile is ours): the count removed.
   static std::filesystem::path SessionFolder();
   static int RemoveStaleParts();
+  // The folder keeps the newest kSessionsKept replays (by name, which is the save's time); SaveSession
+  // removes older ones, so a player who sends many reports never fills the disk.
+  static constexpr int kSessionsKept = 20;
+  static int PruneSessions();
   // Forgets everything and stops listening (tests).
   void Reset();
 

@@ -149,8 +149,7 @@ struct Reader {
       if (e.size() < 3 || !e[2].is_number_integer() || !boolean(3))
         return Fail("a key event without its key");
       out.kind = ReplayEvent::Kind::Key;
-      if (!Whole(e[2], 0, static_cast<int>(Key::Other), out.key))
-        return Fail("a key this build does not have");
+      if (!Whole(e[2], 0, static_cast<int>(kLastKey), out.key)) return Fail("a key this build does not have");
       out.flag = e[3].get<bool>();
     } else if (kind == "text") {
       if (e.size() < 3 || !e[2].is_string()) return Fail("a text event without its text");
@@ -405,7 +404,7 @@ bool ReplayFile::Write(const fs::path& file, std::string* error) const {
   // replaced; the part is made anew (O_EXCL), so it is never a link leading elsewhere.
   RemoveStaleReplayPart(file);
   const fs::path part = ReplayPartOf(file);
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
   if (fd < 0) return fail("cannot write " + part.string() + ": " + std::strerror(errno));
   const std::string text = ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
   std::size_t done = 0;

@@ -105,7 +105,7 @@ void DiskRasters::Write(const fs::path& file, int w, SDL_Surface* s) {
   fs::path at = entry(file, w);
   if (at.empty()) return;
   std::error_code ec;
-  fs::create_directories(folder_, ec);
+  CreatePrivateFolders(folder_, ec);
   // Whole under a name of this process, then in place at once: a reader never meets half a file.
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%ld.part", static_cast<long>(::getpid()));

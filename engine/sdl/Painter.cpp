@@ -17,7 +17,7 @@ Painter::Painter(SDL_Renderer* r, SDL_Surface* target)
   software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   target_ = target;
   soft_ = software_ && static_cast<bool>(framePixels());
-  SetCacheBudget(kDefaultCacheBytes);
+  applyBudget(kDefaultCacheBytes);
 }
 
 Painter::~Painter() { Clear(); }
@@ -33,6 +33,11 @@ void Painter::Draw(Node* root, const View& view, bool all) {
   }
   view_ = view;
   if (!(view == drawnView_)) full_ = true;
+  if (!budgetSet_) {
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(view.pixelW) * static_cast<std::size_t>(view.pixelH) * 4;
+    applyBudget(std::max(kDefaultCacheBytes, kFramesBudgeted * frameBytes));
+  }
 
   // 1. Record the frame. The last frame's primitives are taken over only while every texture they
   // name is alive: no eviction since they were recorded.

@@ -8,7 +8,9 @@
 // with its texture, clip and pixel bounds) in vectors kept between frames, so a steady frame
 // allocates nothing. Rasters (sprites at their drawn size, nine-sliced panels, glyph tiles, labels)
 // come from caches keyed by stable ids (the image's entry, the catalogue's entry, the label's
-// component), bounded together by a budget (64 MiB unless its owner sets another).
+// component), bounded together by a budget that follows the target's size (eight full frames, at
+// least 64 MiB) unless its owner sets one. A box of one colour needs no raster where the painter draws
+// the pixels itself (see below).
 //
 // On a target that keeps its pixels between frames (SDL's software renderer: the driver's offscreen
 // surface and a window drawn in software), only what changed is drawn again: the recorded frame is
@@ -38,18 +40,21 @@
 
 namespace eng::sdl {
 
-// The reference canvas letterboxed into a pixel area: uniform scale, centred.
+// The screen's canvas (engine/core/Screen.h) fitted into a pixel area: uniform scale, centred. A canvas
+// of the area's own shape fills it; only a landscape area wider than the widest canvas has bars.
 struct View {
   int pixelW = static_cast<int>(kCanvasWidth), pixelH = static_cast<int>(kCanvasHeight);
   float scale = 1, offX = 0, offY = 0;
+  Vec2 canvas{kCanvasWidth, kCanvasHeight};
 
+  // The canvas of the screen's shape now.
   static View Fit(int pixelW, int pixelH);
   // Canvas space (centre origin, y up, reference px) <-> pixels (top left origin, y down).
   Vec2 ToPixel(Vec2 c) const {
-    return {offX + (c.x + kCanvasWidth / 2) * scale, offY + (kCanvasHeight / 2 - c.y) * scale};
+    return {offX + (c.x + canvas.x / 2) * scale, offY + (canvas.y / 2 - c.y) * scale};
   }
   Vec2 ToCanvas(Vec2 p) const {
-    return {(p.x - offX) / scale - kCanvasWidth / 2, kCanvasHeight / 2 - (p.y - offY) / scale};
+    return {(p.x - offX) / scale - canvas.x / 2, canvas.y / 2 - (p.y - offY) / scale};
   }
   // The canvas's own area in pixels (the letterbox bars are outside it).
   SDL_Rect CanvasRect() const;
@@ -60,8 +65,10 @@ struct View {
 
 class Painter {
  public:
-  // The caches' budget until SetCacheBudget: sprites, labels and solid boxes together.
+  // The least the caches' budget is until SetCacheBudget: sprites, labels and solid boxes together.
   static constexpr std::size_t kDefaultCacheBytes = 64u << 20;
+  // Until SetCacheBudget, the budget holds this many full frames of the target as well.
+  static constexpr std::size_t kFramesBudgeted = 8;
 
   // target: the surface a software renderer draws into, for the painter to draw its pixels itself (a
   // window's surface is found on its own); without one, everything goes through SDL's renderer.
@@ -76,8 +83,10 @@ class Painter {
   // The next Draw draws everything (the target lost its pixels: a new window surface, an expose).
   void Invalidate() { full_ = true; }
   // Splits the bytes (at least 8 MiB) over the caches (5/8 sprites, 2/8 labels, 1/8 solid boxes),
-  // evicting at once. Whoever owns the settings hands it in; the painter reads none.
+  // evicting at once, from now on whatever the target's size. Whoever owns the settings hands it in;
+  // the painter reads none.
   void SetCacheBudget(std::size_t bytes);
+  std::size_t cacheBudget() const { return budget_; }
   std::size_t cacheBytes() const { return sprites_.bytes() + labels_.bytes() + solids_.bytes(); }
 
   // The texture a label is drawn with at view's scale, for a label rect of rectW × rectH reference px
@@ -114,6 +123,10 @@ class Painter {
   using Frame = frame::Frame;
   // Entries each cache holds at most, whatever its share of the budget.
   static constexpr std::size_t kMaxSprites = 1024, kMaxLabels = 768, kMaxSolids = 256;
+  // A raster with no texel more transparent than this counts as opaque (its edge's anti-aliasing aside).
+  static constexpr Uint8 kOpaqueTexel = 240;
+  // The side of a tile of one colour, a power of two.
+  static constexpr int kSolidTile = 256;
 
   // The frame: recording each item, or taking its primitives from the last frame.
   void recordItem(const DrawItem& it, bool reuse);
@@ -133,7 +146,10 @@ class Painter {
   void triangles(const Affine& m, const TextureRef& tex, const Vert* v, int nv, const int* idx, int ni,
                  Color c);
   void quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Color c);
-  void fillBox(const SDL_FRect& box, SDL_Color col);
+  // asTexture: drawn as a copy of a texture of the colour would be (see frame::Prim).
+  void fillBox(const SDL_FRect& box, SDL_Color col, bool asTexture = false);
+  // A box in pixels as copies of one tile of its colour, for SDL's software renderer; false without one.
+  bool solidTiles(const SDL_FRect& box, SDL_Color col);
   // A primitive is opened for a texture, takes quads and triangles in pixels, and is closed.
   void open(const TextureRef& tex);
   void addQuad(const Affine& m, Rect r, Rect uv, SDL_Color col);
@@ -164,6 +180,8 @@ class Painter {
   TextureRef solidRaster(SDL_Color col, int w, int h);
   TextureRef softDot();
   TextureRef upload(SurfacePtr s);
+  // The budget split over the caches: the one set, or the one that follows the frame.
+  void applyBudget(std::size_t bytes);
   std::uint64_t evictionCount() const {
     return sprites_.evictions() + labels_.evictions() + solids_.evictions();
   }
@@ -196,6 +214,8 @@ class Painter {
   View view_;
   RasterCache sprites_, solids_;
   TextureCache labels_;
+  std::size_t budget_ = 0;
+  bool budgetSet_ = false;  // by SetCacheBudget; else it follows the frame
   TextureRef dot_;
   Stats stats_;
   bool software_ = false;

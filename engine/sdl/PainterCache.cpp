@@ -1,5 +1,6 @@
-// The caches' budget, and forgetting every raster. The budget is handed in by the painter's owner, which
-// reads the player's setting (StoredCacheBudget in engine/sdl/Sdl.h); the painter only splits it.
+// The caches' budget, and forgetting every raster. The budget follows the target's size (a phone's
+// native size needs several full-screen layers of rasters) unless the painter's owner hands one in from
+// the player's setting (StoredCacheBudget in engine/sdl/Sdl.h); the painter reads no setting.
 #include <algorithm>
 #include <cstddef>
 
@@ -8,7 +9,13 @@
 namespace eng::sdl {
 
 void Painter::SetCacheBudget(std::size_t bytes) {
-  bytes = std::max<std::size_t>(bytes, 8u << 20);
+  budgetSet_ = true;
+  applyBudget(std::max<std::size_t>(bytes, 8u << 20));
+}
+
+void Painter::applyBudget(std::size_t bytes) {
+  if (bytes == budget_) return;
+  budget_ = bytes;
   sprites_.SetBounds(kMaxSprites, bytes / 8 * 5);
   labels_.SetBounds(kMaxLabels, bytes / 8 * 2);
   solids_.SetBounds(kMaxSolids, bytes / 8);

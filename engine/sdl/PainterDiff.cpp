@@ -11,7 +11,7 @@ namespace eng::sdl {
 
 bool Painter::sameAsBefore(const Prim& p, const Prim& q) const {
   if (p.texId != q.texId || p.tex != q.tex || p.pixels != q.pixels || p.blend != q.blend ||
-      p.fill != q.fill || p.exact != q.exact || p.vn != q.vn || p.in != q.in ||
+      p.fill != q.fill || p.exact != q.exact || p.asTexture != q.asTexture || p.vn != q.vn || p.in != q.in ||
       !frame::SameRect(p.clip, q.clip) || !frame::SameRect(p.bounds, q.bounds))
     return false;
   if (p.fill) return std::memcmp(&p.color, &q.color, sizeof p.color) == 0 && frame::SameRect(p.box, q.box);

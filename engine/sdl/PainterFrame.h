@@ -33,6 +33,9 @@ struct Prim {
   SDL_Surface* pixels = nullptr;
   bool blend = true, fill = false;
   bool exact = true;  // drawn the same in any clip (false for scaled copies, which SDL resamples per clip)
+  // Fill only: blended as a copy of a texture of the colour would be (SDL's copy rounds otherwise than
+  // its box fill), so a box needs no texture to look like one.
+  bool asTexture = false;
   SDL_Color color{};  // fill only
   SDL_FRect box{};    // fill only
   SDL_Rect clip{}, bounds{};

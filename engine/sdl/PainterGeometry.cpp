@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/Screen.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/PixelInt.h"
 
@@ -16,18 +17,18 @@ SDL_Color ToSdl(Color c) {
 }
 
 View View::Fit(int w, int h) {
+  const Vec2 canvas = CanvasSize();
   View v;
   v.pixelW = std::max(1, w);
   v.pixelH = std::max(1, h);
-  v.scale = std::min(v.pixelW / kCanvasWidth, v.pixelH / kCanvasHeight);
-  v.offX = (v.pixelW - kCanvasWidth * v.scale) / 2;
-  v.offY = (v.pixelH - kCanvasHeight * v.scale) / 2;
+  v.canvas = canvas;
+  v.scale = std::min(v.pixelW / canvas.x, v.pixelH / canvas.y);
+  v.offX = (v.pixelW - canvas.x * v.scale) / 2;
+  v.offY = (v.pixelH - canvas.y * v.scale) / 2;
   return v;
 }
 
-SDL_Rect View::CanvasRect() const {
-  return PixelRect({-kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasWidth, kCanvasHeight});
-}
+SDL_Rect View::CanvasRect() const { return PixelRect({-canvas.x / 2, -canvas.y / 2, canvas.x, canvas.y}); }
 
 SDL_Rect View::PixelRect(const Rect& c) const {
   Vec2 tl = ToPixel({c.x, c.yMax()}), br = ToPixel({c.xMax(), c.y});
@@ -105,7 +106,9 @@ void Painter::close() {
   p.bounds = in;
 }
 
-void Painter::fillBox(const SDL_FRect& box, SDL_Color col) {
+void Painter::fillBox(const SDL_FRect& box, SDL_Color col, bool asTexture) {
+  // A texture of the colour this opaque would have been uploaded as opaque.
+  if (asTexture && col.a >= kOpaqueTexel) col.a = 255;
   SDL_Rect b{PixelFloor(box.x), PixelFloor(box.y), 0, 0};
   b.w = PixelCeil(box.x + box.w) - b.x;
   b.h = PixelCeil(box.y + box.h) - b.y;
@@ -116,6 +119,7 @@ void Painter::fillBox(const SDL_FRect& box, SDL_Color col) {
   p.sub = sub_++;
   p.item = static_cast<int>(cur_.items.size());
   p.fill = true;
+  p.asTexture = asTexture;
   p.blend = col.a != 255;
   p.color = col;
   p.box = box;
@@ -246,15 +250,13 @@ void Painter::quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Colo
     bool smallOrBlended = q.box.w * q.box.h < 65536 || col.a != 255;
     if (q.upright && software_ && q.box.w * q.box.h >= 256 && smallOrBlended) {
       // SDL's software fill streams past the cache and is slow on small boxes, and its blended fill
-      // slower still; a box-sized texture of the colour is copied or blended one to one instead.
-      TextureRef solid = solidRaster(col, PixelInt(q.box.w), PixelInt(q.box.h));
-      if (solid) {
-        exact_ = true;
-        open(solid);
-        addQuad(m, r, {0, 0, 1, 1}, {255, 255, 255, 255});
-        close();
+      // slower still; such a box is drawn as a copy of a texture of the colour: by the painter itself
+      // with no texture at all, through SDL as copies of one tile of it.
+      if (soft_) {
+        fillBox(q.box, col, true);
         return;
       }
+      if (solidTiles(q.box, col)) return;
     }
     // Plain colour boxes are filled directly: SDL would blend even an opaque one.
     if (q.upright) {
@@ -265,6 +267,34 @@ void Painter::quad(const Affine& m, const TextureRef& tex, Rect r, Rect uv, Colo
   open(tex);
   addQuad(m, r, uv, col);
   close();
+}
+
+bool Painter::solidTiles(const SDL_FRect& box, SDL_Color col) {
+  const int w = PixelInt(box.w), h = PixelInt(box.h);
+  // A side longer than a tile takes whole tiles and a piece whose share of the tile (a fraction over a
+  // power of two) is exact in floats, so every piece is a one-to-one copy.
+  const int tw = std::min(w, kSolidTile), th = std::min(h, kSolidTile);
+  TextureRef tile = solidRaster(col, tw, th);
+  if (!tile) return false;
+  exact_ = true;
+  open(tile);
+  const SDL_Color white{255, 255, 255, 255};
+  for (int y = 0; y < h; y += th)
+    for (int x = 0; x < w; x += tw) {
+      const int pw = std::min(tw, w - x), ph = std::min(th, h - y);
+      const float x0 = box.x + static_cast<float>(x), y0 = box.y + static_cast<float>(y);
+      const float x1 = x0 + static_cast<float>(pw), y1 = y0 + static_cast<float>(ph);
+      const float u = static_cast<float>(pw) / static_cast<float>(tw),
+                  v = static_cast<float>(ph) / static_cast<float>(th);
+      int base = static_cast<int>(cur_.verts.size()) - openPrim_->v0;
+      cur_.verts.push_back({{x0, y0}, white, {0, 0}});
+      cur_.verts.push_back({{x1, y0}, white, {u, 0}});
+      cur_.verts.push_back({{x1, y1}, white, {u, v}});
+      cur_.verts.push_back({{x0, y1}, white, {0, v}});
+      cur_.idx.insert(cur_.idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+  close();
+  return true;
 }
 
 void Painter::drawFilled(const DrawItem& it, const TextureRef& tex, Rect r, Rect uv, Color c,

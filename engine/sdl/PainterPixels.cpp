@@ -40,6 +40,16 @@ bool uprightBox(const SDL_Vertex* v, const int* q) {
 
 bool whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
 
+// A box blended as a texture of its colour is: one row of texels, read again for every row.
+void blendSolid(const soft::Pixels& dst, const SDL_Rect& r, SDL_Color col) {
+  constexpr int kRow = 256;
+  Uint32 row[kRow];
+  std::fill_n(row, kRow, (Uint32(col.a) << 24) | (Uint32(col.r) << 16) | (Uint32(col.g) << 8) | col.b);
+  const soft::Pixels texels{row, kRow, 1, 0};
+  for (int x = r.x; x < r.x + r.w; x += kRow)
+    soft::Blit(dst, {x, r.y, std::min(kRow, r.x + r.w - x), r.h}, texels, 0, 0, soft::Mod{}, true);
+}
+
 }  // namespace
 
 soft::Pixels Painter::framePixels() {
@@ -57,7 +67,9 @@ void Painter::drawPrim(const soft::Pixels& dst, const Prim& p, const SDL_Rect& c
                std::max(1, PixelInt(p.box.h))},
         c;
     if (!SDL_IntersectRect(&b, &clip, &c)) return;
-    if (p.blend)
+    if (p.blend && p.asTexture)
+      blendSolid(dst, c, p.color);
+    else if (p.blend)
       soft::FillBlended(dst, c, p.color);
     else
       soft::Fill(dst, c, kBlack | (Uint32(p.color.r) << 16) | (Uint32(p.color.g) << 8) | p.color.b);

@@ -71,7 +71,7 @@ TextureRef Painter::upload(SurfacePtr surface) {
   for (int y = 0; y < s->h && opaque; ++y) {
     auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x) minAlpha = std::min(minAlpha, row[x] >> 24);
-    if (minAlpha < 240) opaque = false;
+    if (minAlpha < kOpaqueTexel) opaque = false;
   }
   if (opaque && minAlpha < 255)
     for (int y = 0; y < s->h; ++y) {

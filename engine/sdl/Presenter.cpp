@@ -152,7 +152,7 @@ bool WindowPresenter::Open(const Options& o) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) Log::Info(std::string("window: renderer ") + info.name);
   painter_ = std::make_unique<Painter>(renderer_);
-  painter_->SetCacheBudget(StoredCacheBudget());
+  ApplyStoredCacheBudget(*painter_);
   frameDeadline_ = SDL_GetTicks64() + kFrameWaitMs;
   FitToDisplay();
   Resized();
@@ -236,6 +236,7 @@ void WindowPresenter::Resized() {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   dirty_ = true;
   if (painter_) painter_->Invalidate();  // the window's pixels may be gone
+  safe_ = WindowSafeArea();
   if (w == drawW_ && h == drawH_) return;
   drawW_ = w;
   drawH_ = h;
@@ -300,6 +301,14 @@ void WindowPresenter::Present(Node* root) {
   lastW_ = w;
   lastH_ = h;
   dirty_ = false;
+  // The canvas takes the window's shape (taller on a taller window, wider on a wider one) when the window
+  // changes; a replay's own shape stays until then.
+  if (w != shapedW_ || h != shapedH_ || safe_.top != shapedSafe_.top || safe_.bottom != shapedSafe_.bottom) {
+    shapedW_ = w;
+    shapedH_ = h;
+    shapedSafe_ = safe_;
+    Engine::Get().ShapeScreen(w, h, safe_.top * static_cast<float>(h), safe_.bottom * static_cast<float>(h));
+  }
   painter_->Draw(root, View::Fit(w, h));
   SDL_RenderPresent(renderer_);
   ++framesDrawn_;

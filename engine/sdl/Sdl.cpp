@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
+#include "engine/core/Screen.h"
 #include "engine/driver/Driver.h"
 #include "engine/loop/App.h"
 #include "engine/sdl/DiskRasters.h"
@@ -25,6 +27,10 @@ const std::string& TextLanguage() { return Fonts::Get().language(); }
 std::size_t StoredCacheBudget() {
   int mib = SettingsStore::Get().GetInt(kCacheSetting, static_cast<int>(Painter::kDefaultCacheBytes >> 20));
   return static_cast<std::size_t>(std::clamp(mib, 8, 1024)) << 20;
+}
+
+void ApplyStoredCacheBudget(Painter& painter) {
+  if (SettingsStore::Get().HasKey(kCacheSetting)) painter.SetCacheBudget(StoredCacheBudget());
 }
 
 namespace {
@@ -48,7 +54,7 @@ struct Offscreen {
       return false;
     }
     painter = std::make_unique<Painter>(renderer, surface);
-    painter->SetCacheBudget(StoredCacheBudget());
+    ApplyStoredCacheBudget(*painter);
     w = width;
     h = height;
     return true;
@@ -77,6 +83,15 @@ void initImage() {
 
 }  // namespace
 
+void Reshape(const ScreenShape& s) {
+  if (s == Screen()) return;
+  SetScreen(s);
+  Engine::Get().ApplyLayouts();
+}
+
+ScreenFor::ScreenFor(int w, int h) : before_(Screen()) { Reshape(ShapeFor(w, h)); }
+ScreenFor::~ScreenFor() { Reshape(before_); }
+
 SurfacePtr RenderOffscreen(Node* root, int w, int h) {
   initImage();
   Offscreen& o = offscreen();
@@ -99,9 +114,20 @@ std::optional<std::string> MissingFolder(const std::string& file) {
   if (parent.empty() || std::filesystem::is_directory(parent, ec)) return std::nullopt;
   return "the folder " + parent.string() + " does not exist";
 }
+
+// A driver command's "size": [W, H], whole pixels from 1 to 8192.
+bool SizeOf(const nlohmann::json& sz, int* w, int* h) {
+  auto side = [](const nlohmann::json& v) {
+    return v.is_number_integer() && v.get<long long>() >= 1 && v.get<long long>() <= 8192;
+  };
+  if (!sz.is_array() || sz.size() != 2 || !side(sz[0]) || !side(sz[1])) return false;
+  *w = sz[0].get<int>();
+  *h = sz[1].get<int>();
+  return true;
+}
 }  // namespace
 
-bool Screenshot(Node* root, const std::string& file) {
+bool Screenshot(Node* root, const std::string& file, int w, int h) {
   if (file.empty()) {
     Log::Error("screenshot: no file name");
     return false;
@@ -111,7 +137,16 @@ bool Screenshot(Node* root, const std::string& file) {
     return false;
   }
   std::error_code ec;
-  SurfacePtr s = RenderOffscreen(root);
+  SurfacePtr s;
+  if (w > 0 && h > 0) {
+    ScreenFor shaped(w, h);
+    s = RenderOffscreen(root, w, h);
+  } else {
+    // The screen as it is, one pixel per reference px.
+    const Vec2 canvas = CanvasSize();
+    s = RenderOffscreen(root, static_cast<int>(std::lround(canvas.x)),
+                        static_cast<int>(std::lround(canvas.y)));
+  }
   if (!s) return false;
   // Our own FILE, so a full disk shows at the flush and close that SDL would leave unchecked.
   std::FILE* fp = std::fopen(file.c_str(), "wb");
@@ -146,9 +181,13 @@ void Install() {
     if (!c.contains("file") || !c["file"].is_string() || c["file"].get<std::string>().empty())
       return Driver::Error("screenshot needs \"file\"");
     std::string file = c["file"].get<std::string>();
+    int w = 0, h = 0;
+    if (c.contains("size") && !SizeOf(c["size"], &w, &h))
+      return Driver::Error("screenshot: \"size\" is [W, H], whole pixels from 1 to 8192");
     if (auto why = MissingFolder(file))
       return Driver::Error("screenshot: cannot write " + file + ": " + *why);
-    if (!Screenshot(Engine::Get().root(), file)) return Driver::Error("screenshot: cannot write " + file);
+    if (!Screenshot(Engine::Get().root(), file, w, h))
+      return Driver::Error("screenshot: cannot write " + file);
     Driver::Json a;
     a["ok"] = true;
     a["file"] = file;
@@ -160,17 +199,12 @@ void Install() {
         c["frames"].get<long long>() > 1000000)
       return Driver::Error("draw needs \"frames\", a whole number from 1 to 1000000");
     int w = 1080, h = 1920;
-    if (c.contains("size")) {
-      const auto& sz = c["size"];
-      if (!sz.is_array() || sz.size() != 2 || !sz[0].is_number_integer() || !sz[1].is_number_integer() ||
-          sz[0].get<int>() < 1 || sz[1].get<int>() < 1 || sz[0].get<int>() > 8192 || sz[1].get<int>() > 8192)
-        return Driver::Error("draw: \"size\" is [W, H], whole pixels from 1 to 8192");
-      w = sz[0].get<int>();
-      h = sz[1].get<int>();
-    }
+    if (c.contains("size") && !SizeOf(c["size"], &w, &h))
+      return Driver::Error("draw: \"size\" is [W, H], whole pixels from 1 to 8192");
     initImage();
     Offscreen& o = offscreen();
     if (!o.ensure(w, h)) return Driver::Error(std::string("draw: no software renderer: ") + SDL_GetError());
+    ScreenFor shaped(w, h);
     long long frames = c["frames"].get<long long>();
     for (long long i = 0; i < frames; ++i) {
       Engine::Get().Advance(Engine::kFixedDt);

@@ -8,6 +8,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/loop/Options.h"
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/SafeArea.h"
 
 namespace eng::sdl {
 
@@ -52,7 +53,7 @@ class WindowPresenter : public Presenter {
   void WaitEvents(double maxSeconds) override;
   bool Screenshot(Node* root, const std::string& file) override;
 
-  // Window coordinates (SDL's, not pixels on high-DPI screens) to canvas space through the letterbox.
+  // Window coordinates (SDL's, not pixels on high-DPI screens) to canvas space, as the last frame drew it.
   Vec2 WindowToCanvas(int x, int y) const;
   long framesDrawn() const { return framesDrawn_; }
   SDL_Window* window() const { return window_; }
@@ -81,6 +82,10 @@ class WindowPresenter : public Presenter {
   std::uint64_t lastCounter_ = ~0ull, lastTaps_ = ~0ull;
   int lastW_ = 0, lastH_ = 0;
   int drawW_ = 0, drawH_ = 0;
+  // What the phone's notch and home indicator cover, as fractions of the window's height; and the size
+  // and bands the screen was last shaped for.
+  SafeArea safe_, shapedSafe_;
+  int shapedW_ = 0, shapedH_ = 0;
   // Fullscreen made by covering the display, when no window manager granted it; and the window to
   // go back to.
   bool coverFull_ = false;

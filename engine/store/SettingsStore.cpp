@@ -14,6 +14,7 @@
 
 #include "engine/store/SettingsStoreSql.h"
 #include "engine/util/Compat.h"
+#include "engine/util/FileRead.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
 
@@ -164,14 +165,22 @@ bool SettingsStore::LockLocked(const std::string& file) {
   Unlock();
   std::error_code ec;
   fs::path path(file);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) CreatePrivateFolders(path.parent_path(), ec);
   // Without the lock a second copy could play the profile too and one's writes would be lost, so a
   // lock file that cannot be held (a folder, a link, no permission) refuses the profile as one in use
   // does. A link is not followed: a dangling one would create its target wherever it points.
   const std::string lockFile = file + ".lock";
   int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   // On a read-only disk no copy can write the profile; a lock file already there is held for reading.
-  if (fd < 0 && errno == EROFS) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == EROFS) {
+    fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // None there, and none can be made: no copy can write this disk, so there is nothing to lose by
+    // playing its stored game unlocked. Open then finds the file cannot be written and plays it read-only.
+    if (fd < 0 && errno == ENOENT) {
+      Log::Warn("settings: " + file + " is on a read-only disk with no lock file; it is read unlocked");
+      return true;
+    }
+  }
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     std::string why =
@@ -211,13 +220,16 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
 
   std::error_code ec;
   fs::path path(file);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) CreatePrivateFolders(path.parent_path(), ec);
   if (ec) {
     Log::Error("settings: cannot create the folder of " + file + ": " + ec.message() +
                "; settings are kept in memory only");
     return unavailable();
   }
 
+  // SQLite would create the file with 0644; made here first, it and its journal stay the player's.
+  // Where it cannot be made, opening says why.
+  CreatePrivateFile(path, nullptr);
   int code = SQLITE_OK;
   std::string error;
   if (OpenAt(file, syncFull, &code, &error)) return true;

@@ -93,6 +93,10 @@ void RepairShape(const std::string& copy) {
 bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
   std::map<std::string, Value> rows;
   std::set<std::string> known;
+  // What the count of lost entries rests on: the key index names every key only when it reads to its
+  // end; without it, the pages the scan jumped over may have held keys nothing names any more.
+  bool indexWhole = false;
+  int unreadable = 0;
   // Read from a copy: opening the damaged file could replay its journal into it, and it is kept as found.
   const std::string copy = file + ".salvage";
   std::error_code ignore;
@@ -133,6 +137,7 @@ bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
         }
         sqlite3_reset(scan);
         if (rc == SQLITE_DONE) break;
+        ++unreadable;
         step = moved ? 1 : step * 2;
         if (next > INT64_MAX - step || step > (sqlite3_int64{1} << 40)) break;
         next += step;
@@ -140,8 +145,11 @@ bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
     }
     sqlite3_finalize(scan);
     sqlite3_stmt* keys = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key FROM settings ORDER BY key", -1, &keys, nullptr) == SQLITE_OK)
-      while (sqlite3_step(keys) == SQLITE_ROW) known.insert(ColumnText(keys, 0));
+    if (sqlite3_prepare_v2(db, "SELECT key FROM settings ORDER BY key", -1, &keys, nullptr) == SQLITE_OK) {
+      int rc;
+      while ((rc = sqlite3_step(keys)) == SQLITE_ROW) known.insert(ColumnText(keys, 0));
+      indexWhole = rc == SQLITE_DONE;
+    }
     sqlite3_finalize(keys);
   }
   sqlite3_close(db);
@@ -174,11 +182,19 @@ bool SettingsStore::Salvage(const std::string& file, bool syncFull) {
   }
   std::string note;
   if (!FlushLocked()) note = "; not yet written";
+  std::string outcome;
+  if (lostCount)
+    outcome = "; lost " + std::to_string(lostCount) + (indexWhole ? "" : " or more") + ": " + lost;
+  else if (rows.empty())
+    outcome = "; nothing could be read";
+  else if (indexWhole)
+    outcome = "; no entry lost";
+  else
+    outcome =
+        "; the key index is damaged too, so entries may be lost that cannot be named" +
+        (unreadable ? " (" + std::to_string(unreadable) + " unreadable parts were skipped)" : std::string());
   Log::Error("settings: salvaged " + std::to_string(rows.size()) + " entries of the damaged " + file +
-             " (kept as " + file + ".corrupt)" + note +
-             (lostCount      ? "; lost " + std::to_string(lostCount) + ": " + lost
-              : rows.empty() ? "; nothing could be read"
-                             : "; no known entry lost"));
+             " (kept as " + file + ".corrupt)" + note + outcome);
   return true;
 }
 

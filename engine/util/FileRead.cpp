@@ -97,7 +97,8 @@ std::FILE* OpenWriting(const std::filesystem::path& file, int flags, const char*
   std::string ignored;
   if (!why) why = &ignored;
   // Non-blocking: a FIFO with no reader fails at once (ENXIO) instead of waiting for one.
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0644);
+  int fd =
+      ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, kPrivateFileMode);
   if (fd < 0) {
     *why = Why(file, errno == ENXIO ? "a pipe, not a file" : std::strerror(errno));
     return nullptr;
@@ -123,6 +124,53 @@ std::FILE* OpenForAppend(const std::filesystem::path& file, std::string* why) {
 
 std::FILE* OpenForWrite(const std::filesystem::path& file, std::string* why) {
   return OpenWriting(file, O_TRUNC, "wb", why);
+}
+
+std::FILE* OpenForAppendRotating(const std::filesystem::path& file, std::size_t maxBytes, std::string* why) {
+  std::FILE* f = OpenForAppend(file, why);
+  if (!f) return nullptr;
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0 || static_cast<std::uintmax_t>(st.st_size) < maxBytes) return f;
+  std::fclose(f);
+  std::filesystem::path old = file;
+  old += ".1";
+  // A failed rename (a folder named NAME.1, say) keeps appending to the one file: the cap is a
+  // courtesy to the disk, never a reason to lose the lines.
+  (void)std::rename(file.c_str(), old.c_str());
+  return OpenForAppend(file, why);
+}
+
+bool CreatePrivateFolders(const std::filesystem::path& dir, std::error_code& ec) {
+  ec.clear();
+  if (dir.empty()) return true;
+  std::filesystem::path built;
+  for (const auto& part : dir) {
+    built /= part;
+    if (::mkdir(built.c_str(), kPrivateFolderMode) == 0) continue;
+    if (errno != EEXIST) {
+      ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    ec = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+    return false;
+  }
+  return true;
+}
+
+bool CreatePrivateFile(const std::filesystem::path& file, std::string* why) {
+  int fd =
+      ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kPrivateFileMode);
+  if (fd >= 0) return ::close(fd) == 0;
+  if (errno == EEXIST) return true;
+  if (why) *why = Why(file, std::strerror(errno));
+  return false;
 }
 
 }  // namespace eng

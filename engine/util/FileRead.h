@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace eng {
 
@@ -46,5 +47,24 @@ std::FILE* OpenForAppend(const std::filesystem::path& file, std::string* why);
 
 // The same for writing a file whole (emptied first), as a temporary file before its rename.
 std::FILE* OpenForWrite(const std::filesystem::path& file, std::string* why);
+
+// Appending to a file that must not grow without end: when it already holds maxBytes or more, it
+// becomes NAME.1 (the older NAME.1 goes) and a fresh NAME is begun, so at most two files of about
+// maxBytes each are kept.
+std::FILE* OpenForAppendRotating(const std::filesystem::path& file, std::size_t maxBytes, std::string* why);
+
+// The profile holds the player's saves and ids: what the game creates is the player's alone.
+// Folders are made 0700 and files 0600 (before the umask); folders and files that already stand
+// are left as they are, since the player may have chosen otherwise.
+constexpr unsigned kPrivateFolderMode = 0700;
+constexpr unsigned kPrivateFileMode = 0600;
+
+// Creates every missing folder of dir (as create_directories does), each 0700. False with ec set when
+// one cannot be made or a non-folder stands in the way; true when dir already was a folder.
+bool CreatePrivateFolders(const std::filesystem::path& dir, std::error_code& ec);
+
+// Creates file empty with 0600 when nothing stands at the path, so a library that creates its files
+// with a wider mode (SQLite) finds it there. Leaves an existing file alone; false only on an error.
+bool CreatePrivateFile(const std::filesystem::path& file, std::string* why);
 
 }  // namespace eng

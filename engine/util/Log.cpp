@@ -1,5 +1,7 @@
 #include "engine/util/Log.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -15,6 +17,9 @@ struct LogState {
   std::mutex mu;
   LogLevel stderrLevel = LogLevel::Warning;
   std::FILE* file = nullptr;
+  std::filesystem::path filePath;
+  std::uintmax_t fileBytes = 0;
+  std::uintmax_t fileCap = Log::kDefaultFileCap;
   std::deque<std::string> lines;
   std::size_t cap = Log::kDefaultLineCap;
 };
@@ -27,6 +32,30 @@ LogState& State() {
 
 void TrimToCap(LogState& s) {
   while (s.lines.size() > s.cap) s.lines.pop_front();
+}
+
+std::uintmax_t SizeOf(std::FILE* f) {
+  struct stat st {};
+  return ::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
+void WriteLine(LogState& s, const char* stamp, std::size_t n, const std::string& line, std::uintmax_t bytes) {
+  std::fwrite(stamp, 1, n, s.file);
+  std::fwrite(line.data(), 1, line.size(), s.file);
+  std::fputc('\n', s.file);
+  // Flushed per line so a crash keeps the lines that led up to it.
+  std::fflush(s.file);
+  s.fileBytes += bytes;
+}
+
+// Called with the lock held, when the next line would take the file past its cap.
+void Rotate(LogState& s) {
+  std::fclose(s.file);
+  std::filesystem::path old = s.filePath;
+  old += ".1";
+  (void)std::rename(s.filePath.c_str(), old.c_str());
+  s.file = OpenForAppend(s.filePath, nullptr);
+  s.fileBytes = s.file ? SizeOf(s.file) : 0;
 }
 
 }  // namespace
@@ -61,11 +90,10 @@ void Log::Write(LogLevel level, std::string_view text) {
     localtime_r(&now, &tm);
     char stamp[32];
     std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &tm);
-    std::fwrite(stamp, 1, n, s.file);
-    std::fwrite(line.data(), 1, line.size(), s.file);
-    std::fputc('\n', s.file);
-    // Flushed per line so a crash keeps the lines that led up to it.
-    std::fflush(s.file);
+    // Turned over before the line that would pass the cap, so the file in use always ends in the newest.
+    const std::uintmax_t bytes = n + line.size() + 1;
+    if (s.fileBytes > 0 && s.fileBytes + bytes > s.fileCap) Rotate(s);
+    if (s.file) WriteLine(s, stamp, n, line, bytes);
   }
   s.lines.push_back(std::move(line));
   TrimToCap(s);
@@ -83,22 +111,36 @@ LogLevel Log::StderrLevel() {
 
 bool Log::OpenFile(const std::filesystem::path& path) {
   std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) CreatePrivateFolders(path.parent_path(), ec);
   std::string why;
-  std::FILE* f = OpenForAppend(path, &why);
+  bool opened = false;
   {
     std::lock_guard<std::mutex> lock(State().mu);
-    if (State().file) std::fclose(State().file);
-    State().file = f;
+    LogState& s = State();
+    if (s.file) std::fclose(s.file);
+    s.file = OpenForAppendRotating(path, s.fileCap, &why);
+    s.filePath = path;
+    s.fileBytes = s.file ? SizeOf(s.file) : 0;
+    opened = s.file != nullptr;
   }
-  if (!f) Error("cannot open the log file " + why);
-  return f != nullptr;
+  if (!opened) Error("cannot open the log file " + why);
+  return opened;
 }
 
 void Log::CloseFile() {
   std::lock_guard<std::mutex> lock(State().mu);
   if (State().file) std::fclose(State().file);
   State().file = nullptr;
+}
+
+void Log::SetFileCap(std::uintmax_t bytes) {
+  std::lock_guard<std::mutex> lock(State().mu);
+  State().fileCap = bytes;
+}
+
+std::uintmax_t Log::FileCap() {
+  std::lock_guard<std::mutex> lock(State().mu);
+  return State().fileCap;
 }
 
 std::vector<std::string> Log::TakeLines() {

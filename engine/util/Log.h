@@ -1,6 +1,7 @@
 #pragma once
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -81,10 +82,15 @@ class Log {
   // the player's eye while the file keeps every line; --verbose lowers it to Debug.
   static void SetStderrLevel(LogLevel level);
   static LogLevel StderrLevel();
-  // Appends to the file (folders are created), each line with a local timestamp. False when the file
-  // cannot be opened; logging goes on without it. Opening another file closes the previous one.
+  // Appends to the file (folders are created, 0700), each line with a local timestamp. False when the
+  // file cannot be opened; logging goes on without it. Opening another file closes the previous one.
+  // A file that reaches FileCap() bytes, at the open or while written, becomes NAME.1 (replacing the
+  // older one) and a fresh file begins: a long-lived profile keeps two files at most.
   static bool OpenFile(const std::filesystem::path& path);
   static void CloseFile();
+  static constexpr std::uintmax_t kDefaultFileCap = 2 << 20;
+  static void SetFileCap(std::uintmax_t bytes);
+  static std::uintmax_t FileCap();
 
   // Every line since the last call, oldest first; keeps only the newest LineCap() lines.
   static std::vector<std::string> TakeLines();

@@ -101,9 +101,13 @@ void UICompositingModeWindow::FingerMove(eng::Node* mark, const std::string* cap
                           finger->setActive(true);
                           ShowMark(mark);
                           if (auto* tap = finger->get<eng::Animator>()) tap->SetTrigger("Tap");
-                          if (finger->parent() == mark->parent())
+                          // The marks on the board hang from the screen's middle, those on the
+                          // buttons from its bottom; the finger takes the frame of the one it is on.
+                          if (finger->parent() == mark->parent()) {
+                            finger->rt.anchorMin = mark->rt.anchorMin;
+                            finger->rt.anchorMax = mark->rt.anchorMax;
                             finger->rt.anchoredPosition = mark->rt.anchoredPosition;
-                          else
+                          } else
                             finger->setWorldPosition(mark->worldPosition());
                           if (enableSend) SetSendEnabled(true);
                           fingerSequence_ =

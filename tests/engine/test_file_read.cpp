@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "engine/util/FileRead.h"
@@ -166,6 +167,94 @@ TEST(FileRead, AFileThatGrowsPastItsCapIsRefused) {
   eng::FileText t = eng::ReadRegularFile("/proc/self/maps", 16);
   EXPECT_EQ(t.status, FileStatus::TooLarge) << t.why;
   EXPECT_TRUE(t.text.empty());
+}
+
+// What the game creates in a profile is the player's alone, whatever the umask lets through; what
+// already stands keeps the mode the player gave it.
+TEST(PrivateFiles, NewFoldersAndFilesAreThePlayersAlone) {
+  const fs::path root = fs::temp_directory_path() / ("tm_private_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "kept");
+  fs::permissions(root / "kept", fs::perms(0755));
+  const mode_t old = ::umask(022);
+  auto mode = [](const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  std::error_code ec;
+  EXPECT_TRUE(eng::CreatePrivateFolders(root / "kept" / "a" / "b", ec)) << ec.message();
+  EXPECT_EQ(mode(root / "kept"), 0755u);
+  EXPECT_EQ(mode(root / "kept" / "a"), 0700u);
+  EXPECT_EQ(mode(root / "kept" / "a" / "b"), 0700u);
+  EXPECT_TRUE(eng::CreatePrivateFolders(root / "kept" / "a", ec));  // already there
+
+  // A file in the way is an error, not a folder made beside it.
+  std::ofstream(root / "plain") << "x";
+  EXPECT_FALSE(eng::CreatePrivateFolders(root / "plain", ec));
+  EXPECT_FALSE(eng::CreatePrivateFolders(root / "plain" / "under", ec));
+
+  EXPECT_TRUE(eng::CreatePrivateFile(root / "kept" / "a" / "store", nullptr));
+  EXPECT_EQ(mode(root / "kept" / "a" / "store"), 0600u);
+  fs::permissions(root / "plain", fs::perms(0644));
+  EXPECT_TRUE(eng::CreatePrivateFile(root / "plain", nullptr));
+  EXPECT_EQ(mode(root / "plain"), 0644u);
+  // A dangling link is never followed to create its target.
+  fs::create_symlink(root / "elsewhere", root / "link");
+  eng::CreatePrivateFile(root / "link", nullptr);
+  EXPECT_FALSE(fs::exists(root / "elsewhere"));
+
+  std::FILE* f = eng::OpenForAppend(root / "kept" / "log", nullptr);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(mode(root / "kept" / "log"), 0600u);
+  ::umask(old);
+  fs::remove_all(root);
+}
+
+// An appended file keeps one older copy at its cap: the newest lines are in NAME, the ones before in
+// NAME.1, nothing older, and the log rotates as it writes, not only when it opens.
+TEST(PrivateFiles, AppendedFilesRotateAtTheirCap) {
+  const fs::path root = fs::temp_directory_path() / ("tm_rotate_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  const fs::path file = root / "events.jsonl";
+  auto append = [&](const std::string& text) {
+    std::FILE* f = eng::OpenForAppendRotating(file, 100, nullptr);
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  };
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  append(std::string(60, 'a'));
+  append(std::string(60, 'b'));  // 60 < 100: still one file
+  EXPECT_FALSE(fs::exists(root / "events.jsonl.1"));
+  append("c");  // 120 >= 100: the full file becomes .1
+  EXPECT_EQ(read(root / "events.jsonl.1"), std::string(60, 'a') + std::string(60, 'b'));
+  EXPECT_EQ(read(file), "c");
+  append(std::string(120, 'd'));
+  append("e");  // the older .1 is replaced
+  EXPECT_EQ(read(root / "events.jsonl.1"), "c" + std::string(120, 'd'));
+  EXPECT_EQ(read(file), "e");
+
+  const fs::path log = root / "game.log";
+  int got = InChild([&] {
+    eng::Log::SetStderrLevel(eng::LogLevel::Error);
+    eng::Log::SetFileCap(400);
+    if (!eng::Log::OpenFile(log)) return 0;
+    for (int i = 0; i < 30; ++i) eng::Log::Info("line " + std::to_string(i) + std::string(40, '.'));
+    eng::Log::CloseFile();
+    return 1;
+  });
+  ASSERT_EQ(got, 1);
+  EXPECT_LE(fs::file_size(log), 400u + 80u);
+  EXPECT_LE(fs::file_size(root / "game.log.1"), 400u + 80u);
+  EXPECT_NE(read(log).find("line 29"), std::string::npos);
+  EXPECT_EQ(read(root / "game.log.1").find("line 0."), std::string::npos);  // older than one file: gone
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/loop/Replay.h"
 #include "engine/res/Resources.h"
 #include "engine/util/DateTime.h"
+#include "engine/util/Paths.h"
 
 using namespace eng;
 using nlohmann::json;
@@ -77,7 +78,10 @@ ReplayFile Sample() {
   wheel.notches = {0, -2};
   ReplayEvent command = ev(2, ReplayEvent::Kind::Command);
   command.command = {{"cmd", "set_pref"}, {"key", "a"}, {"value", 4}};
-  f.events = {down, up, key, text, pause, time, net, move, wheel, command};
+  // The last key there is: a recording with keyboard play in it replays.
+  ReplayEvent backTab = ev(2, ReplayEvent::Kind::Key);
+  backTab.key = static_cast<int>(Key::BackTab);
+  f.events = {down, up, key, text, pause, time, net, move, wheel, command, backTab};
   f.endFrame = 2;
   f.endStore = {{"a", "int", "4"}};
   f.endStates = {{"tiles", {{"ok", true}, {"row", {1, 2}}}}};
@@ -656,6 +660,37 @@ TEST_F(GameSession, AReplayFromAnotherBuildSaysItCannotBePlayedAndExitsNonZero) 
   EXPECT_NE(replay.out.find("did not end in the recorded state: the stored settings zz_not_written differ"),
             std::string::npos)
       << replay.out;
+}
+
+// The saved replays keep the newest twenty by the time in their names (a second's -N after the plain
+// name); what a player put in the folder under other names is left alone.
+TEST(ReplaySessions, TheFolderKeepsTheNewestTwenty) {
+  const fs::path profile = TempPath("sessions");
+  fs::remove_all(profile);
+  Paths::SetProfileDir(profile);
+  const fs::path dir = ReplayRecorder::SessionFolder();
+  fs::create_directories(dir);
+  std::vector<std::string> names;
+  for (int i = 0; i < 22; ++i) {
+    char n[48];
+    std::snprintf(n, sizeof n, "replay-20261201-%06d.json", i);
+    names.push_back(n);
+  }
+  names.push_back("replay-20261201-000021-2.json");
+  names.push_back("replay-20261201-000021-10.json");
+  for (const auto& n : names) WriteText(dir / n, "{}");
+  WriteText(dir / "notes.txt", "mine");
+  WriteText(dir / "replay-mine.txt", "mine too");
+
+  EXPECT_EQ(ReplayRecorder::PruneSessions(), 4);
+  EXPECT_FALSE(fs::exists(dir / "replay-20261201-000003.json"));
+  EXPECT_TRUE(fs::exists(dir / "replay-20261201-000004.json"));
+  EXPECT_TRUE(fs::exists(dir / "replay-20261201-000021-10.json"));
+  EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+  EXPECT_TRUE(fs::exists(dir / "replay-mine.txt"));
+  EXPECT_EQ(ReplayRecorder::PruneSessions(), 0);
+  Paths::ClearProfileDir();
+  fs::remove_all(profile);
 }
 
 }  // namespace

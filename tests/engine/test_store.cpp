@@ -327,13 +327,23 @@ int CountLines(const std::vector<std::string>& lines, const std::string& part) {
 }
 
 // The page numbers of the table's leaf pages (type 13) in a closed database file.
-std::vector<std::size_t> TableLeafPages(const std::string& file) {
+// Pages of one b-tree kind: 13 a table's leaves, 10 an index's leaves.
+std::vector<std::size_t> PagesOfKind(const std::string& file, char kind) {
   std::string bytes = ReadFile(file);
   std::size_t page = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
   std::vector<std::size_t> out;
   for (std::size_t p = 1; (p + 1) * page <= bytes.size(); ++p)
-    if (bytes[p * page] == 13) out.push_back(p);
+    if (bytes[p * page] == kind) out.push_back(p);
   return out;
+}
+
+std::vector<std::size_t> TableLeafPages(const std::string& file) { return PagesOfKind(file, 13); }
+
+void Scribble(const std::string& file, std::size_t page) {
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(page * 4096));
+  std::string junk(4096, '\xA5');
+  f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
 }  // namespace
@@ -576,12 +586,7 @@ TEST_F(StoreTest, ADamagedPageIsSalvagedRowByRow) {
   }
   auto leaves = TableLeafPages(file);
   ASSERT_GE(leaves.size(), 6u);
-  {
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(static_cast<std::streamoff>(leaves[leaves.size() / 2] * 4096));
-    std::string junk(4096, '\xA5');
-    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-  }
+  Scribble(file, leaves[leaves.size() / 2]);
   std::string damaged = ReadFile(file);
   eng::Log::TakeLines();
 
@@ -598,6 +603,31 @@ TEST_F(StoreTest, ADamagedPageIsSalvagedRowByRow) {
   // The fresh file holds what was salvaged.
   s.Close();
   EXPECT_EQ(OnDisk(file).size(), kept);
+}
+
+// With the key index damaged as well, nothing can name every key the file held: the message must not
+// say that nothing was lost.
+TEST_F(StoreTest, ALossThatCannotBeCountedIsNotCalledNone) {
+  {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(file));
+    for (int i = 0; i < 400; ++i) s.SetString("row" + std::to_string(1000 + i), std::string(300, 'r'));
+    s.Close();
+  }
+  auto leaves = TableLeafPages(file);
+  ASSERT_GE(leaves.size(), 6u);
+  Scribble(file, leaves[leaves.size() / 2]);
+  for (std::size_t p : PagesOfKind(file, 10)) Scribble(file, p);
+  eng::Log::TakeLines();
+
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  auto lines = eng::Log::TakeLines();
+  EXPECT_LT(s.All().size(), 400u);
+  EXPECT_FALSE(AnyLineHas(lines, "no entry lost"));
+  EXPECT_TRUE(AnyLineHas(lines, "or more") || AnyLineHas(lines, "cannot be named"))
+      << ::testing::PrintToString(lines);
+  s.Close();
 }
 
 // Found by fuzzing: a file that passes the check at opening and reads whole, but whose index is

@@ -58,15 +58,17 @@ TEST_F(FocusTest, TheHomePageTabsInReadingOrderAndTheFirstKeyOnlyShowsTheRing) {
   ASSERT_TRUE(Ring() && Ring()->activeInHierarchy());
 
   std::vector<std::string> order{FocusedName()};
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 10; ++i) {
     Press(eng::Key::Tab);
     order.push_back(FocusedName());
   }
-  const std::vector<std::string> expected{"btn_Withdrawal", "btn_setting",   "spr_RecordBg",  "btn_down",
-                                          "btn_Missions",   "btn_Rank",      "btn_LuckChest", "btn_Classic",
-                                          "btn_Mystery",    "btn_Withdrawal"};
+  const std::vector<std::string> expected{"btn_Withdrawal", "btn_setting", "spr_RecordBg",  "btn_down",
+                                          "btn_Missions",   "btn_Rank",    "btn_LuckChest", "btn_Classic",
+                                          "btn_Mystery",    "btn_Daily",   "btn_Withdrawal"};
   EXPECT_EQ(order, expected) << "rows top to bottom, each left to right, and round again";
   Press(eng::Key::BackTab);
+  EXPECT_EQ(FocusedName(), "btn_Daily");
+  Press(eng::Key::Up);
   EXPECT_EQ(FocusedName(), "btn_Mystery");
   Press(eng::Key::Up);
   EXPECT_EQ(FocusedName(), "btn_Classic");

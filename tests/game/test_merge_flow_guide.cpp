@@ -20,7 +20,8 @@ class MergeGuideTest : public MergeFlowTest {
     const eng::Node* f = Finger();
     return f->activeSelf() && f->get<eng::CanvasGroup>()->alpha > 0.99f &&
            f->rt.anchoredPosition.x == mark->rt.anchoredPosition.x &&
-           f->rt.anchoredPosition.y == mark->rt.anchoredPosition.y && mark->activeSelf();
+           f->rt.anchoredPosition.y == mark->rt.anchoredPosition.y && mark->activeSelf() &&
+           (f->canvasPosition() - mark->canvasPosition()).length() < 1e-3f;
   }
   static std::string Caption() {
     return View()->go_guideTip->rt.scale.x > 0.99f ? View()->tx_guideTip->text : std::string("(hidden)");

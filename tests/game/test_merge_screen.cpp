@@ -13,6 +13,7 @@
 #include "audio_text/LanguageManager.h"
 #include "audio_text/Localized.h"
 #include "engine/core/Input.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Template.h"
 #include "engine/device/Device.h"
 #include "engine/tween/Animator.h"
@@ -246,27 +247,41 @@ TEST_F(MergeScreen, TheComboDisplayFindsItsPartsAndUsesTheScreensDigits) {
   for (int d = 0; d < 10; ++d) EXPECT_EQ(combo->numberSprites[d], "mergeui/combo_" + std::to_string(d));
 }
 
-TEST_F(MergeScreen, TheFingerSharesItsFrameWithTheGuideMarks) {
-  // The tutorial puts the finger at a mark's anchored position: the same parent and anchors make that
-  // the mark's place on screen.
+TEST_F(MergeScreen, TheGuideMarksStayOnWhatTheyPointAtOnEveryScreenShape) {
+  // The tutorial gives the finger a mark's anchors and anchored position, so they share a parent. The
+  // marks on the board move with the board, which stays in the screen's middle, and those on the buttons
+  // with the buttons at the bottom: on a tall phone, a tablet and beside a phone's notch alike.
   eng::Node* finger = N("spr_Bg/Feet/go_Finger");
-  for (int i = 1; i <= 5; ++i) {
-    eng::Node* mark = N("spr_Bg/Feet/ex_" + std::to_string(i) + "BeginnerGuide");
-    EXPECT_EQ(mark->parent(), finger->parent()) << i;
-    EXPECT_EQ(mark->rt.anchorMin.x, finger->rt.anchorMin.x) << i;
-    EXPECT_EQ(mark->rt.anchorMin.y, finger->rt.anchorMin.y) << i;
-    EXPECT_EQ(mark->rt.anchorMax.x, finger->rt.anchorMax.x) << i;
-    EXPECT_EQ(mark->rt.anchorMax.y, finger->rt.anchorMax.y) << i;
-  }
-  // The third and fifth marks sit on the buttons they point at.
+  eng::Node* board = N("spr_Bg/Body/go_Chessboard");
+  auto centre = [](const eng::Node* n) {
+    const eng::Rect r = n->canvasBounds();
+    return eng::Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
   auto inside = [&](const char* mark, const std::string& button) {
     const eng::Rect b = N(button)->canvasBounds();
-    const eng::Rect m = N(std::string("spr_Bg/Feet/") + mark)->canvasBounds();
-    const eng::Vec2 c{m.x + m.w / 2, m.y + m.h / 2};
+    const eng::Vec2 c = centre(N(std::string("spr_Bg/Feet/") + mark));
     return c.x > b.x && c.x < b.x + b.w && c.y > b.y && c.y < b.y + b.h;
   };
-  EXPECT_TRUE(inside("ex_3BeginnerGuide", P(kButtons, "btn_Composition")));
-  EXPECT_TRUE(inside("ex_5BeginnerGuide", P(kButtons, "btn_Send")));
+  std::map<int, eng::Vec2> fromBoard;  // at the reference shape
+  for (const eng::ScreenShape& shape : {eng::ShapeFor(1080, 1920), eng::ShapeFor(1080, 2400),
+                                        eng::ShapeFor(1536, 2048), eng::ShapeFor(1080, 2400, 90, 60)}) {
+    eng::SetScreen(shape);
+    const std::string what =
+        "in a canvas of " + std::to_string(shape.canvas.x) + " x " + std::to_string(shape.canvas.y);
+    for (int i = 1; i <= 5; ++i)
+      EXPECT_EQ(N("spr_Bg/Feet/ex_" + std::to_string(i) + "BeginnerGuide")->parent(), finger->parent()) << i;
+    for (int i : {1, 2, 4}) {
+      eng::Node* mark = N("spr_Bg/Feet/ex_" + std::to_string(i) + "BeginnerGuide");
+      EXPECT_TRUE(board->canvasBounds().contains(centre(mark))) << i << " " << what;
+      const eng::Vec2 off = centre(mark) - centre(board);
+      const eng::Vec2 want = fromBoard.emplace(i, off).first->second;
+      EXPECT_NEAR(off.x, want.x, 1e-3f) << i << " " << what;
+      EXPECT_NEAR(off.y, want.y, 1e-3f) << i << " " << what;
+    }
+    EXPECT_TRUE(inside("ex_3BeginnerGuide", P(kButtons, "btn_Composition"))) << what;
+    EXPECT_TRUE(inside("ex_5BeginnerGuide", P(kButtons, "btn_Send"))) << what;
+  }
+  eng::SetScreen({});
 }
 
 TEST_F(MergeScreen, WhatShowsAtOpening) {

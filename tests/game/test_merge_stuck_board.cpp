@@ -72,7 +72,9 @@ TEST_F(StuckBoardTest, AJammedBoardWithNoAdShowsTheBannerAndItsReplayStartsTheLe
   TapContainer(0);
   Seconds(0.5);
 
-  EXPECT_EQ(TapNode(Part("btn_StuckBanner")), Part("btn_StuckBanner"));
+  // Named before the tap: what the tap starts may build the next banner at once.
+  eng::Node* banner = Part("btn_StuckBanner");
+  EXPECT_EQ(TapNode(banner), banner);
   EXPECT_EQ(Sounds().back(), "ButtonClick");
   Seconds(1.5);
   ASSERT_TRUE(Window());

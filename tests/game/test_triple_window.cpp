@@ -1,6 +1,7 @@
 // The triple-tile window's level flow, the home page's mode start, the driver's board state and one
 // whole shipped level won by the solver's taps.
 #include "engine/core/DrawList.h"
+#include "engine/core/Screen.h"
 #include "engine/driver/Driver.h"
 #include "engine/store/SettingsStore.h"
 #include "home/UIHomePageWindow.h"
@@ -121,7 +122,25 @@ TEST_F(TripleTest, ThreeClearEffectsAtMostAndEachComesBackAfterItsTime) {
   EXPECT_EQ(w->model->clearEffect.size(), 2u);
 }
 
-TEST_F(TripleTest, TheFirstPlayTutorialStartsAfterASecondAndFollowsTheTaps) {
+// The tutorial on screens of every shape: its finger is on the board's tiles and then on the wallet,
+// wherever a tall or wide screen puts them.
+class TripleTutorialTest : public TripleTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    TripleTest::SetUp();
+    eng::SetScreen(eng::ShapeFor(GetParam().first, GetParam().second));
+  }
+  void TearDown() override {
+    eng::SetScreen({});
+    TripleTest::TearDown();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TripleTutorialTest,
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{1080, 2400},
+                                           std::pair{1536, 2048}));
+
+TEST_P(TripleTutorialTest, TheFirstPlayTutorialStartsAfterASecondAndFollowsTheTaps) {
   WriteLayout(0, TutorialLayout());
   UserData::SetNeedTileTutorial(true);
   auto w = Open(0);
@@ -131,7 +150,7 @@ TEST_F(TripleTest, TheFirstPlayTutorialStartsAfterASecondAndFollowsTheTaps) {
   EXPECT_FALSE(guide->activeSelf());
   Frames(1);
   EXPECT_TRUE(guide->activeSelf());
-  EXPECT_EQ(finger->rt.anchoredPosition, eng::Vec2(-249, -720));
+  EXPECT_EQ(finger->rt.anchoredPosition, eng::Vec2(-249, 240));
   EXPECT_EQ(w->View->tx_firstPlayTips->text, "Click the brick to move it to the bottom.");
   auto* canvas = guide->get<eng::Canvas>();
   ASSERT_TRUE(canvas);

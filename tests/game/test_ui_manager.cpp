@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
+#include "audio_text/LanguageManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Template.h"
 #include "home/InGameScene.h"
@@ -201,6 +202,27 @@ TEST_F(UIManagerTest, ABrokenScreenShowsAnErrorPanelWithAWayOn) {
   std::filesystem::copy_file(
       std::filesystem::path(TM_SOURCE_DATA_DIR) / "Resources" / "UIPrefab" / "UIHomePageWindow.json",
       gametest::ScreenFile("UIHomePageWindow"));
+}
+
+// The panel speaks the player's language, the path of what is broken put into its sentence.
+TEST_F(UIManagerTest, TheErrorPanelIsInThePlayersLanguage) {
+  gametest::ResetGame();
+  StartInGameScene();
+  LanguageManager::m_LangDict["This screen cannot be shown: {0} is missing or damaged."] =
+      "لا يمكن عرض هذه الشاشة: {0} مفقود أو تالف.";
+  LanguageManager::m_LangDict["Back to home"] = "العودة إلى الرئيسية";
+  UILoader::ResetForTests();
+  std::filesystem::remove(gametest::ScreenFile("UIProbeWindow"));
+  EXPECT_EQ(UIManager::OpenUI<UIProbeWindow>(), nullptr);
+  eng::Node* panel = UIErrorScreen::Shown();
+  ASSERT_TRUE(panel);
+  const std::string message = panel->find("tx_Message")->get<eng::Text>()->text;
+  EXPECT_EQ(message.rfind("لا يمكن عرض هذه الشاشة: ", 0), 0u) << message;
+  EXPECT_NE(message.find("UIPrefab/UIProbeWindow"), std::string::npos) << message;
+  EXPECT_EQ(panel->find("btn_Next/tx_Next")->get<eng::Text>()->text, "العودة إلى الرئيسية");
+  LanguageManager::m_LangDict.clear();
+  eng::Node::Destroy(panel);
+  gametest::Frame();
 }
 
 TEST_F(UIManagerTest, TheScreenTemplateIsLoadedOncePerRun) {

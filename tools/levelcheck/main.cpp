@@ -2,9 +2,12 @@
 // type occurs a multiple of three times, whether every type names an image of both skins, whether
 // the tiles sit where they are drawn, and one sequence of taps that clears the board under the
 // board's rules (eight slots, covering, no props). Exit code 0 when every check of every file passes.
+// With --daily FROM DAYS it makes the daily board of each of DAYS dates from FROM ("today": the local
+// date) as the game does, which proves each solvable, and prints a line per date and the time taken.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tiles/rules/DailyBoard.h"
 #include "tiles/rules/TileLevelCheck.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +36,9 @@ void Usage() {
                "  --skins FILE     the tile skins (default: tileSkins.json next to the layout, else the\n"
                "                   source tree's data/Datas/tileSkins.json)\n"
                "  --no-geometry    skip the placement checks (board area, footprints)\n"
-               "  --max-states N   give up the search after N states (default 4000000)\n";
+               "  --max-states N   give up the search after N states (default 4000000)\n"
+               "       levelcheck --daily FROM DAYS\n"
+               "  proves the daily boards of DAYS dates from FROM (yyyy-MM-dd, or today)\n";
 }
 
 fs::path DefaultSkins(const fs::path& layout) {
@@ -107,12 +113,62 @@ bool CheckOne(const fs::path& path, const std::optional<fs::path>& skinsPath,
   return rep.Passed();
 }
 
+// The local date, as the game's date-time source reads it without an override.
+game::CivilDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+int CheckDaily(const std::string& from, const std::string& daysText) {
+  const auto first = from == "today" ? std::optional<game::CivilDate>(Today()) : game::ParseCivilDate(from);
+  const long days = std::strtol(daysText.c_str(), nullptr, 10);
+  if (!first || days < 1 || days > 100000) {
+    Usage();
+    return 1;
+  }
+  static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  const auto start = std::chrono::steady_clock::now();
+  int failed = 0;
+  double sum[7] = {}, count[7] = {};
+  const std::int64_t day0 = game::DaysFromCivil(*first);
+  for (long k = 0; k < days; ++k) {
+    const game::CivilDate date = game::CivilFromDays(day0 + k);
+    const auto board = game::MakeDailyBoard(date);
+    if (!board) {
+      std::cout << game::CivilDateText(date) << " FAIL: no candidate cleared within the budget\n";
+      ++failed;
+      continue;
+    }
+    sum[board->weekday - 1] += board->difficulty;
+    ++count[board->weekday - 1];
+    std::cout << game::CivilDateText(date) << ' ' << kDays[board->weekday - 1] << " hash "
+              << game::HashText(board->hash) << ", " << board->records.size() << " tiles, candidate "
+              << board->candidate << ", dead-end share " << board->difficulty << ", solved in "
+              << board->solverStates << " states\n";
+    if (days == 1) {
+      std::cout << "  taps:";
+      for (int t : board->taps) std::cout << ' ' << t;
+      std::cout << "\n";
+    }
+  }
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "mean dead-end share by weekday:";
+  for (int w = 0; w < 7; ++w)
+    if (count[w] > 0) std::cout << ' ' << kDays[w] << ' ' << sum[w] / count[w];
+  std::cout << "\n" << days - failed << " of " << days << " daily boards proved solvable in " << s << " s\n";
+  std::cout << (failed ? "FAIL" : "PASS") << "\n";
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<fs::path> skins;
   game::TileLevelCheckOptions options;
   std::vector<fs::path> layouts;
+  if (argc == 4 && std::string(argv[1]) == "--daily") return CheckDaily(argv[2], argv[3]);
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--skins" && i + 1 < argc) {
