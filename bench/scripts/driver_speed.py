@@ -8,7 +8,9 @@ round trip of each command (median), and the floors they are held against: a com
 nothing (an unknown name, answered by the driver itself) and a frame stepped with nothing read
 (--advance, per frame, on the same level).
 
-Usage: bench/scripts/driver_speed.py BUILD/tilemerge [LEVEL]
+The profile lives in TMPDIR: on a disk, the settings store's commits at the end of frames weigh in.
+
+Usage: [TMPDIR=/dev/shm] bench/scripts/driver_speed.py BUILD/tilemerge [LEVEL] [PLAYS]
 """
 import json
 import os
@@ -127,17 +129,22 @@ def advance_floor(binary, level):
 def main():
     binary = os.path.abspath(sys.argv[1])
     level = int(sys.argv[2]) if len(sys.argv) > 2 else 1
-    wall, game, taps, won, times = play(binary, level)
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    # Other work on the machine slows a run now and then: the level is played several times.
+    plays = [play(binary, level) for _ in range(runs)]
+    speeds = sorted(p[1] / p[0] for p in plays)
+    wall, game, taps, won, times = min(plays, key=lambda p: p[0])
     frame_us = advance_floor(binary, level)
     med = {k: statistics.median(v) * 1e6 for k, v in times.items()}
-    print("level %d through the driver: %d taps, %.1f s of game in %.3f s = %.0fx real time%s"
-          % (level, taps, game, wall, game / wall, "" if won else " (not won)"))
-    print("per command, median us: " + ", ".join("%s %.0f" % (k, med[k]) for k in sorted(med)))
-    print("per command, total ms over the level: " +
+    print("level %d through the driver: %d taps, %.1f s of game; over %d plays %.0fx real time at the "
+          "median, %.0fx at best (%.4f s)%s"
+          % (level, taps, game, runs, statistics.median(speeds), speeds[-1], wall, "" if won else " (not won)"))
+    print("best play, per command, median us: " + ", ".join("%s %.0f" % (k, med[k]) for k in sorted(med)))
+    print("best play, per command, total ms over the level: " +
           ", ".join("%s %.1f (%d)" % (k, sum(v) * 1e3, len(v)) for k, v in sorted(times.items()) if k != "bare"))
     frames = PACE * 60
-    print("advance %.1f s: %.1f us a frame beyond a bare command; --advance alone: %.1f us a frame"
-          % (PACE, (med.get("advance", 0) - med.get("bare", 0)) / frames, frame_us))
+    print("floors: a bare command %.0f us; advance %.1f s: %.1f us a frame beyond a bare command; "
+          "--advance alone: %.1f us a frame" % (med.get("bare", 0), PACE, (med.get("advance", 0) - med.get("bare", 0)) / frames, frame_us))
 
 
 if __name__ == "__main__":

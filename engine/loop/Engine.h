@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +91,14 @@ class Engine {
   std::vector<NodeHandle> kept_;
   std::vector<std::pair<NodeHandle, Component*>> updates_;
   std::vector<VerticalLayoutGroup*> layouts_;
+  // A walk of the tree as it stood at Node::structureCounter() `at`.
+  template <class T>
+  struct Walk {
+    std::vector<T> list;
+    std::uint64_t at = 0;
+  };
+  Walk<std::pair<NodeHandle, Component*>> components_;
+  Walk<VerticalLayoutGroup*> layoutGroups_;
   bool stepping_ = false, layingOut_ = false;
   double time_ = 0;
   float dt_ = 0;

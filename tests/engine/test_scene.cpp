@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Event.h"
 #include "engine/core/Layout.h"
 #include "engine/core/ParticleEffect.h"
@@ -242,6 +244,67 @@ struct Starter : Component {
   bool WantsUpdate() const override { return updates; }
 };
 }  // namespace
+
+namespace {
+// Writes its name into the frame's line each update.
+struct Named : Component {
+  std::string* line = nullptr;
+  std::string name;
+  bool WantsUpdate() const override { return true; }
+  void Update(float) override { *line += name; }
+};
+}  // namespace
+
+// The frame step keeps its walk of the tree between frames: every change of the tree shows in the
+// next frame's updates, in tree order.
+TEST(Scene, EachFrameUpdatesTheTreeAsItStandsThen) {
+  Engine& engine = Engine::Get();
+  Node* top = engine.root()->createChild("top");
+  std::string line;
+  auto add = [&line](Node* n, std::string name) {
+    auto* c = n->add<Named>();
+    c->line = &line;
+    c->name = std::move(name);
+    return c;
+  };
+  Node* a = top->createChild("a");
+  Node* b = top->createChild("b");
+  add(a, "a");
+  Named* bc = add(b, "b");
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    const char* frame;
+  };
+  Node* c = nullptr;
+  const Change changes[] = {
+      {"as made", [] {}, "ab"},
+      {"b moved first", [&] { b->setSiblingIndex(0); }, "ba"},
+      {"a switched off", [&] { a->setActive(false); }, "b"},
+      {"a on again", [&] { a->setActive(true); }, "ba"},
+      {"a second component on a", [&] { add(a, "A"); }, "baA"},
+      {"b's component disabled", [&] { bc->enabled = false; }, "aA"},
+      {"and enabled again", [&] { bc->enabled = true; }, "baA"},
+      {"a node added under b",
+       [&] {
+         c = b->createChild("c");
+         add(c, "c");
+       },
+       "bcaA"},
+      {"b's component removed", [&] { b->removeComponent(bc); }, "caA"},
+      {"c destroyed", [&] { Node::Destroy(c); }, "aA"},
+      {"a moved under a new parent", [&] { a->setParent(top->createChild("d")); }, "aA"},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    ch.change();
+    line.clear();
+    engine.Step(Engine::kFixedDt);
+    EXPECT_EQ(line, ch.frame);
+  }
+  Node::Destroy(top);
+  engine.Step(Engine::kFixedDt);
+}
 
 TEST(Scene, StartRunsOnceBeforeTheFirstFrameAndWaitsForAnActiveNode) {
   Engine& engine = Engine::Get();
