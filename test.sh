@@ -27,8 +27,20 @@ cmake --build --preset "$preset" -j "$jobs"
 ./scripts/check_format.sh
 # About eight minutes on two cores; it skips itself without clang-tidy-14.
 ./scripts/tidy.sh -j "$jobs" -p "build/$preset"
+# The browser tests where emscripten and Chromium are installed (one line says they are skipped where
+# not): the libraries for WebAssembly are built once into ~/.cache (about nine minutes on two cores),
+# then the browser build and the tests take a few minutes. Not with --asan, whose preset tests the
+# desktop game alone. Their failure fails the run once the unit tests have run too.
+web_status=0
+if [ "$preset" = dev ]; then
+  TM_DESKTOP=$PWD/build/$preset/tilemerge tests/web/run.sh || web_status=$?
+fi
 # The fuzzing first, so the test runner's summary closes the output. A fixed seed and count make it the
 # same check on every machine; long, exploring runs are fuzz/run.sh --time and scripts/fuzz_long.sh.
 fuzz_runs=${TM_FUZZ_RUNS:-1500}
 if [ "$fuzz_runs" != 0 ]; then ./fuzz/run.sh --runs "$fuzz_runs" --seed 1; fi
 ctest --preset "$preset" -j "$jobs"
+if [ "$web_status" != 0 ]; then
+  echo "FAILED: the browser tests (above, tests/web/run.sh)" >&2
+  exit "$web_status"
+fi

@@ -47,16 +47,30 @@ function(tm_web_page target)
   add_custom_target(${target}_fonts DEPENDS ${fonts}/stamp)
   add_dependencies(${target} ${target}_fonts)
   configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/index.html COPYONLY)
+  # The icons, the manifest and the service worker for playing offline, named after this build: on
+  # every build, as the page and the worker change without a link.
+  add_custom_target(${target}_offline ALL
+    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/web-offline.py --source ${PROJECT_SOURCE_DIR}
+      --out ${PROJECT_BINARY_DIR}
+    VERBATIM)
+  add_dependencies(${target}_offline ${target})
   # Without these SDL's audio start throws and the page stays black. A file, one a line: their '$'
   # would not survive the build tool's and the shell's quoting.
   set(funcs ${PROJECT_BINARY_DIR}/web-library-funcs.txt)
   file(WRITE ${funcs} "$autoResumeAudioContext\n$dynCall\n")
+  # The page's scripts that run with the game's: the saves on IndexedDB and the profile's lock, and
+  # sound after the first touch. The page's driver calls into the game through ccall.
+  set(page_scripts ${PROJECT_SOURCE_DIR}/web/saves.js ${PROJECT_SOURCE_DIR}/web/sound.js)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs}
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    -lidbfs.js
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/saves.js"
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/sound.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/data"
     "SHELL:--preload-file ${fonts}@/fonts"
     "SHELL:--exclude-file ${fonts}/stamp")
-  set_target_properties(${target} PROPERTIES LINK_DEPENDS "${data_files};${fonts}/stamp")
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS "${data_files};${fonts}/stamp;${page_scripts}")
 endfunction()

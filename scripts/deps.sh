@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, only those that are missing. With --test it also tries
-# the tools of the real-window test and clang with its sanitizer and libFuzzer runtimes (the fuzzing
-# harnesses and the clang sanitizer preset); without them those skip, so failing to get them is a warning.
+# the tools of the real-window test, clang with its sanitizer and libFuzzer runtimes (the fuzzing
+# harnesses and the clang sanitizer preset), and those of the browser tests (emscripten, fonttools,
+# Chromium and python3-websocket, the DevTools protocol's client); without them those skip, so failing
+# to get them is a warning.
 # The format check needs its pinned clang-format, so --test fails without it.
 set -euo pipefail
 
@@ -17,7 +19,7 @@ optional=()
 if [ "${1:-}" = "--test" ]; then
   # Pinned: another version formats some lines differently (scripts/check_format.sh).
   checks=(clang-format-14)
-  optional=(xvfb xauth xdotool clang libclang-rt-dev)
+  optional=(xvfb xauth xdotool clang libclang-rt-dev emscripten fonttools chromium python3-websocket)
 fi
 
 missing_of() {
@@ -52,6 +54,7 @@ if [ ${#optional[@]} -gt 0 ]; then
   if [ ${#want[@]} -gt 0 ]; then
     echo "Installing the test tools: ${want[*]}"
     apt_install "${want[@]}" ||
-      echo "warning: could not install ${want[*]}; the real-window test or the fuzzing will skip" >&2
+      echo "warning: could not install ${want[*]}; the real-window test, the fuzzing or the browser tests" \
+        "will skip" >&2
   fi
 fi

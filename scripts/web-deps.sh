@@ -255,10 +255,12 @@ build_icu() {
   for d in common i18n; do emmake make -C "$d" install; done
 }
 
-# ICU's data, cut to what the game asks of it: every break iterator's rules, per locale, and the
-# dictionaries (CJK, Thai, Lao, Khmer, Burmese: the game breaks lines by locale, Japanese by phrases,
-# and Chinese between words), and the number formats and currencies of the game's languages
-# (data/Langs, as ICU names them) with the bundles they inherit from. It is compiled into
+# ICU's data, cut to what the game asks of it: the line and word breakers' rules, per locale, with
+# the dictionaries of the game's scripts (Chinese and Japanese, Thai, Burmese: the game breaks lines
+# by locale, Japanese by phrases, and Chinese between words; no language of the game is written in
+# Khmer or Lao, whose dictionaries are a third of a megabyte compressed), and the number formats and
+# currencies of the game's languages (data/Langs, as ICU names them) with the bundles they inherit
+# from. Character, sentence and title breaking are never asked for. It is compiled into
 # libicudata.a, so the page loads no data file of ICU's.
 icu_locales=(af ar bn cs da de el en es et fa fi fil fr he hi hu id it ja ko lt lv ms my nl nn no pl pt ro ru
   sk sv sw th tr uk ur ur_PK vi zh zh_Hans zh_Hans_CN zh_Hant zh_Hant_HK)
@@ -279,9 +281,13 @@ build_icu_data() {
   comm -13 all.lst keep.lst >missing.lst
   [ ! -s missing.lst ] || { echo "not in ICU's data: $(cat missing.lst)"; return 1; }
   printf 'curr/%s.res\n' "${icu_locales[@]}" | sort | comm -12 all.lst - | sort -u - keep.lst -o keep.lst
-  grep '^brkitr/' all.lst | sort -u - keep.lst -o keep.lst
+  grep -E '^brkitr/([a-zA-Z_]+\.res|line[a-z_]*\.brk|word(_fi_sv)?\.brk|(cj|thai|burmese)dict\.dict)$' all.lst |
+    sort -u - keep.lst -o keep.lst
   comm -23 all.lst keep.lst >remove.lst
-  "${run[@]}" "$native/bin/icupkg" -r remove.lst "$dat" cut/icudt72l.dat
+  # The root break bundle names every breaker and dictionary; those dropped on purpose are the only
+  # missing items allowed.
+  "${run[@]}" "$native/bin/icupkg" --ignore-deps -r remove.lst "$dat" cut/icudt72l.dat 2>deps.txt
+  if grep -v 'depends on missing item brkitr/' deps.txt; then return 1; fi
   echo "$(wc -l <keep.lst) of $(wc -l <all.lst) items kept"
   # genccode names the array after the file; ICU's library looks for icudt72_dat.
   cp cut/icudt72l.dat icudt72.dat

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "audio_text/LanguageManager.h"
 #include "audio_text/LocalizedString.h"
 #include "engine/loop/Engine.h"
 #include "engine/util/Platform.h"
@@ -13,14 +14,21 @@
 #include "tiles/TripleTile.h"
 
 std::optional<game::TileSolveState> SolveStateOf(const TileCheckerboard& board) {
-  using Place = game::TileSolveState::Place;
-  if (game::TileRules::RowFailed(static_cast<int>(board.currentCollectionSlots.size()))) return std::nullopt;
   game::TileSolveState s;
+  if (!SolveStateOf(board, s)) return std::nullopt;
+  return s;
+}
+
+bool SolveStateOf(const TileCheckerboard& board, game::TileSolveState& s) {
+  using Place = game::TileSolveState::Place;
+  if (game::TileRules::RowFailed(static_cast<int>(board.currentCollectionSlots.size()))) return false;
   s.tiles.resize(board.allTripleTileOfPiece.size());
   for (std::size_t i = 0; i < s.tiles.size(); ++i) {
     const TripleTile* t = board.allTripleTileOfPiece[i];
     game::TileSolveState::Tile& out = s.tiles[i];
     out.type = t->tileType;
+    out.place = Place::Board;
+    out.coveredBy.clear();
     // A triple counts as gone from its tap on: it leaves the row 0.1 s later whatever comes.
     if (t->eliminating || !t->node()->activeSelf()) {
       out.place = Place::Gone;
@@ -30,37 +38,42 @@ std::optional<game::TileSolveState> SolveStateOf(const TileCheckerboard& board) 
       out.place = Place::Temporary;
     } else {
       // An open board tile takes no taps only while a shuffle flies it; its type is not final yet.
-      if (!t->isCovered && !t->ReactsToTaps()) return std::nullopt;
+      if (!t->isCovered && !t->ReactsToTaps()) return false;
       if (t->isCovered && t->overThisTripleTileOfPieces)
         for (const TripleTile* c : *t->overThisTripleTileOfPieces) out.coveredBy.push_back(c->index);
     }
   }
-  return s;
+  return true;
 }
 
-// One job slot: the latest state asked for wins, and asking again cancels the search under way.
+// One job slot: the latest state asked for wins, and asking again cancels the search under way. The
+// states are swapped in and out, never copied, so their buffers go round and a level's searches
+// allocate nothing once each buffer has held its board.
 struct DeadEndHint::Worker {
   std::mutex mu;
   std::condition_variable wake, done;
-  std::optional<game::TileSolveState> next;
+  game::TileSolveState next;  // the board asked about, while hasNext
+  bool hasNext = false;
   std::uint64_t nextId = 0;
   std::uint64_t budget = kBudgetStates;
   bool busy = false;
   bool stop = false;
   std::atomic<bool> cancel{false};
-  struct Answer {
-    std::uint64_t id = 0;
-    game::TileSolveState state;
-    game::TileSolveResult::Outcome outcome = game::TileSolveResult::Outcome::GaveUp;
-  };
-  std::optional<Answer> answer;
+  // The latest answer, while hasAnswer.
+  std::uint64_t answerId = 0;
+  game::TileSolveState answerState;
+  game::TileSolveResult::Outcome answerOutcome = game::TileSolveResult::Outcome::GaveUp;
+  bool hasAnswer = false;
   std::uint64_t answeredId = 0;
   std::uint64_t lastStates = 0;
+  // The searching side's own: touched only by Search, under mu or while busy.
+  game::TileSolveState searching;
+  game::TileSearch search;
 
   void Loop() {
     std::unique_lock<std::mutex> lock(mu);
     for (;;) {
-      wake.wait(lock, [this] { return stop || next; });
+      wake.wait(lock, [this] { return stop || hasNext; });
       if (stop) return;
       Search(lock);
     }
@@ -68,23 +81,24 @@ struct DeadEndHint::Worker {
 
   // Answers the state asked for; lock holds mu and is let go during the search.
   void Search(std::unique_lock<std::mutex>& lock) {
-    Answer a;
-    a.id = nextId;
-    a.state = std::move(*next);
-    next.reset();
+    const std::uint64_t id = nextId;
+    std::swap(searching, next);
+    hasNext = false;
     busy = true;
     cancel.store(false, std::memory_order_relaxed);
     game::TileSolveOptions options;
     options.maxStates = budget;
     lock.unlock();
     options.cancel = &cancel;
-    const game::TileSolveResult r = game::SolveTilesFrom(a.state, options);
-    a.outcome = r.outcome;
+    const game::TileSolveResult& r = search.Solve(searching, options);
     lock.lock();
     busy = false;
     lastStates = r.states;
-    answeredId = a.id;
-    answer = std::move(a);
+    answeredId = id;
+    answerId = id;
+    answerOutcome = r.outcome;
+    std::swap(answerState, searching);
+    hasAnswer = true;
     done.notify_all();
   }
 };
@@ -111,17 +125,31 @@ void DeadEndHint::Bind() {
   banner->setActive(false);
 }
 
+void DeadEndHint::StartWorker() {
+  if (worker_) return;
+  worker_ = std::make_shared<Worker>();
+  if (eng::kHaveThreads) thread_ = std::thread([w = worker_] { w->Loop(); });
+}
+
+void DeadEndHint::Prepare() {
+  if (!boardState || !boardState(asking_)) return;
+  StartWorker();
+  taken_ = now_ = shownState_ = asking_;
+  std::lock_guard<std::mutex> lock(worker_->mu);
+  if (worker_->busy) return;  // its buffers are the search's until it answers
+  if (!worker_->hasNext) worker_->next = asking_;
+  if (!worker_->hasAnswer) worker_->answerState = asking_;
+  worker_->searching = asking_;
+  worker_->search.Reserve(asking_);
+}
+
 void DeadEndHint::Check() {
-  if ((!alwaysOn && !UserData::DeadEndHintOn()) || !boardState) return;
-  std::optional<game::TileSolveState> state = boardState();
-  if (!state) return;
-  if (!worker_) {
-    worker_ = std::make_shared<Worker>();
-    if (eng::kHaveThreads) thread_ = std::thread([w = worker_] { w->Loop(); });
-  }
+  if ((!alwaysOn && !UserData::DeadEndHintOn()) || !boardState || !boardState(asking_)) return;
+  StartWorker();
   {
     std::lock_guard<std::mutex> lock(worker_->mu);
-    worker_->next = std::move(*state);
+    std::swap(worker_->next, asking_);
+    worker_->hasNext = true;
     worker_->nextId = ++asked_;
     askedFrame_ = eng::Engine::Get().frameCount();
     worker_->budget = budgetStates;
@@ -138,7 +166,7 @@ void DeadEndHint::Check() {
 bool DeadEndHint::Pending() const {
   if (!worker_) return false;
   std::lock_guard<std::mutex> lock(worker_->mu);
-  return worker_->next || worker_->busy || worker_->answer;
+  return worker_->hasNext || worker_->busy || worker_->hasAnswer;
 }
 
 std::uint64_t DeadEndHint::LastStates() const {
@@ -154,30 +182,32 @@ void DeadEndHint::WaitForTests() {
 }
 
 void DeadEndHint::Update(float) {
-  std::optional<Worker::Answer> answer;
+  bool proven = false;
   // An answer as quick as the frame that asked waits for the next one, so it shows the same on any
   // machine, fast or loaded.
   if (worker_ && eng::Engine::Get().frameCount() != askedFrame_) {
     std::lock_guard<std::mutex> lock(worker_->mu);
-    answer = std::move(worker_->answer);
-    worker_->answer.reset();
+    if (worker_->hasAnswer) {
+      proven =
+          worker_->answerId == asked_ && worker_->answerOutcome == game::TileSolveResult::Outcome::Unsolvable;
+      std::swap(taken_, worker_->answerState);
+      worker_->hasAnswer = false;
+    }
   }
   const bool on = alwaysOn || UserData::DeadEndHintOn();
   if (!on) {
     if (showing_) Hide();
     return;
   }
-  const bool proven =
-      answer && answer->id == asked_ && answer->outcome == game::TileSolveResult::Outcome::Unsolvable;
   if (!proven && !showing_) return;
   // Whatever was proven or shown holds only while it is still the board.
-  std::optional<game::TileSolveState> now = boardState ? boardState() : std::nullopt;
-  if (proven && now && *now == answer->state) {
-    shownState_ = std::move(answer->state);
+  const bool judged = boardState && boardState(now_);
+  if (proven && judged && now_ == taken_) {
+    std::swap(shownState_, taken_);
     if (!showing_) Show();
   }
   if (!showing_) return;
-  if (!now || *now != shownState_) return Hide();
+  if (!judged || now_ != shownState_) return Hide();
   // A prop's condition may come or go while the board stands still (an elimination ends).
   Refresh();
 }
@@ -195,19 +225,26 @@ void DeadEndHint::Show() {
 }
 
 void DeadEndHint::Refresh() {
-  std::vector<eng::Node*> props = usableProps ? usableProps() : std::vector<eng::Node*>{};
-  const std::string line = Localized(props.empty() ? kTryReplayText : kTryAPropText);
-  if (text && text->text != line) {
-    text->text = line;
-    eng::Node::markChanged();
+  props_.clear();
+  if (usableProps) usableProps(props_);
+  // The text is looked up again only when the choice or the language changes.
+  const char* english = props_.empty() ? kTryReplayText : kTryAPropText;
+  if (english != shownLine_ || shownLanguage_ != LanguageManager::CurrentLanguage) {
+    shownLine_ = english;
+    shownLanguage_ = LanguageManager::CurrentLanguage;
+    const std::string line = Localized(english);
+    if (text && text->text != line) {
+      text->text = line;
+      eng::Node::markChanged();
+    }
   }
-  if (props.empty()) props.push_back(replayButton);
-  Point(props);
+  if (props_.empty()) props_.push_back(replayButton);
+  Point(props_);
 }
 
 void DeadEndHint::Hide() {
   showing_ = false;
-  shownState_ = {};
+  shownLine_ = nullptr;
   Point({});
   fade_.Kill();
   if (banner) banner->setActive(false);

@@ -3,10 +3,10 @@
 // solver on a worker thread; when no sequence of taps can clear it any more (props aside), a banner
 // says so and points at the props that can still be used, or at replay when none can.
 //
-//   hint->boardState = [] { return ...the board now, or none while it cannot be judged... };
+//   hint->boardState = [](game::TileSolveState& s) { ...write the board over s, or false... };
 //   hint->Check();  // main thread, once a tap has settled
 //
-// Timing: Check copies the state and returns at once; the search runs on the component's own worker
+// Timing: Check takes the state and returns at once; the search runs on the component's own worker
 // thread and gives up silently (no banner) beyond kBudgetStates states. The answer is taken by the
 // component's per-frame poll on the main thread, so the banner shows in the first frame after the
 // search ends. An answer for a state that is no longer the board's (a tap or a prop since) is
@@ -32,6 +32,8 @@ class TileCheckerboard;
 // The live board as the solver takes it, or none while it cannot be judged: the row is full (the
 // level has failed), or a shuffle is dealing the board's types anew.
 std::optional<game::TileSolveState> SolveStateOf(const TileCheckerboard& board);
+// The same, written over out (its buffers reused): false while the board cannot be judged.
+bool SolveStateOf(const TileCheckerboard& board, game::TileSolveState& out);
 
 class DeadEndHint : public eng::Component {
  public:
@@ -48,10 +50,12 @@ class DeadEndHint : public eng::Component {
   eng::Node* banner = nullptr;
   eng::Text* text = nullptr;
   eng::CanvasGroup* group = nullptr;
-  // The board now, or none while it cannot be judged (a shuffle under way, the level over).
-  std::function<std::optional<game::TileSolveState>()> boardState;
-  // The prop buttons that would take a tap now; empty sends the player to replay instead.
-  std::function<std::vector<eng::Node*>()> usableProps;
+  // Writes the board now over its argument; false while it cannot be judged (a shuffle under way,
+  // the level over). The states are kept and written over, so a steady board allocates nothing.
+  std::function<bool(game::TileSolveState&)> boardState;
+  // Adds the prop buttons that would take a tap now to its (emptied) argument; none sends the
+  // player to replay instead.
+  std::function<void(std::vector<eng::Node*>&)> usableProps;
   eng::Node* replayButton = nullptr;  // where replay is: the settings button
   std::uint64_t budgetStates = kBudgetStates;
   // The daily board keeps the hint on whatever the player's setting says.
@@ -60,6 +64,9 @@ class DeadEndHint : public eng::Component {
   ~DeadEndHint() override;
   // Finds the banner (go_HintBanner/tx_DeadEndHint) under its node; the banner starts hidden.
   void Bind();
+  // Sizes every state the checks go through to the board now (once the board is laid), so a level's
+  // checks allocate nothing: a board only loses tiles and covers from its start.
+  void Prepare();
   // Checks the board's state now, unless the player turned the hint off.
   void Check();
   bool Showing() const { return showing_; }
@@ -81,10 +88,16 @@ class DeadEndHint : public eng::Component {
   struct Worker;
   std::shared_ptr<Worker> worker_;
   std::thread thread_;
+  void StartWorker();
   std::uint64_t asked_ = 0;  // the id of the latest Check
   long askedFrame_ = -1;     // the frame it was asked in: its answer is taken from the next one on
   bool showing_ = false;
-  game::TileSolveState shownState_;
+  // The states go round between these and the worker's by swapping, keeping their buffers: the
+  // one being asked about, the answer taken, the board now, and the one the banner shows for.
+  game::TileSolveState asking_, taken_, now_, shownState_;
+  std::vector<eng::Node*> props_;
+  const char* shownLine_ = nullptr;  // the English text on the banner, in shownLanguage_
+  std::string shownLanguage_;
   std::vector<std::pair<eng::NodeHandle, eng::TweenHandle>> pulses_;
   eng::TweenHandle fade_;
 

@@ -259,23 +259,19 @@ void UITripleTileWindow::BindDeadEndHint() {
   if (!View->go_DeadEndHint) return;
   deadEndHint = View->go_DeadEndHint->getOrAdd<DeadEndHint>();
   deadEndHint->Bind();
-  deadEndHint->boardState = [this]() -> std::optional<game::TileSolveState> {
-    if (!Board()) return std::nullopt;
-    return SolveStateOf(*Board());
-  };
+  deadEndHint->boardState = [this](game::TileSolveState& s) { return Board() && SolveStateOf(*Board(), s); };
   // The props a tap would get into now: unused, and their condition met.
-  deadEndHint->usableProps = [this] {
-    std::vector<eng::Node*> props;
-    if (!model || !Board()) return props;
+  deadEndHint->usableProps = [this](std::vector<eng::Node*>& props) {
+    if (!model || !Board()) return;
     if (!model->moveOutUsed && Board()->currentCollectionSlots.size() >= 3 && View->btn_MoveUp)
       props.push_back(View->btn_MoveUp->node());
     if (!model->undoUsed && model->previousTripleTileOfPiece && View->btn_GoBack)
       props.push_back(View->btn_GoBack->node());
     if (!model->shuffleUsed && View->btn_Shuffle) props.push_back(View->btn_Shuffle->node());
-    return props;
   };
   deadEndHint->replayButton = View->btn_Settings ? View->btn_Settings->node() : nullptr;
   deadEndHint->alwaysOn = IsDaily();
+  deadEndHint->Prepare();
 }
 
 void UITripleTileWindow::OnTapSettled() {

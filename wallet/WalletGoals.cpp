@@ -1,14 +1,143 @@
 #include "wallet/WalletGoals.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include "audio_text/LocalizedString.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
 namespace {
 
+// The stored form is nlohmann's dump of the list, written here without building a document: goals
+// are stored at every elimination.
+// Well-formed UTF-8, as the library's writer accepts it: no overlong forms, surrogates or code points
+// past U+10FFFF.
+bool ValidUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xbf;  // the second byte's range
+    if (c >= 0xc2 && c <= 0xdf) {
+      n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      n = 3;
+      if (c == 0xe0) lo = 0xa0;
+      if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      n = 4;
+      if (c == 0xf0) lo = 0x90;
+      if (c == 0xf4) hi = 0x8f;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xbf)) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+void AppendQuoted(std::string& out, const std::string& s) {
+  out += '"';
+  for (const char ch : s) {
+    switch (ch) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20) {
+          char u[8];
+          std::snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned>(ch));
+          out += u;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+void AppendField(std::string& out, const char* name, int value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append("\"").append(name).append("\":").append(digits, end);
+}
+void AppendField(std::string& out, const char* name, bool value) {
+  out.append("\"").append(name).append("\":").append(value ? "true" : "false");
+}
+void AppendField(std::string& out, const char* name, const std::string& value) {
+  out.append("\"").append(name).append("\":");
+  AppendQuoted(out, value);
+}
+
+// name, value, name, value ... as an object's members.
+void AppendFields(std::string&) {}
+template <class V, class... Rest>
+void AppendFields(std::string& out, const char* name, const V& value, const Rest&... rest) {
+  if (out.back() != '{') out += ',';
+  AppendField(out, name, value);
+  AppendFields(out, rest...);
+}
+
+// Each in the order of its TM_JSON_RECORD; false for a text nlohmann refuses to write.
+bool AppendGoal(std::string& out, const ClearGoal& g) {
+  if (!ValidUtf8(g.text)) return false;
+  out += '{';
+  AppendFields(out, "goalId", g.goalId, "text", g.text, "progress", g.progress, "target", g.target, "reward",
+               g.reward, "claimed", g.claimed);
+  out += '}';
+  return true;
+}
+bool AppendGoal(std::string& out, const LevelGoal& g) {
+  if (!ValidUtf8(g.title) || !ValidUtf8(g.text)) return false;
+  out += '{';
+  AppendFields(out, "goalId", g.goalId, "title", g.title, "text", g.text, "progress", g.progress, "target",
+               g.target, "reward", g.reward, "claimed", g.claimed);
+  out += '}';
+  return true;
+}
+
 template <class Goal>
 void Store(const char* key, const std::vector<Goal>& goals) {
-  eng::SettingsStore::Get().SetString(key, nlohmann::ordered_json(goals).dump());
+  // Kept between calls (the main thread's), so a store reuses their room.
+  static std::string keyText, text;
+  keyText = key;
+  text = '[';
+  bool written = true;
+  for (std::size_t i = 0; i < goals.size() && written; ++i) {
+    if (i) text += ',';
+    written = AppendGoal(text, goals[i]);
+  }
+  text += ']';
+  // A text that is not UTF-8 fails as the library fails on it.
+  if (!written) text = nlohmann::ordered_json(goals).dump();
+  eng::SettingsStore::Get().SetString(keyText, text);
 }
 
 // The stored list; false when the key is empty or holds no list of goals (*damaged says which).

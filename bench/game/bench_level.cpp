@@ -16,15 +16,20 @@
 //                         thread spends asking (main_us), and the states searched.
 //
 // allocs/frame counts the heap allocations the drawing thread makes while drawing, allocsMedian those
-// of the median frame; stepAllocs/frame those of the untimed step between frames (the game's logic, not
-// the painter's), otherThreads/frame those other threads make meanwhile (step and drawing).
+// of the median frame; stepAllocs/frame (and stepAllocsMedian) those of the untimed step between
+// frames (the game's logic, not the painter's), otherThreads/frame (otherThreadsMedian) those other
+// threads make meanwhile (step and drawing), such as the dead-end search's worker. The bench's player
+// reading the board through the driver to choose its tap is not the game: playerAllocs/frame.
+// TM_BENCH_ALLOC_SITES=FILE appends the call stacks of those allocations, with their counts.
 // rasters/frame: sprites and labels rasterised per frame (none, once a screen's rasters are made).
+// TM_BENCH_STORE=memory runs every case with the settings in memory only (no profile on disk).
 // TM_BENCH_FRAMES=FILE appends one line per measured frame: index, microseconds, share redrawn, whole
 // frame, primitives, pixel operations, areas, heap allocations.
 //
 // The file builds against earlier painters too (one renderer argument, fewer stats), so a "before"
 // tree can run the same cases.
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,9 +38,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "GameBench.h"
 #include "app/GameLauncher.h"
 #include "engine/core/Input.h"
 #include "engine/device/Device.h"
@@ -64,12 +71,93 @@
 namespace {
 std::atomic<long long> gAllocs{0};
 thread_local long long tAllocs = 0;
+// The bench's own player (reading the board through the driver to choose a tap) is not the game:
+// what it allocates is counted apart, in tPlayerAllocs.
+thread_local bool tPlayer = false;
+thread_local long long tPlayerAllocs = 0;
+struct PlayerOnly {
+  bool was = tPlayer;
+  PlayerOnly() { tPlayer = true; }
+  ~PlayerOnly() { tPlayer = was; }
+  PlayerOnly(const PlayerOnly&) = delete;
+  PlayerOnly& operator=(const PlayerOnly&) = delete;
+};
+
+// TM_BENCH_ALLOC_SITES=FILE writes where the measured frames allocate: each distinct call stack with
+// its count, the step's (S), the drawing's (D) and other threads' (O), as backtrace_symbols prints
+// them (addr2line -e game_bench turns the +offsets into lines).
+enum class Phase { Off, Step, Draw };
+thread_local Phase tPhase = Phase::Off;
+thread_local bool tTracing = false;
+std::atomic<bool> gMeasuring{false};
+bool gTraceSites = false;
+std::thread::id gMainThread;
+struct Site {
+  std::atomic<std::uint64_t> hash{0};
+  std::atomic<long long> count{0};
+  char kind = 0;
+  int depth = 0;
+  void* frames[28];
+};
+Site gSites[4096];
+
+void TraceAllocation() {
+  if (tTracing) return;
+  const bool main = std::this_thread::get_id() == gMainThread;
+  const char kind = main ? (tPhase == Phase::Step   ? 'S'
+                            : tPhase == Phase::Draw ? 'D'
+                                                    : 0)
+                         : (gMeasuring.load(std::memory_order_relaxed) ? 'O' : 0);
+  if (!kind) return;
+  tTracing = true;
+  void* frames[28];
+  const int depth = ::backtrace(frames, 28);
+  std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(kind);
+  for (int i = 2; i < depth; ++i) h = (h ^ reinterpret_cast<std::uintptr_t>(frames[i])) * 1099511628211ull;
+  h |= 1;
+  for (std::size_t i = h % 4096, probes = 0; probes < 4096; i = (i + 1) % 4096, ++probes) {
+    std::uint64_t expected = 0;
+    Site& s = gSites[i];
+    if (s.hash.compare_exchange_strong(expected, h)) {
+      s.kind = kind;
+      s.depth = depth;
+      std::copy(frames, frames + depth, s.frames);
+    } else if (expected != h) {
+      continue;
+    }
+    s.count.fetch_add(1, std::memory_order_relaxed);
+    break;
+  }
+  tTracing = false;
+}
+
+void WriteSites(const char* file, long long frames) {
+  FILE* out = std::fopen(file, "a");
+  if (!out) return;
+  std::vector<Site*> sites;
+  for (Site& s : gSites)
+    if (s.hash.load() && s.count.load()) sites.push_back(&s);
+  std::sort(sites.begin(), sites.end(), [](Site* a, Site* b) { return a->count.load() > b->count.load(); });
+  std::fprintf(out, "=== %zu stacks over %lld frames\n", sites.size(), frames);
+  for (Site* s : sites) {
+    std::fprintf(out, "--- %c %lld\n", s->kind, s->count.load());
+    std::fflush(out);
+    ::backtrace_symbols_fd(s->frames + 2, s->depth - 2, ::fileno(out));
+  }
+  std::fclose(out);
+  for (Site& s : gSites) s.count = 0;
+}
 }  // namespace
 // The replaced operators pair malloc with free themselves.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
-  ++tAllocs;
+  if (tPlayer) {
+    ++tPlayerAllocs;
+  } else {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocs;
+    if (gTraceSites) TraceAllocation();
+  }
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -82,8 +170,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 using namespace eng;
 using namespace eng::sdl;
 using Clock = std::chrono::steady_clock;
-
-namespace {
 
 Driver::Json Drive(const std::string& line) { return Driver::Json::parse(Driver::Get().HandleLine(line)); }
 
@@ -99,7 +185,10 @@ void OpenLevel4() {
   std::filesystem::remove_all(profile);
   Paths::SetProfileDir(profile);
   Resources::Get().SetDataDir(TM_SOURCE_DATA_DIR);
-  SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
+  // TM_BENCH_STORE=memory keeps the settings in memory only: the floor of a store that costs nothing.
+  const char* store = std::getenv("TM_BENCH_STORE");
+  if (!store || std::string(store) != "memory")
+    SettingsStore::Get().Open((Paths::DataHome() / "settings.sqlite").string());
   Options o;
   o.headless = true;
   Device::Install(o);
@@ -117,28 +206,39 @@ void OpenLevel4() {
 }
 
 // A tap that keeps the level going: a free tile of a type the row already holds twice, then once,
-// then any free tile. 1: tapped; 0: the board is busy, try later; -1: nothing left to tap.
+// then any free tile. 1: tapped; 0: the board is busy, try later; -1: nothing left to tap. The choice
+// is the player's; the tap (the driver's: a press and release at the tile's centre) is the game's.
 int TapNextTile() {
-  auto s = Drive(R"({"cmd":"state","of":"tiles"})");
-  if (!s.value("ok", false)) return -1;
-  if (s["busy"].get<bool>()) return 0;
-  std::map<std::string, int> inRow;
-  for (auto& t : s["tiles"])
-    if (t["place"] == "row") ++inRow[t["type"].get<std::string>()];
-  int best = -1, bestScore = -1;
-  for (auto& t : s["tiles"]) {
-    if (t["place"] != "board" || t["covered"].get<bool>()) continue;
-    int score = inRow[t["type"].get<std::string>()];
-    if (score > bestScore) best = t["index"].get<int>(), bestScore = score;
-  }
-  if (best < 0 || (bestScore == 0 && s["row"].size() >= 6)) return -1;
-  std::string find = R"({"cmd":"find","name":"Tile_)";
-  find.append(std::to_string(best)).append("\"}");
-  auto found = Drive(find);
-  if (found["paths"].empty()) return -1;
-  Drive(R"({"cmd":"tap","path":")" + found["paths"][0].get<std::string>() + "\"}");
-  return 1;
+  Vec2 at;
+  const int chosen = [&at] {
+    PlayerOnly player;
+    auto s = Drive(R"({"cmd":"state","of":"tiles"})");
+    if (!s.value("ok", false)) return -1;
+    if (s["busy"].get<bool>()) return 0;
+    std::map<std::string, int> inRow;
+    for (auto& t : s["tiles"])
+      if (t["place"] == "row") ++inRow[t["type"].get<std::string>()];
+    int best = -1, bestScore = -1;
+    for (auto& t : s["tiles"]) {
+      if (t["place"] != "board" || t["covered"].get<bool>()) continue;
+      int score = inRow[t["type"].get<std::string>()];
+      if (score > bestScore) best = t["index"].get<int>(), bestScore = score;
+    }
+    if (best < 0 || (bestScore == 0 && s["row"].size() >= 6)) return -1;
+    std::string find = R"({"cmd":"find","name":"Tile_)";
+    find.append(std::to_string(best)).append("\"}");
+    auto found = Drive(find);
+    Node* n = found["paths"].empty() ? nullptr : Driver::Resolve(found["paths"][0].get<std::string>());
+    if (!n) return -1;
+    const Rect r = n->localRect();
+    at = n->canvasMatrix().apply({r.x + r.w / 2, r.y + r.h / 2});
+    return 1;
+  }();
+  if (chosen > 0) Input::Get().Tap(Engine::Get().root(), at);
+  return chosen;
 }
+
+namespace {
 
 struct Target {
   SDL_Surface* surface;
@@ -225,25 +325,41 @@ void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step)
   View view = View::Fit(t.surface->w, t.surface->h);
   Node* root = Engine::Get().root();
   double drawn = 0, redrawn = 0;
-  long long allocs = 0, stepAllocs = 0, others = 0, frames = 0;
+  long long allocs = 0, stepAllocs = 0, others = 0, player = 0, frames = 0;
   const std::uint64_t rasters0 = Rasters(painter, 0);
   std::vector<double> times;
-  std::vector<long long> made;
+  std::vector<long long> made, stepMade, othersMade;
   FILE* dump = std::getenv("TM_BENCH_FRAMES") ? std::fopen(std::getenv("TM_BENCH_FRAMES"), "a") : nullptr;
   times.reserve(state.max_iterations);
   made.reserve(state.max_iterations);
+  stepMade.reserve(state.max_iterations);
+  othersMade.reserve(state.max_iterations);
+  const char* sites = std::getenv("TM_BENCH_ALLOC_SITES");
+  if (sites) {
+    gMainThread = std::this_thread::get_id();
+    void* warm[2];
+    ::backtrace(warm, 2);  // its first call loads the unwinder, which allocates
+    gTraceSites = true;
+    gMeasuring = true;
+  }
   for (auto _ : state) {
-    const long long all0 = gAllocs.load(std::memory_order_relaxed), s0 = tAllocs;
+    const long long all0 = gAllocs.load(std::memory_order_relaxed), s0 = tAllocs, p0 = tPlayerAllocs;
+    tPhase = Phase::Step;
     step(frames);
+    tPhase = Phase::Draw;
     const long long a0 = tAllocs;
+    stepMade.push_back(a0 - s0);
     stepAllocs += a0 - s0;
+    player += tPlayerAllocs - p0;
     auto t0 = Clock::now();
     painter.Draw(root, view);
     SDL_RenderFlush(t.renderer);
+    tPhase = Phase::Off;
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     made.push_back(tAllocs - a0);
     allocs += made.back();
-    others += gAllocs.load(std::memory_order_relaxed) - all0 - (tAllocs - s0);
+    othersMade.push_back(gAllocs.load(std::memory_order_relaxed) - all0 - (tAllocs - s0));
+    others += othersMade.back();
     state.SetIterationTime(s);
     redrawn += RedrawnShare(painter, view);
     drawn += s;
@@ -256,6 +372,11 @@ void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step)
     ++frames;
   }
   if (dump) std::fclose(dump);
+  if (sites) {
+    gMeasuring = false;
+    gTraceSites = false;
+    WriteSites(sites, frames);
+  }
   std::sort(times.begin(), times.end());
   state.counters["xCopy"] = frames ? drawn / frames / copy : 0;
   state.counters["xCopyMedian"] = frames ? times[times.size() / 2] / copy : 0;
@@ -263,7 +384,12 @@ void DrawFrames(benchmark::State& state, Target& t, Painter& painter, Step step)
   std::sort(made.begin(), made.end());
   state.counters["allocsMedian"] = frames ? double(made[made.size() / 2]) : 0;
   state.counters["stepAllocs/frame"] = frames ? double(stepAllocs) / frames : 0;
+  std::sort(stepMade.begin(), stepMade.end());
+  state.counters["stepAllocsMedian"] = frames ? double(stepMade[stepMade.size() / 2]) : 0;
   state.counters["otherThreads/frame"] = frames ? double(others) / frames : 0;
+  std::sort(othersMade.begin(), othersMade.end());
+  state.counters["otherThreadsMedian"] = frames ? double(othersMade[othersMade.size() / 2]) : 0;
+  state.counters["playerAllocs/frame"] = frames ? double(player) / frames : 0;
   state.counters["rasters/frame"] = frames ? double(Rasters(painter, 0) - rasters0) / frames : 0;
   state.counters["items"] = static_cast<double>(painter.stats().items);
   state.counters["redrawn%"] = frames ? 100 * redrawn / frames : 0;
@@ -484,7 +610,8 @@ class BoardHost : public ChessboardWindow {
   int steps_ = 0, batter_ = 0;
 };
 
-// Every container open with a short stack: values 1 to 9 in runs of one to three, some face down.
+}  // namespace
+
 GameClassicData BusyBoard() {
   GameClassicData r = GameClassicData::Defaults();
   r.IsFirstGame = false;
@@ -507,6 +634,8 @@ GameClassicData BusyBoard() {
   r.Containers = containers;
   return r;
 }
+
+namespace {
 
 // The open container with the fewest pieces, or null when none has room for n more.
 ContainerPieces* Emptiest(Chessboard* board, int n) {

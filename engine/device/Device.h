@@ -34,9 +34,12 @@ class Network {
     int family = 0;          // AF_INET, AF_INET6, or another family (link-layer entries)
     bool linkLocal = false;  // IPv6 fe80::/10
   };
-  // An interface other than loopback is up and running with an IPv4 address or a routable IPv6 one,
-  // as the system said at most a second ago; the override, when set, answers instead.
+  // An interface other than loopback is up and running with an IPv4 address or a routable IPv6 one
+  // (in a browser: the browser says it is online), as the system said at most a second ago; the
+  // override, when set, answers instead.
   static bool Reachable();
+  // The same without the override: what the system says now.
+  static bool SystemReachable();
   static void SetOverride(std::optional<bool> online);
   static std::optional<bool> Override();
   static bool AnyUsable(const std::vector<Interface>& interfaces);

@@ -61,7 +61,7 @@ std::vector<Network::Interface> Network::ListInterfaces() {
 bool Network::Reachable() {
   if (auto o = Override()) return *o;
 #ifdef __EMSCRIPTEN__
-  return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+  return SystemReachable();
 #else
   // Listing the interfaces is a dump of the kernel's tables (tens of microseconds) and a tile asks at
   // every tap: the system's answer is kept for a second, as often as a recording asks it.
@@ -71,11 +71,19 @@ bool Network::Reachable() {
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(mu);
   if (!asked || now - askedAt >= std::chrono::seconds(1)) {
-    answer = AnyUsable(ListInterfaces());
+    answer = SystemReachable();
     askedAt = now;
     asked = true;
   }
   return answer;
+#endif
+}
+
+bool Network::SystemReachable() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+#else
+  return AnyUsable(ListInterfaces());
 #endif
 }
 

@@ -8,6 +8,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "engine/driver/DriverPage.h"
 #endif
 
 #include "engine/device/Device.h"
@@ -311,6 +313,41 @@ class WindowLoop {
   double wait_ = 0;
 };
 
+#ifdef __EMSCRIPTEN__
+// A page opened with ?drive: the clock moves only by the driver's commands, as under --drive, and the
+// commands come through the page's tilemergeDrive (DriverPage.h). Each animation frame delivers the
+// page's own input (touch, mouse, keys) and draws what changed, so the canvas shows the driven game
+// and can be played into between two commands. The driver's quit ends the run as stdin's end does.
+struct PageDrive {
+  Options o;
+  std::unique_ptr<Presenter> presenter;
+};
+
+int RunPageDriven(const Options& o) {
+  auto drive = std::make_unique<PageDrive>(PageDrive{o, factory() ? factory()(o) : nullptr});
+  InstallPageDriver();
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* d = static_cast<PageDrive*>(arg);
+        Engine& e = Engine::Get();
+        bool on = !Driver::Get().quitRequested() && !e.quitRequested();
+        if (on && d->presenter) on = d->presenter->PumpEvents(e);
+        if (on) {
+          if (d->presenter) d->presenter->Present(e.root());
+          return;
+        }
+        emscripten_cancel_main_loop();
+        e.NotifyPause(true);
+        const bool saved = SettingsStore::Get().Flush();
+        if (!saved) Log::Error("driver: the final save failed; the last changes are not on disk");
+        const std::unique_ptr<PageDrive> ended(d);
+        EndRun(d->o, saved ? 0 : 1);
+      },
+      drive.release(), 0, true);
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int App::Run(const Options& o) {
@@ -321,6 +358,9 @@ int App::Run(const Options& o) {
     p.player->PlayAll();
     ReportReplay(o);
   }
+#ifdef __EMSCRIPTEN__
+  if (o.drive) return RunPageDriven(o);
+#endif
   if (o.drive) return EndRun(o, Driver::Get().Run(std::cin, std::cout));
   if (o.headless || o.advance || !o.screenshot.empty()) {
     e.Advance(o.advance.value_or(0));

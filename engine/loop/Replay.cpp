@@ -46,7 +46,7 @@ std::string ZoneOfOffset(long offset) {
   return buf;
 }
 
-bool RealReachability() { return Network::AnyUsable(Network::ListInterfaces()); }
+bool RealReachability() { return Network::SystemReachable(); }
 
 // What the driver tells of the boards now.
 nlohmann::json EndStates() {

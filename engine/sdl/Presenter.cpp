@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Input.h"
+#include "engine/sdl/PageNotice.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
@@ -161,6 +162,10 @@ bool WindowPresenter::Open(const Options& o) {
     Log::Warn(std::string("window: cannot copy to the clipboard: ") + SDL_GetError());
     return false;
   });
+#ifdef __EMSCRIPTEN__
+  // After the renderer: making an OpenGL one remakes the window, and SDL's page watch with it.
+  SetPageNotice([this](bool hidden) { Pause(Engine::Get(), hidden); });
+#endif
   return true;
 }
 
@@ -276,6 +281,9 @@ void WindowPresenter::ToggleFullscreen() {
 }
 
 WindowPresenter::~WindowPresenter() {
+#ifdef __EMSCRIPTEN__
+  SetPageNotice(nullptr);
+#endif
   if (window_) Clipboard::SetWriter(nullptr);
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -337,14 +345,25 @@ void WindowPresenter::Handle(Engine& engine, const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           Resized();
           break;
+#ifdef __EMSCRIPTEN__
+        // A page stays in view when it loses the keyboard (to the address bar, a window beside it): its
+        // pause notice follows whether it shows (PageNotice.h).
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          break;
+#endif
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
+#ifndef __EMSCRIPTEN__
         case SDL_WINDOWEVENT_FOCUS_LOST:
+#endif
           Pause(engine, true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+#ifndef __EMSCRIPTEN__
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+#endif
           Resized();
           Pause(engine, false);
           break;

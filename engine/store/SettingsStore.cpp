@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/store/SettingsStoreSql.h"
 #include "engine/util/Compat.h"
 #include "engine/util/FileRead.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
+#include "engine/util/Platform.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -67,6 +70,21 @@ bool ReadOnlyByContent(int code, const std::string& file) {
   return ::access(file.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
 }
 
+bool Identity(const std::string& file, std::uint64_t* dev, std::uint64_t* ino) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  *dev = static_cast<std::uint64_t>(st.st_dev);
+  *ino = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+// Frames between retries after n failed commits in a row: 1, 2, 4 … 64 (about a second).
+std::uint64_t RetryDelay(int n) { return std::uint64_t{1} << std::min(n - 1, 6); }
+
+}  // namespace
+
+namespace settings_sql {
+
 int ExecSingle(sqlite3* db, const char* sql, std::string* answer) {
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -84,30 +102,12 @@ int ExecSingle(sqlite3* db, const char* sql, std::string* answer) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool Identity(const std::string& file, std::uint64_t* dev, std::uint64_t* ino) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
-  *dev = static_cast<std::uint64_t>(st.st_dev);
-  *ino = static_cast<std::uint64_t>(st.st_ino);
-  return true;
-}
-
-// Frames between retries after n failed commits in a row: 1, 2, 4 … 64 (about a second).
-std::uint64_t RetryDelay(int n) { return std::uint64_t{1} << std::min(n - 1, 6); }
-
-// Frames between checks that the file is still there while nothing is written.
-constexpr std::uint64_t kCheckEvery = 60;
-
 bool StepDone(sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
   return rc == SQLITE_DONE;
 }
-
-}  // namespace
-
-namespace settings_sql {
 
 std::optional<std::variant<int, float, std::string>> RowValue(sqlite3_stmt* st, int typeCol, int valueCol) {
   const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, typeCol));
@@ -127,6 +127,59 @@ std::optional<std::variant<int, float, std::string>> RowValue(sqlite3_stmt* st, 
 std::string ColumnText(sqlite3_stmt* st, int col) {
   const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
   return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, col))) : std::string();
+}
+
+int Prepare(sqlite3* db, Statements* st) {
+  struct {
+    sqlite3_stmt** st;
+    const char* sql;
+  } statements[] = {
+      {&st->upsert, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)"},
+      {&st->remove, "DELETE FROM settings WHERE key = ?1"},
+      {&st->removeAll, "DELETE FROM settings"},
+      {&st->begin, "BEGIN IMMEDIATE"},
+      {&st->commit, "COMMIT"},
+  };
+  for (auto& s : statements)
+    if (int rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.st, nullptr); rc != SQLITE_OK)
+      return rc;
+  return SQLITE_OK;
+}
+
+void Finalize(Statements* st) {
+  for (sqlite3_stmt** s : {&st->upsert, &st->remove, &st->removeAll, &st->begin, &st->commit}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+}
+
+bool WriteChanges(
+    Statements& st, bool clearAll,
+    const std::map<std::string, std::optional<std::variant<int, float, std::string>>>& changes) {
+  if (clearAll && !StepDone(st.removeAll)) return false;
+  for (const auto& [key, value] : changes) {
+    if (!value) {
+      sqlite3_bind_text(st.remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (!StepDone(st.remove)) return false;
+      continue;
+    }
+    sqlite3_bind_text(st.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st.upsert, 2, TypeName(value->index()), -1, SQLITE_STATIC);
+    switch (value->index()) {
+      case 0:
+        sqlite3_bind_int64(st.upsert, 3, std::get<0>(*value));
+        break;
+      case 1:
+        sqlite3_bind_int64(st.upsert, 3, BitCast<std::uint32_t>(std::get<1>(*value)));
+        break;
+      default: {
+        const std::string& v = std::get<2>(*value);
+        sqlite3_bind_text(st.upsert, 3, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      }
+    }
+    if (!StepDone(st.upsert)) return false;
+  }
+  return true;
 }
 
 }  // namespace settings_sql
@@ -232,7 +285,10 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
   CreatePrivateFile(path, nullptr);
   int code = SQLITE_OK;
   std::string error;
-  if (OpenAt(file, syncFull, &code, &error)) return true;
+  if (OpenAt(file, syncFull, &code, &error)) {
+    ReplayFrameLog();
+    return true;
+  }
   if (!IsBadFile(code) && !ReadOnlyByContent(code, file)) {
     // A profile that can be read but not written (a read-only folder or disk) still holds the
     // player's game: it plays from the stored values, and nothing is saved.
@@ -246,7 +302,9 @@ bool SettingsStore::Open(const std::string& file, bool syncFull) {
   }
   Log::Error("settings: " + file + " is damaged (" + error +
              "); salvaging what can be read into a fresh file");
-  return Salvage(file, syncFull) || unavailable();
+  if (!Salvage(file, syncFull)) return unavailable();
+  ReplayFrameLog();
+  return true;
 }
 
 bool SettingsStore::OpenReadOnly(const std::string& file) {
@@ -353,19 +411,7 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   if (rc != SQLITE_OK) return fail(rc, "synchronous");
   if ((rc = ExecSingle(db_, kSchema, nullptr)) != SQLITE_OK) return fail(rc, "create table");
 
-  struct {
-    sqlite3_stmt** st;
-    const char* sql;
-  } statements[] = {
-      {&upsert_, "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)"},
-      {&delete_, "DELETE FROM settings WHERE key = ?1"},
-      {&deleteAll_, "DELETE FROM settings"},
-      {&begin_, "BEGIN IMMEDIATE"},
-      {&commit_, "COMMIT"},
-  };
-  for (auto& s : statements)
-    if ((rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.st, nullptr)) != SQLITE_OK)
-      return fail(rc, "prepare");
+  if ((rc = Prepare(db_, &st_)) != SQLITE_OK) return fail(rc, "prepare");
   std::string loadError;
   if ((rc = LoadAll(&loadError)) != SQLITE_OK) return fail(rc, "read: " + loadError);
   file_ = file;
@@ -373,6 +419,7 @@ bool SettingsStore::OpenAt(const std::string& file, bool syncFull, int* code, st
   Identity(file, &dev_, &ino_);
   openFailed_ = false;
   checkFrame_ = frame_ + kCheckEvery;
+  if (mode == "wal") StartWriter(syncFull);
   return true;
 }
 
@@ -397,10 +444,8 @@ int SettingsStore::LoadAll(std::string* error) {
 }
 
 void SettingsStore::CloseDb() {
-  for (sqlite3_stmt** st : {&upsert_, &delete_, &deleteAll_, &begin_, &commit_}) {
-    sqlite3_finalize(*st);
-    *st = nullptr;
-  }
+  StopWriter();
+  Finalize(&st_);
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   file_.clear();
@@ -412,7 +457,9 @@ void SettingsStore::Close() {
 }
 
 void SettingsStore::CloseLocked() {
-  if (db_) FlushLocked();
+  // A log whose frames could not all be committed is kept for the next opening.
+  if (db_ && FlushLocked()) log_.Clear();
+  log_.Close();
   CloseDb();
   Unlock();
   values_.clear();
@@ -428,24 +475,6 @@ void SettingsStore::WarnMemoryOnce() const {
   Log::Warn("settings: the store was used before it was opened; values are kept in memory only");
 }
 
-bool SettingsStore::WriteRow(const std::string& key, const Value& value) {
-  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_text(upsert_, 2, TypeName(value.index()), -1, SQLITE_STATIC);
-  switch (value.index()) {
-    case 0:
-      sqlite3_bind_int64(upsert_, 3, std::get<0>(value));
-      break;
-    case 1:
-      sqlite3_bind_int64(upsert_, 3, BitCast<std::uint32_t>(std::get<1>(value)));
-      break;
-    default: {
-      const std::string& s = std::get<2>(value);
-      sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-    }
-  }
-  return StepDone(upsert_);
-}
-
 // One transaction with exactly the changes; on failure it is rolled back and the changes stay.
 bool SettingsStore::CommitPending(std::string* error, int* code) {
   auto fail = [&](const char* what) {
@@ -456,17 +485,9 @@ bool SettingsStore::CommitPending(std::string* error, int* code) {
     return false;
   };
   if (!sqlite3_get_autocommit(db_)) ExecSingle(db_, "ROLLBACK", nullptr);
-  if (!StepDone(begin_)) return fail("begin");
-  if (clearAll_ && !StepDone(deleteAll_)) return fail("delete all");
-  for (const auto& [key, value] : pending_) {
-    if (value) {
-      if (!WriteRow(key, *value)) return fail("write");
-    } else {
-      sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      if (!StepDone(delete_)) return fail("delete");
-    }
-  }
-  if (!StepDone(commit_)) return fail("commit");
+  if (!StepDone(st_.begin)) return fail("begin");
+  if (!WriteChanges(st_, clearAll_, pending_)) return fail("write");
+  if (!StepDone(st_.commit)) return fail("commit");
   return true;
 }
 
@@ -490,8 +511,9 @@ bool SettingsStore::FileReplaced() {
 // damaged in a way the check at opening does not see (moveAside keeps it as file + ".corrupt").
 void SettingsStore::Recreate(bool moveAside) {
   std::string file = file_;
-  auto keep = std::move(values_);
   CloseDb();
+  auto keep = std::move(values_);
+  log_.Clear();  // every value goes into the fresh file from memory
   std::error_code ignore;
   if (moveAside) {
     fs::rename(file, file + ".corrupt", ignore);
@@ -515,8 +537,11 @@ void SettingsStore::Recreate(bool moveAside) {
   for (auto& [key, value] : values_) pending_[key] = value;
 }
 
-bool SettingsStore::FlushLocked() {
+// Commits on the calling thread, after everything handed to the writer, so the order holds.
+bool SettingsStore::CommitLocked() {
   if (!db_) return !openFailed_ || !unsaved_;
+  DrainWriter();
+  TakeWriterResults();
   if (FileReplaced()) {
     Log::Error("settings: " + file_ +
                " was deleted or replaced while the game ran; writing every value again");
@@ -546,7 +571,23 @@ bool SettingsStore::FlushLocked() {
   failures_ = 0;
   pending_.clear();
   clearAll_ = false;
+  // Committed past the log: what it holds must not be committed over this again.
+  log_.Clear();
   return true;
+}
+
+// Hands the changes over and waits for the writer's commit; on the calling thread where there is no
+// writer or commits fail.
+bool SettingsStore::FlushLocked() {
+  TakeWriterResults();
+  if (failures_ > 0 || !HandOver()) return CommitLocked();
+  DrainWriter();
+  TakeWriterResults();
+  // A file found damaged only by writing is replaced at once, as a commit on the spot does.
+  const bool damaged = (IsBadFile(lastFailure_) && (lastFailure_ & 0xff) != SQLITE_ERROR) ||
+                       ReadOnlyByContent(lastFailure_, file_);
+  if (failures_ > 0 && damaged) return CommitLocked();
+  return failures_ == 0 && pending_.empty() && !clearAll_;
 }
 
 bool SettingsStore::Flush() {
@@ -558,9 +599,11 @@ void SettingsStore::EndFrame() {
   std::lock_guard<std::mutex> lock(mu_);
   ++frame_;
   if (!db_) return;
+  TakeWriterResults();
   if (failures_ > 0 && frame_ < retryFrame_) return;
   if (pending_.empty() && !clearAll_ && frame_ < checkFrame_) return;
-  FlushLocked();
+  if (failures_ == 0 && HandOver()) return;
+  CommitLocked();
 }
 
 std::size_t SettingsStore::pendingCount() const {
@@ -576,6 +619,7 @@ int SettingsStore::failedCommits() const {
 int SettingsStore::synchronous() const {
   std::lock_guard<std::mutex> lock(mu_);
   if (!db_) return -1;
+  if (writer_.thread.joinable()) return writerLevel_;
   std::string level;
   if (ExecSingle(db_, "PRAGMA synchronous", &level) != SQLITE_OK) return -1;
   return std::atoi(level.c_str());

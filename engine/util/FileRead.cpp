@@ -146,6 +146,8 @@ bool CreatePrivateFolders(const std::filesystem::path& dir, std::error_code& ec)
   std::filesystem::path built;
   for (const auto& part : dir) {
     built /= part;
+    // The root is there; a browser's file system answers its mkdir with EINVAL rather than EEXIST.
+    if (built == built.root_path()) continue;
     if (::mkdir(built.c_str(), kPrivateFolderMode) == 0) continue;
     if (errno != EEXIST) {
       ec = std::error_code(errno, std::generic_category());

@@ -233,10 +233,7 @@ void Chessboard::EmptyAllContainerPiecesGroupPoolQueue() {
 
 void Chessboard::BeginOperation() {
   // The board just before the first operation is the one a save writes until all have ended.
-  if (operations_ == 0) {
-    quietBoard_ = GameClassicData();
-    WriteBoardNow(quietBoard_);
-  }
+  if (operations_ == 0) WriteBoardNow(quietBoard_);
   ++operations_;
 }
 

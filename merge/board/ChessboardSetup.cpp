@@ -173,23 +173,25 @@ void Chessboard::WriteBoard(GameClassicData& record) const {
 }
 
 void Chessboard::WriteBoardNow(GameClassicData& record) const {
-  std::map<int, std::string> names(currentGroupIndexsMapSprite.begin(), currentGroupIndexsMapSprite.end());
-  record.GroupIndexMapSpriteName = std::move(names);
-  std::vector<ContainerData> containers;
+  // Written over what the record holds, reusing its room: the board is written before every move.
+  if (!record.GroupIndexMapSpriteName) record.GroupIndexMapSpriteName.emplace();
+  *record.GroupIndexMapSpriteName = currentGroupIndexsMapSprite;
+  if (!record.Containers) record.Containers.emplace();
+  std::vector<ContainerData>& containers = *record.Containers;
+  containers.resize(listContainerPiece.size());
   for (std::size_t i = 0; i < listContainerPiece.size(); ++i) {
     const ContainerPieces* c = listContainerPiece[i];
-    ContainerData d;
+    ContainerData& d = containers[i];
     d.Index = static_cast<int>(i);
     d.TypeEnum = static_cast<int>(c->TypeEnum);
     d.StatusEnum = static_cast<int>(c->StatusAfterCover());
+    d.Groups.clear();
     for (const ContainerPiecesGroup* g : c->ListGroup()) {
       if (g->IsPlaceholder() || g->pieces.empty()) continue;
       d.Groups.push_back({static_cast<int>(g->StatusEnum()), g->groupIndex, g->ColorSprite,
                           static_cast<int>(g->pieces.size())});
     }
-    containers.push_back(std::move(d));
   }
-  record.Containers = std::move(containers);
 }
 
 ContainerPiecesGroup* Chessboard::MakeDealtGroup(const std::vector<DealtPiece>& pieces,

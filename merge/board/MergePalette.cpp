@@ -43,9 +43,14 @@ eng::Color HtmlColor(const std::string& html) {
 }
 
 eng::Color NumberColorOf(const std::string& spriteName) {
-  const auto& table = PieceColorsSpritesNameMapColor16();
-  auto it = table.find(spriteName);
-  return it == table.end() ? eng::Color::Black() : HtmlColor(it->second);
+  // Read once: a number takes its colour at every deal and move.
+  static const std::map<std::string, eng::Color> colors = [] {
+    std::map<std::string, eng::Color> m;
+    for (const auto& [sprite, html] : PieceColorsSpritesNameMapColor16()) m.emplace(sprite, HtmlColor(html));
+    return m;
+  }();
+  auto it = colors.find(spriteName);
+  return it == colors.end() ? eng::Color::Black() : it->second;
 }
 
 bool IsPaletteSprite(const std::string& spriteName) {

@@ -7,18 +7,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/loop/Engine.h"
+#include "engine/store/SettingsFrameLog.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
 
@@ -320,6 +327,98 @@ struct DiskFull {
   ~DiskFull() { setrlimit(RLIMIT_FSIZE, &old); }
 };
 
+// SQLite's disk while this lives: the syncs a store asks for can be held back (until Release()) or
+// fail; the rest goes to the system's disk as before. Records whether the creating thread synced.
+class SyncDisk {
+ public:
+  SyncDisk() : owner_(std::this_thread::get_id()) {
+    self_ = this;
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = "tm-sync-disk";
+    vfs_.xOpen = Open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~SyncDisk() {
+    Release();
+    sqlite3_vfs_unregister(&vfs_);
+    self_ = nullptr;
+  }
+  void Hold() {
+    std::lock_guard<std::mutex> lock(mu_);
+    held_ = true;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      held_ = false;
+    }
+    cv_.notify_all();
+  }
+  void FailWith(int code) {
+    std::lock_guard<std::mutex> lock(mu_);
+    fail_ = code;
+  }
+  // Until a sync of another thread waits at the held disk; false after a few seconds.
+  bool AwaitHeldSync() {
+    std::unique_lock<std::mutex> lock(mu_);
+    return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return waiting_ > 0; });
+  }
+  int ownerSyncs() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return ownerSyncs_;
+  }
+
+ private:
+  // The system's file comes first in ours, so its own methods work on it unchanged.
+  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+    int rc = self_->base_->xOpen(self_->base_, name, f, flags, out);
+    if (rc != SQLITE_OK || !f->pMethods) return rc;
+    // Journals and the database use different methods: each gets its copy.
+    Methods* m = self_->methods_;
+    while (m->real && m->real != f->pMethods) ++m;
+    if (!m->real) {
+      m->real = f->pMethods;
+      m->ours = *f->pMethods;
+      m->ours.xSync = Sync;
+    }
+    f->pMethods = &m->ours;
+    return rc;
+  }
+  static int Sync(sqlite3_file* f, int flags) {
+    SyncDisk& d = *self_;
+    const Methods* m = d.methods_;
+    while (&m->ours != f->pMethods) ++m;
+    std::unique_lock<std::mutex> lock(d.mu_);
+    if (std::this_thread::get_id() == d.owner_) {
+      ++d.ownerSyncs_;
+    } else {
+      ++d.waiting_;
+      d.cv_.notify_all();
+      d.cv_.wait(lock, [&] { return !d.held_; });
+      --d.waiting_;
+    }
+    if (d.fail_ != SQLITE_OK) return d.fail_;
+    lock.unlock();
+    return m->real->xSync(f, flags);
+  }
+
+  struct Methods {
+    const sqlite3_io_methods* real = nullptr;
+    sqlite3_io_methods ours{};
+  };
+  static inline SyncDisk* self_ = nullptr;
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs vfs_{};
+  Methods methods_[8];
+  std::thread::id owner_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool held_ = false;
+  int fail_ = SQLITE_OK;
+  int waiting_ = 0, ownerSyncs_ = 0;
+};
+
 int CountLines(const std::vector<std::string>& lines, const std::string& part) {
   int n = 0;
   for (auto& l : lines) n += l.find(part) != std::string::npos;
@@ -348,7 +447,8 @@ void Scribble(const std::string& file, std::size_t page) {
 
 }  // namespace
 
-// The frame loop commits at the end of every frame: another reader sees the frame's writes at once.
+// The frame loop commits at the end of every frame: another reader sees the frame's writes once the
+// writer has committed them.
 TEST_F(StoreTest, TheFrameLoopCommitsEveryFrameWithFullSync) {
   auto& s = SettingsStore::Get();
   ASSERT_TRUE(s.Open(file));
@@ -356,11 +456,15 @@ TEST_F(StoreTest, TheFrameLoopCommitsEveryFrameWithFullSync) {
   s.SetInt("frame.1", 1);
   EXPECT_TRUE(OnDisk(file).empty());
   eng::Engine::Get().Step(eng::Engine::kFixedDt);
+  // The frame handed everything to the writer; Flush() has nothing left to commit, only waits.
+  EXPECT_EQ(s.pendingCount(), 0u);
+  ASSERT_TRUE(s.Flush());
   EXPECT_EQ(OnDisk(file), (std::map<std::string, std::string>{{"frame.1", "1"}}));
   s.SetString("frame.2", "two");
   eng::Engine::Get().Step(eng::Engine::kFixedDt);
-  EXPECT_EQ(OnDisk(file).at("frame.2"), "two");
   EXPECT_EQ(s.pendingCount(), 0u);
+  ASSERT_TRUE(s.Flush());
+  EXPECT_EQ(OnDisk(file).at("frame.2"), "two");
   s.Close();
 
   // The journal is the write-ahead log, and NORMAL is used only when asked for.
@@ -719,4 +823,204 @@ TEST_F(StoreTest, AHeaderThatMakesTheFileReadOnlyIsSalvaged) {
   s.Close();
   EXPECT_TRUE(fs::exists(file + ".corrupt"));
   EXPECT_EQ(OnDisk(file).at("later"), "1");
+}
+
+// The end of a frame hands its commit to the writer: the frame's thread never syncs, however long
+// the disk takes, and Flush() answers only once the commit is synced.
+TEST_F(StoreTest, AFrameNeverWaitsForTheSyncAndFlushDoes) {
+  SyncDisk disk;
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  EXPECT_EQ(s.synchronous(), 2);
+  s.SetInt("before", 1);
+  ASSERT_TRUE(s.Flush());
+  const int openingSyncs = disk.ownerSyncs();
+
+  disk.Hold();
+  s.SetInt("level", 5);
+  s.EndFrame();
+  EXPECT_EQ(disk.ownerSyncs(), openingSyncs);
+  EXPECT_TRUE(disk.AwaitHeldSync());
+  EXPECT_EQ(s.pendingCount(), 0u);
+  for (int i = 0; i < 100; ++i) {
+    s.SetInt("frame", i);
+    s.EndFrame();
+  }
+  EXPECT_EQ(disk.ownerSyncs(), openingSyncs);
+
+  auto flushed = std::async(std::launch::async, [&] { return s.Flush(); });
+  EXPECT_EQ(flushed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  disk.Release();
+  EXPECT_TRUE(flushed.get());
+  EXPECT_EQ(OnDisk(file).at("frame"), "99");
+}
+
+// A commit that fails after the hand-over is answered and logged as a failed commit, keeps the
+// changes it held, and they are written again once the disk syncs.
+TEST_F(StoreTest, ASyncThatFailsAfterTheHandOverIsReportedAndWrittenAgain) {
+  SyncDisk disk;
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  s.SetInt("before", 1);
+  ASSERT_TRUE(s.Flush());
+  eng::Log::TakeLines();
+
+  disk.FailWith(SQLITE_IOERR_FSYNC);
+  struct Case {
+    const char* name;
+    bool flush;  // through Flush(), else through the end of a frame
+  };
+  for (const Case c : {Case{"flush", true}, Case{"frame", false}}) {
+    SCOPED_TRACE(c.name);
+    s.SetInt(std::string("level.") + c.name, 7);
+    if (c.flush) {
+      EXPECT_FALSE(s.Flush());
+    } else {
+      s.EndFrame();  // commits and hands over
+      ASSERT_FALSE(s.Flush());
+    }
+    EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::Failing);
+    EXPECT_GE(s.pendingCount(), 1u);
+    EXPECT_GE(s.failedCommits(), 1);
+    EXPECT_EQ(s.GetInt(std::string("level.") + c.name), 7);
+  }
+  auto lines = eng::Log::TakeLines();
+  EXPECT_EQ(CountLines(lines, "saving to " + file + " failed ("), 1);
+
+  disk.FailWith(SQLITE_OK);
+  for (int i = 0; i < 70; ++i) s.EndFrame();
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(s.failedCommits(), 0);
+  EXPECT_EQ(s.saveProblem(), SettingsStore::SaveProblem::None);
+  EXPECT_TRUE(AnyLineHas(eng::Log::TakeLines(), "nothing was lost"));
+  s.Close();
+  auto disk2 = OnDisk(file);
+  EXPECT_EQ(disk2.at("level.flush"), "7");
+  EXPECT_EQ(disk2.at("level.frame"), "7");
+}
+
+// Closing waits for the commit under way and leaves every frame in the file.
+TEST_F(StoreTest, ClosingDrainsTheSyncUnderWay) {
+  SyncDisk disk;
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  ASSERT_TRUE(s.Flush());
+  disk.Hold();
+  s.SetString("wallet", "{\"cash\":3}");
+  s.EndFrame();
+  ASSERT_TRUE(disk.AwaitHeldSync());
+  auto closed = std::async(std::launch::async, [&] { s.Close(); });
+  EXPECT_EQ(closed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  disk.Release();
+  closed.get();
+  EXPECT_FALSE(fs::exists(file + "-wal"));  // copied into the file and removed
+  EXPECT_EQ(OnDisk(file).at("wallet"), "{\"cash\":3}");
+}
+
+// Killed while the writer's commit waits for the disk, the game loses nothing it was told is saved
+// and no frame it ended: the frames are in the frame log, which the next opening commits.
+TEST_F(StoreTest, AKillDuringAPendingSyncLosesNothingAcknowledged) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(ready[0]);
+    SyncDisk disk;
+    SettingsStore s;
+    if (!s.Open(file)) _exit(3);
+    s.SetString("acknowledged", "saved");
+    if (!s.Flush()) _exit(4);
+    disk.Hold();
+    for (int i = 0; i < 50; ++i) {
+      s.SetInt("frame." + std::to_string(i), i);
+      s.SetString("payload", std::string(1000 + i, 'p'));
+      s.EndFrame();
+    }
+    if (!disk.AwaitHeldSync()) _exit(5);
+    s.SetInt("unfinished.frame", 1);  // never ended: must not show up
+    if (write(ready[1], "k", 1) != 1) _exit(6);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char k = 0;
+  const bool childReady = read(ready[0], &k, 1) == 1;
+  close(ready[0]);
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(childReady) << "child status " << status;
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+  SettingsStore s;
+  ASSERT_TRUE(s.Open(file));
+  EXPECT_EQ(s.GetString("acknowledged"), "saved");
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(s.GetInt("frame." + std::to_string(i), -1), i) << i;
+  EXPECT_EQ(s.GetString("payload").size(), 1049u);
+  EXPECT_FALSE(s.HasKey("unfinished.frame"));
+}
+
+// The frame log gives back the frames whole and in order, and ends at the first one that is not: cut
+// short by a kill, damaged, or an older run of frames left behind a restart.
+TEST_F(StoreTest, TheFrameLogEndsAtTheFirstFrameThatIsNotWhole) {
+  using eng::settings_log::Changes;
+  using eng::settings_log::FrameLog;
+  const std::string path = (dir / "settings.sqlite-frames").string();
+  const Changes first{{"level", 4}, {"gone", std::nullopt}};
+  const Changes second{{"wallet", std::string("{\"cash\":3}")}, {"volume", 0.5f}};
+  const Changes third{{"level", 5}, {"键 with 'quotes'", std::string(3000, 'x')}};
+  struct Case {
+    const char* name;
+    void (*spoil)(FrameLog& log, const std::string& path);
+    std::vector<std::uint64_t> read;  // the frames read back, by number
+  };
+  const Case cases[] = {
+      {"whole", [](FrameLog&, const std::string&) {}, {1, 2, 3}},
+      {"the last cut short",
+       [](FrameLog&, const std::string& p) { fs::resize_file(p, fs::file_size(p) - 3); },
+       {1, 2}},
+      {"a byte of the last changed",
+       [](FrameLog&, const std::string& p) {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(static_cast<std::streamoff>(fs::file_size(p) - 100));
+         f.put('?');
+       },
+       {1, 2}},
+      {"restarted with a shorter frame",
+       [](FrameLog& log, const std::string&) {
+         log.Restart();
+         log.Append(4, false, Changes{{"level", 6}});
+       },
+       {4}},
+      {"restarted with a frame as long as the first: the older ones after it are not read",
+       [](FrameLog& log, const std::string&) {
+         log.Restart();
+         log.Append(4, false, Changes{{"level", 7}, {"gone", std::nullopt}});
+       },
+       {4}},
+      {"cleared", [](FrameLog& log, const std::string&) { log.Clear(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path);
+    FrameLog log;
+    ASSERT_TRUE(log.Open(path));
+    ASSERT_TRUE(log.Append(1, false, first));
+    ASSERT_TRUE(log.Append(2, true, second));
+    ASSERT_TRUE(log.Append(3, false, third));
+    c.spoil(log, path);
+    FrameLog again;
+    ASSERT_TRUE(again.Open(path));
+    auto frames = again.Read();
+    std::vector<std::uint64_t> read(frames.size());
+    std::transform(frames.begin(), frames.end(), read.begin(), [](const auto& f) { return f.seq; });
+    EXPECT_EQ(read, c.read);
+    if (read.size() == 3) {
+      EXPECT_EQ(frames[0].changes, first);
+      EXPECT_FALSE(frames[0].clearAll);
+      EXPECT_EQ(frames[1].changes, second);
+      EXPECT_TRUE(frames[1].clearAll);
+      EXPECT_EQ(frames[2].changes, third);
+    }
+  }
 }

@@ -2,10 +2,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
 #include "engine/util/Paths.h"
+#include "engine/util/Random.h"
 
 namespace fs = std::filesystem;
 using eng::Log;
@@ -501,4 +506,47 @@ TEST(Json, NumbersThatDoNotFitTheFieldKeepTheDefault) {
   std::vector<std::string> names{"kept"};
   EXPECT_FALSE(eng::JsonReadCI(j, "missing", names));
   EXPECT_EQ(names, (std::vector<std::string>{"kept"}));
+}
+
+// The run's random draws are our own code, so the browser deals what the desktop deals from a seed.
+// They must also stay what the desktop has always drawn (libstdc++'s distributions), or every seeded
+// test and every stored replay would change: held to <random> draw for draw, including the ranges
+// whose rejection step and rounding to 1 are rare.
+TEST(RandomDraws, AreTheDesktopLibrarysDrawForDraw) {
+#if defined(__GLIBCXX__)
+  struct IntRange {
+    int min, max;
+  };
+  const IntRange ints[] = {{0, 1},
+                           {0, 2},
+                           {0, 3},
+                           {-5, 5},
+                           {0, 7},
+                           {0, 1000},
+                           {-1000000, 7},
+                           {0, 1 << 30},
+                           {INT32_MIN, INT32_MAX},
+                           {INT32_MIN, INT32_MIN + 3},
+                           {INT32_MAX - 1, INT32_MAX},
+                           {3, 3},
+                           {5, 2}};
+  const float floats[][2] = {{0.f, 1.f}, {-2.5f, 7.25f}, {100.f, 100.5f}, {-1e6f, 1e6f}, {1.f, 1.f}};
+  for (std::uint64_t seed : {0ull, 1ull, 5ull, 0x5EEDull, 0xFFFFFFFFFFFFFFFFull}) {
+    eng::Random ours;
+    std::mt19937_64 theirs;
+    ours.Seed(seed);
+    theirs.seed(seed);
+    for (int i = 0; i < 20000; ++i) {
+      const IntRange r = ints[i % std::size(ints)];
+      const int want = r.max <= r.min ? r.min : std::uniform_int_distribution<int>(r.min, r.max - 1)(theirs);
+      ASSERT_EQ(ours.Range(r.min, r.max), want) << "seed " << seed << " draw " << i;
+      const auto* f = floats[i % std::size(floats)];
+      const float wantF = f[1] <= f[0] ? f[0] : std::uniform_real_distribution<float>(f[0], f[1])(theirs);
+      ASSERT_EQ(ours.Range(f[0], f[1]), wantF) << "seed " << seed << " draw " << i;
+      ASSERT_EQ(ours.Value(), std::uniform_real_distribution<double>(0, 1)(theirs)) << "draw " << i;
+    }
+  }
+#else
+  GTEST_SKIP() << "held to libstdc++, the desktop's library";
+#endif
 }

@@ -1,6 +1,7 @@
 // The dead-end hint of the triple-tile window, played on the virtual clock: a board brought to a dead
 // end, a board that stays clearable, the props it points at, the switch, the budget, and answers that
 // come for a board that has moved on.
+#include "audio_text/LocalizedString.h"
 #include "engine/core/Button.h"
 #include "test_triple_support.h"
 #include "tiles/DeadEndHint.h"
@@ -126,6 +127,23 @@ TEST_F(DeadEndTest, ItGoesWhenTheBoardChangesAndPointsAtReplayWhenNoPropIsLeft) 
   EXPECT_TRUE(Pulses(View()->btn_Settings));
   EXPECT_FALSE(Pulses(View()->btn_Shuffle));
   EXPECT_FLOAT_EQ(View()->btn_Shuffle->node()->rt.scale.x, 1.f);
+}
+
+// The banner looks its text up only when it changes, or when the language does while it shows.
+TEST_F(DeadEndTest, TheBannerTakesUpALanguageChosenWhileItShows) {
+  OpenDeadEnd();
+  for (int t = 12; t <= 17; ++t) TapToSettle(t);
+  Frames(1);
+  ASSERT_TRUE(Shows());
+  ASSERT_EQ(Text(), DeadEndHint::kTryAPropText);
+  gametest::UseLanguage("de");
+  const std::string german = Localized(DeadEndHint::kTryAPropText);
+  ASSERT_NE(german, DeadEndHint::kTryAPropText);
+  Frames(1);
+  EXPECT_EQ(Text(), german);
+  gametest::UseLanguage("en");
+  Frames(1);
+  EXPECT_EQ(Text(), DeadEndHint::kTryAPropText);
 }
 
 TEST_F(DeadEndTest, TheSwitchTurnsItOffAndItsBudgetLeavesAHardBoardSilent) {

@@ -317,6 +317,43 @@ TEST(TileSolverFromState, ABudgetOrACancelGivesUpWithoutAnAnswer) {
   EXPECT_LE(stopped.states, 1024u);
 }
 
+// One search kept for board after board answers each as a fresh one does, whatever the board before
+// it left in its buffers: larger and smaller, other types, a search cut short by its budget.
+TEST(TileSolverFromState, ASearchKeptBetweenBoardsAnswersAsAFreshOne) {
+  const game::TileSolveState unsolvable = game::StartState(
+      game::BuildLayout(Stacks({"BMEIDLAH", "NCLFIAJKM", "GGGBFI", "OCOCEJ", "JNHDLFHED", "ONAMKKB"})));
+  auto board = game::ParseTileBoard(ReadText(fs::path(TM_TEST_FIXTURES) / "tiles" / "dead_end.json"));
+  ASSERT_TRUE(board);
+  const TileLayout deadEnd = game::BuildLayout(board->checkerboardOfPieces);
+  TileBoardState played(deadEnd);
+  for (int t = 12; t <= 17; ++t) ASSERT_TRUE(played.Tap(t).accepted);
+  const TileLayout level4 = game::BuildLayout(Level(4).checkerboardOfPieces);
+  game::TileSolveOptions budget;
+  budget.maxStates = 1000;
+  const struct {
+    const char* what;
+    game::TileSolveState state;
+    game::TileSolveOptions options;
+  } boards[] = {
+      {"a level", game::StartState(level4), {}},
+      {"a small board", game::StartState(game::BuildLayout(Stacks({"AB", "BA", "AB", "BA"}))), {}},
+      {"an unsolvable one", unsolvable, {}},
+      {"the same cut short", unsolvable, budget},
+      {"a dead end in play", game::StateOf(played, deadEnd), {}},
+      {"the level again", game::StartState(level4), {}},
+      {"its start, with fewer tiles", game::StartState(deadEnd), {}},
+  };
+  game::TileSearch kept;
+  for (const auto& b : boards) {
+    SCOPED_TRACE(b.what);
+    const TileSolveResult fresh = game::SolveTilesFrom(b.state, b.options);
+    const TileSolveResult& again = kept.Solve(b.state, b.options);
+    EXPECT_EQ(again.outcome, fresh.outcome);
+    EXPECT_EQ(again.taps, fresh.taps);
+    EXPECT_EQ(again.states, fresh.states);
+  }
+}
+
 TEST(TileLevelCheck, ReportsEachFault) {
   game::TileSkins skins{{"Pig", "Amount", "A", "B"}, {"Pig", "Amount", "A"}};
   game::TileLevelCheckOptions noGeometry;

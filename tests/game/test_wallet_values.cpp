@@ -218,6 +218,33 @@ TEST_F(WalletValues, GoalTextsKeepTheLanguageTheyWereMadeIn) {
   EXPECT_EQ(WalletGoals::CreateLevelGoals()[6].title, "Schwer");
 }
 
+// Goals are stored without the JSON library; what is stored must be what the library writes, for
+// every text a translation may hold.
+TEST_F(WalletValues, StoredGoalListsAreTheLibrarysTextForAnyTranslation) {
+  const char* texts[] = {"Eliminate 8 times total", "say \"hi\" \\ back/slash",
+                         "tab\there\nline\r\b\f\x01\x1f end",
+                         "Schwer \xc3\xbc \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 \xef\xbf\xbf", ""};
+  for (const char* text : texts) {
+    std::vector<ClearGoal> clears = {{11, text, 7, 8, 1, false},
+                                     {-2, text, -5, 2147483647, -2147483647, true}};
+    WalletGoals::AddClearProgress(clears);
+    EXPECT_EQ(eng::SettingsStore::Get().GetString(WalletGoals::kClearGoalsKey),
+              nlohmann::ordered_json(clears).dump())
+        << text;
+    std::vector<LevelGoal> levels = {{3, text, std::string("Level ") + text, 0, 5, 5, false}};
+    WalletGoals::AddLevelProgress(levels);
+    EXPECT_EQ(eng::SettingsStore::Get().GetString(WalletGoals::kLevelGoalsKey),
+              nlohmann::ordered_json(levels).dump())
+        << text;
+  }
+  // Text that is not UTF-8 (a lone byte, an overlong form, a surrogate, past U+10FFFF, cut short)
+  // fails as the library fails on it.
+  for (const char* bad : {"a\xff", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe4\xb8"}) {
+    std::vector<ClearGoal> clears = {{1, bad, 0, 8, 1, false}};
+    EXPECT_THROW(WalletGoals::AddClearProgress(clears), nlohmann::json::type_error) << bad;
+  }
+}
+
 TEST_F(WalletValues, AStoredGoalListThatCannotBeReadIsMadeAfresh) {
   eng::SettingsStore::Get().SetString(WalletGoals::kClearGoalsKey, R"({"goalId": 1})");
   EXPECT_EQ(WalletGoals::CreateClearGoals().size(), 14u);

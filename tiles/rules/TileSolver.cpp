@@ -1,17 +1,25 @@
 #include "tiles/rules/TileSolver.h"
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <string>
 
 namespace game {
 namespace {
 
-// Open-addressing set of tapped-tile bitmasks, words stored back to back.
+// Open-addressing set of tapped-tile bitmasks, words stored back to back. Reset keeps the buffers.
 class StateSet {
  public:
-  explicit StateSet(int words) : words_(words) { Rehash(1 << 12); }
+  void Reset(int words) {
+    words_ = words;
+    count_ = 0;
+    hashes_.clear();
+    pool_.clear();
+    slots_.assign(kStartSlots, kEmpty);
+    // Room for as many states as the table takes before it first grows.
+    hashes_.reserve(kStartSlots / 2);
+    pool_.reserve(kStartSlots / 2 * static_cast<std::size_t>(words));
+  }
 
   // True when the state was new.
   bool Insert(std::uint64_t hash, const std::uint64_t* bits) {
@@ -31,6 +39,7 @@ class StateSet {
 
  private:
   static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  static constexpr std::size_t kStartSlots = std::size_t{1} << 12;
   void Rehash(std::size_t size) {
     slots_.assign(size, kEmpty);
     for (std::size_t s = 0; s < count_; ++s) {
@@ -39,34 +48,43 @@ class StateSet {
       slots_[i] = static_cast<std::uint32_t>(s);
     }
   }
-  int words_;
+  int words_ = 1;
   std::size_t count_ = 0;
   std::vector<std::uint32_t> slots_;
   std::vector<std::uint64_t> hashes_;
   std::vector<std::uint64_t> pool_;
 };
 
-class Search {
+}  // namespace
+
+// The search's state and scratch. Reset lays a board over what the last search left, so buffers
+// only grow.
+class TileSearch::Search {
  public:
-  Search(const TileSolveState& state, const TileSolveOptions& options)
-      : n_(static_cast<int>(state.tiles.size())),
-        words_((n_ + 63) / 64),
-        maxStates_(options.maxStates),
-        cancel_(options.cancel),
-        covers_(n_),
-        coverCount_(n_),
-        type_(n_),
-        removed_(words_ == 0 ? 1 : words_, 0),
-        zobrist_(n_),
-        seen_(words_ == 0 ? 1 : words_) {
-    std::map<std::string, int> ids;
+  void Reset(const TileSolveState& state, const TileSolveOptions& options) {
+    n_ = static_cast<int>(state.tiles.size());
+    words_ = (n_ + 63) / 64;
+    maxStates_ = options.maxStates;
+    cancel_ = options.cancel;
+    if (covers_.size() < static_cast<std::size_t>(n_)) covers_.resize(n_);
+    for (int i = 0; i < n_; ++i) covers_[i].clear();
+    coverCount_.assign(n_, 0);
+    type_.assign(n_, 0);
+    removed_.assign(words_ == 0 ? 1 : words_, 0);
+    // Type ids in order of first appearance; a level has a handful of types.
+    types_.clear();
     for (int i = 0; i < n_; ++i) {
-      auto [it, added] = ids.emplace(state.tiles[i].type, static_cast<int>(ids.size()));
-      type_[i] = it->second;
+      const std::string& name = state.tiles[i].type;
+      std::size_t id = 0;
+      while (id < types_.size() && *types_[id] != name) ++id;
+      if (id == types_.size()) types_.push_back(&name);
+      type_[i] = static_cast<int>(id);
     }
-    typeTotal_.assign(ids.size(), 0);
-    rowCount_.assign(ids.size(), 0);
-    avail_.assign(ids.size(), 0);
+    typeTotal_.assign(types_.size(), 0);
+    rowCount_.assign(types_.size(), 0);
+    avail_.assign(types_.size(), 0);
+    open_ = 0;
+    rowSize_ = 0;
     using Place = TileSolveState::Place;
     auto onBoard = [&](int b) { return b >= 0 && b < n_ && state.tiles[b].place == Place::Board; };
     for (int i = 0; i < n_; ++i) {
@@ -97,24 +115,38 @@ class Search {
       c %= kMatchCount;
       rowSize_ += c;
     }
-    std::mt19937_64 rng(0x7117e5eedULL);
-    for (auto& z : zobrist_) z = rng();
+    // The same keys every search: a longer board extends the sequence.
+    if (zobrist_.size() < static_cast<std::size_t>(n_)) {
+      std::mt19937_64 rng(0x7117e5eedULL);
+      zobrist_.resize(n_);
+      for (auto& z : zobrist_) z = rng();
+    }
+    hash_ = 0;
+    seen_.Reset(words_ == 0 ? 1 : words_);
+    path_.clear();
+    path_.reserve(n_);
+    free_.reserve(n_);
+    moves_.clear();
+    moves_.reserve(static_cast<std::size_t>(n_) * 4);
+    states_ = 0;
+    gaveUp_ = false;
   }
 
-  TileSolveResult Run() {
-    TileSolveResult res;
-    if (TileRules::RowFailed(rowSize_)) return res;
+  void Run(TileSolveResult& res) {
+    res.outcome = TileSolveResult::Outcome::Unsolvable;
+    res.taps.clear();
+    res.states = 0;
+    if (TileRules::RowFailed(rowSize_)) return;
     for (int total : typeTotal_)
-      if (total % kMatchCount != 0) return res;  // some tiles can never leave the row
+      if (total % kMatchCount != 0) return;  // some tiles can never leave the row
     const bool ok = Dfs();
     res.states = states_;
     if (ok) {
       res.outcome = TileSolveResult::Outcome::Solved;
-      res.taps = path_;
+      res.taps.assign(path_.begin(), path_.end());
     } else {
       res.outcome = gaveUp_ ? TileSolveResult::Outcome::GaveUp : TileSolveResult::Outcome::Unsolvable;
     }
-    return res;
   }
 
  private:
@@ -133,23 +165,28 @@ class Search {
       gaveUp_ = true;
       return false;
     }
-    std::vector<Move> moves = Moves();
-    for (const Move& m : moves) {
-      Apply(m.tile);
+    // This state's moves sit on top of its callers' in moves_, and go when it returns.
+    const std::size_t begin = moves_.size();
+    AddMoves();
+    const std::size_t end = moves_.size();
+    for (std::size_t k = begin; k < end; ++k) {
+      const int tile = moves_[k].tile;
+      Apply(tile);
       if (Dfs()) return true;
-      Undo(m.tile);
-      if (gaveUp_) return false;
+      Undo(tile);
+      if (gaveUp_) break;
     }
+    moves_.resize(begin);
     return false;
   }
 
-  std::vector<Move> Moves() {
-    std::vector<int> open;
+  void AddMoves() {
+    free_.clear();
     for (int i = 0; i < n_; ++i)
-      if (!Removed(i) && coverCount_[i] == 0) open.push_back(i);
-    for (int i : open) ++avail_[type_[i]];
-    std::vector<Move> moves;
-    for (int i : open) {
+      if (!Removed(i) && coverCount_[i] == 0) free_.push_back(i);
+    for (int i : free_) ++avail_[type_[i]];
+    const std::size_t begin = moves_.size();
+    for (int i : free_) {
       const int t = type_[i], inRow = rowCount_[t];
       const bool completes = inRow == kMatchCount - 1;
       if (!completes && TileRules::RowFailed(rowSize_ + 1)) continue;  // would fill the row
@@ -165,16 +202,16 @@ class Search {
       int freed = 0;
       for (int a : covers_[i])
         if (coverCount_[a] == 1) ++freed;
-      moves.push_back({i, rank, freed, static_cast<int>(covers_[i].size())});
+      moves_.push_back({i, rank, freed, static_cast<int>(covers_[i].size())});
     }
-    for (int i : open) avail_[type_[i]] = 0;
-    std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
-      if (a.rank != b.rank) return a.rank < b.rank;
-      if (a.freed != b.freed) return a.freed > b.freed;
-      if (a.below != b.below) return a.below > b.below;
-      return a.tile < b.tile;
-    });
-    return moves;
+    for (int i : free_) avail_[type_[i]] = 0;
+    std::sort(moves_.begin() + static_cast<std::ptrdiff_t>(begin), moves_.end(),
+              [](const Move& a, const Move& b) {
+                if (a.rank != b.rank) return a.rank < b.rank;
+                if (a.freed != b.freed) return a.freed > b.freed;
+                if (a.below != b.below) return a.below > b.below;
+                return a.tile < b.tile;
+              });
   }
 
   bool Removed(int i) const { return (removed_[i >> 6] >> (i & 63)) & 1u; }
@@ -209,29 +246,41 @@ class Search {
     removed_[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
   }
 
-  int n_, words_;
+  int n_ = 0, words_ = 0;
   int open_ = 0;  // tiles still to tap: on the board or in the temporary slots
-  std::uint64_t maxStates_;
-  const std::atomic<bool>* cancel_;
-  std::vector<std::vector<int>> covers_;
+  std::uint64_t maxStates_ = 0;
+  const std::atomic<bool>* cancel_ = nullptr;
+  std::vector<std::vector<int>> covers_;  // only the first n_ are the board's
   std::vector<int> coverCount_, type_, typeTotal_, rowCount_, avail_;
+  std::vector<const std::string*> types_;
   int rowSize_ = 0;
   std::vector<std::uint64_t> removed_, zobrist_;
   std::uint64_t hash_ = 0;
   StateSet seen_;
-  std::vector<int> path_;
+  std::vector<int> path_, free_;
+  std::vector<Move> moves_;
   std::uint64_t states_ = 0;
   bool gaveUp_ = false;
 };
 
-}  // namespace
+TileSearch::TileSearch() : search_(std::make_unique<Search>()) {}
+TileSearch::~TileSearch() = default;
+
+const TileSolveResult& TileSearch::Solve(const TileSolveState& state, const TileSolveOptions& options) {
+  search_->Reset(state, options);
+  search_->Run(result_);
+  return result_;
+}
+
+void TileSearch::Reserve(const TileSolveState& state) { search_->Reset(state, {}); }
 
 TileSolveResult SolveTiles(const TileLayout& layout, const TileSolveOptions& options) {
   return SolveTilesFrom(StartState(layout), options);
 }
 
 TileSolveResult SolveTilesFrom(const TileSolveState& state, const TileSolveOptions& options) {
-  return Search(state, options).Run();
+  TileSearch search;
+  return search.Solve(state, options);
 }
 
 TileSolveState StartState(const TileLayout& layout) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,25 @@ struct TileSolveResult {
   std::vector<int> taps;  // tile indices (allTripleTileOfPiece order) when solved
   std::uint64_t states = 0;
   bool solved() const { return outcome == Outcome::Solved; }
+};
+
+// A search kept for board after board: it keeps its buffers between searches, so once it has searched
+// a board it searches one of that size again (the same level tap after tap) without allocating.
+class TileSearch {
+ public:
+  TileSearch();
+  ~TileSearch();
+  TileSearch(const TileSearch&) = delete;
+  TileSearch& operator=(const TileSearch&) = delete;
+  // As SolveTilesFrom; the answer stays valid until the next Solve.
+  const TileSolveResult& Solve(const TileSolveState& state, const TileSolveOptions& options = {});
+  // Sizes the buffers for a board like this one, without searching it.
+  void Reserve(const TileSolveState& state);
+
+ private:
+  class Search;
+  std::unique_ptr<Search> search_;
+  TileSolveResult result_;
 };
 
 TileSolveResult SolveTiles(const TileLayout& layout, const TileSolveOptions& options = {});
