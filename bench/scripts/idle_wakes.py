@@ -11,7 +11,8 @@ wake-ups being the context switches of all the game's threads. Given a second bi
 before), it runs the same scenes first, so both rows come from one run. The goal: 1 a second or
 fewer between designed motions, and with only unseen motion running.
 
-Usage: bench/scripts/idle_wakes.py BUILD/tilemerge [BEFORE/tilemerge] [SECONDS]
+Usage: [TM_WAKE_SCENES="home level hidden"] [TM_WAKE_SECONDS=1 (print every second)]
+       bench/scripts/idle_wakes.py BUILD/tilemerge [BEFORE/tilemerge] [SECONDS]
 """
 import json
 import os
@@ -101,7 +102,7 @@ def measure(binary, scene, seconds):
             time.sleep(3)
         if scene == "hidden":
             click(points["shuffle"])
-            time.sleep(1)
+            time.sleep(2)  # the pop-up's own opening is a designed motion
         counts = []
         w = switches(game.pid)
         for _ in range(seconds):
@@ -122,14 +123,18 @@ def main():
     if not os.environ.get("DISPLAY"):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
                                sys.executable] + sys.argv)
-    seconds = int(args[2]) if len(args) > 2 else 20
-    builds = [("before", os.path.abspath(args[1]))] if len(args) > 1 else []
-    builds.append(("this build", os.path.abspath(args[0])))
+    numbers = [a for a in args if a.isdigit()]
+    binaries = [a for a in args if not a.isdigit()]
+    seconds = int(numbers[0]) if numbers else 20
+    builds = [("before", os.path.abspath(binaries[1]))] if len(binaries) > 1 else []
+    builds.append(("this build", os.path.abspath(binaries[0])))
     print("idle wake-ups a second over %d s, music off (goal: 1 or fewer between designed motions "
           "and with only unseen motion)" % seconds)
     for label, binary in builds:
         for scene in SCENES:
             c = measure(binary, scene, seconds)
+            if os.environ.get("TM_WAKE_SECONDS"):
+                print("    " + " ".join(str(n) for n in c))
             print("  %-10s %-6s mean %5.1f  median second %5.1f  quietest %3d  busiest %3d"
                   % (label, scene, statistics.mean(c), statistics.median(c), min(c), max(c)))
 
