@@ -135,20 +135,21 @@ void GameLauncher::TextTweenFrom1To100() {
   // Later launches count faster.
   float step = eng::SettingsStore::Get().HasKey("firstOpen") ? 0.01f : 0.05f;
   ShowValue();
-  if (currentValue > 100) return;
+  if (currentValue >= 100) return;
   // The value follows the time gone by, not the calls: a frame is longer than the short step, and
-  // 100 steps must still take 1 s.
+  // 100 steps must still take 1 s. 100 % is the home page's: the count stays at 99 until its
+  // hundredth step is done, and the frame it reaches 100 enters the game.
   auto& schedules = eng::NodeSchedules::Get();
   const double start = schedules.Now();
   schedule_ = schedules.Schedule(node(), step, step, [this, start, step] {
-    double steps = (eng::NodeSchedules::Get().Now() - start) / step;
-    currentValue = std::max(currentValue, 1 + static_cast<int>(std::floor(steps + 1e-4)));
+    const int steps = static_cast<int>(std::floor((eng::NodeSchedules::Get().Now() - start) / step + 1e-4));
+    currentValue = std::max(currentValue, steps >= 100 ? 100 : std::min(99, 1 + steps));
     ShowValue();
   });
 }
 
 void GameLauncher::ShowValue() {
-  if (currentValue > 100) {
+  if (currentValue >= 100) {
     eng::NodeSchedules::Get().Cancel(schedule_);
     eng::SettingsStore::Get().SetInt("firstOpen", 1);
     loadingText = nullptr;  // the launch screen goes with the scene

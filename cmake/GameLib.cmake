@@ -28,7 +28,12 @@ function(tm_link_check name lib)
   # The program never runs: no debug sections to write, and lld when there is one, for speed. Never
   # --gc-sections, which would drop the unreferenced code before its calls are checked.
   target_link_options(${name} PRIVATE -Wl,-S $<$<BOOL:${TM_HAVE_LLD}>:-fuse-ld=lld>)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/linkcheck)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/linkcheck
+                                           TM_KEEP_UNREFERENCED ON)
+  # Link-time optimisation, too, would drop unreferenced code first; the objects' own code is linked.
+  if(TM_FAT_LTO_OBJECTS)
+    set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+  endif()
 endfunction()
 
 # The static libraries defined in dir and below it.

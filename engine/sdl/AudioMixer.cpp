@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +27,74 @@ constexpr Uint16 kFormat = MIX_DEFAULT_FORMAT;
 // open one some 40 times a second.
 constexpr Uint64 kSleepAfterMs = 2000;
 
-bool openDevice() { return Mix_OpenAudioDevice(kRate, kFormat, kOutChannels, 1024, nullptr, 0) == 0; }
+// The SDL_mixer functions the backend calls. On the desktop the library is loaded by the first sound,
+// not with the program: it and the libraries it links (a synthesizer's dozen among them) took some
+// 4 ms of every start before the first frame, for sound that plays a second later at the earliest.
+// clang-format off
+#define TM_MIXER_FUNCTIONS(X) \
+  X(Init) X(Quit) X(OpenAudioDevice) X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(FreeChunk) \
+  X(PlayChannelTimed) X(HaltChannel) X(Volume) X(Playing) X(Pause) X(Resume)
+// clang-format on
+struct MixerApi {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names the member, it is no expression.
+#define TM_MIXER_FIELD(name) decltype(&Mix_##name) name = nullptr;
+  TM_MIXER_FUNCTIONS(TM_MIXER_FIELD)
+#undef TM_MIXER_FIELD
+};
+
+// Null (logged once) when the library cannot be had.
+const MixerApi* Mixer() {
+  static const std::optional<MixerApi> api = []() -> std::optional<MixerApi> {
+    MixerApi a;
+#ifdef __EMSCRIPTEN__
+    // Linked in: a browser's build has no shared libraries.
+#define TM_MIXER_LINKED(name) a.name = &Mix_##name;
+    TM_MIXER_FUNCTIONS(TM_MIXER_LINKED)
+#undef TM_MIXER_LINKED
+#else
+    void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      Log::Warn(std::string("sound: cannot load SDL_mixer: ") + dlerror());
+      return std::nullopt;
+    }
+    bool all = true;
+#define TM_MIXER_FOUND(name)                                             \
+  a.name = reinterpret_cast<decltype(a.name)>(dlsym(lib, "Mix_" #name)); \
+  all = all && a.name;
+    TM_MIXER_FUNCTIONS(TM_MIXER_FOUND)
+#undef TM_MIXER_FOUND
+    if (!all) {
+      Log::Warn("sound: this SDL_mixer lacks a function the game calls");
+      return std::nullopt;  // the library stays loaded, as a linked SDL_mixer would
+    }
+#endif
+    a.Init(MIX_INIT_OGG);
+    return a;
+  }();
+  return api ? &*api : nullptr;
+}
+#undef TM_MIXER_FUNCTIONS
+
+// Whether SDL has the audio driver SDL_AUDIODRIVER asks for (a name, or several with commas), or any
+// when none is asked for. Starting the driver waits for the first sound; a misspelt name is known now.
+bool DriverAvailable() {
+  const int n = SDL_GetNumAudioDrivers();
+  const char* asked = SDL_GetHint("SDL_AUDIODRIVER");
+  if (!asked || !*asked) return n > 0;
+  std::string names = asked;
+  for (std::size_t at = 0; at <= names.size();) {
+    std::size_t comma = std::min(names.find(',', at), names.size());
+    const std::string name = names.substr(at, comma - at);
+    for (int i = 0; i < n; ++i)
+      if (SDL_strcasecmp(name.c_str(), SDL_GetAudioDriver(i)) == 0) return true;
+    at = comma + 1;
+  }
+  return false;
+}
+
+bool openDevice(const MixerApi& mix) {
+  return mix.OpenAudioDevice(kRate, kFormat, kOutChannels, 1024, nullptr, 0) == 0;
+}
 
 // ALSA prints every failed probe of a missing sound card straight to stderr, a dozen lines each; SDL's
 // own error says it in one. The library is the one SDL loads, so its handler is ours. (An SDL without
@@ -52,45 +120,39 @@ void QuietAlsa() {
 
 class MixerBackend : public AudioBackend {
  public:
-  // Null without a sound device; why is a debug line, and the silent backend says the rest.
+  // Null without an audio driver; why is a debug line, and the silent backend says the rest. The
+  // mixer and the device wait for the first sound (Wake).
   static std::unique_ptr<MixerBackend> Open() {
-    QuietAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Debug(std::string("sound: no audio (") + SDL_GetError() + ")");
-      return nullptr;
-    }
-    Mix_Init(MIX_INIT_OGG);
-    if (!openDevice()) {
-      Log::Debug(std::string("sound: cannot open the audio device (") + Mix_GetError() + ")");
-      Mix_Quit();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!DriverAvailable()) {
+      Log::Debug("sound: no audio (SDL has no audio driver by the name asked for)");
       return nullptr;
     }
     auto b = std::unique_ptr<MixerBackend>(new MixerBackend);
-    b->Allocate(kChannels);
-    b->open_ = true;
+    b->owner_.resize(kChannels, 0);
     // Checked once a frame: the device sleeps while nothing plays.
     Engine::Get().onFrame.Add([raw = b.get()](float) { raw->SleepWhenSilent(); }, b->life_);
-    const char* driver = SDL_GetCurrentAudioDriver();
-    Log::Info(std::string("sound: audio driver ") + (driver ? driver : "?"));
     return b;
   }
 
   ~MixerBackend() override {
-    if (open_) Mix_HaltChannel(-1);
-    for (auto& [file, chunk] : chunks_) Mix_FreeChunk(chunk);
-    if (open_) Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (mix_) {
+      if (open_) mix_->HaltChannel(-1);
+      for (auto& [file, chunk] : chunks_) mix_->FreeChunk(chunk);
+      if (open_) mix_->CloseAudio();
+      mix_->Quit();
+    }
+    if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   const char* Name() const override { return "SDL_mixer"; }
 
   std::optional<double> Load(const std::filesystem::path& file) override {
+    // The header's length keeps windowed timing identical to headless. A file with one is decoded
+    // by its first Play: a scene lists every sound it may play, and decoding them all (Vorbis, some
+    // 15 ms for the effects) would stall the frame it starts in.
+    if (auto len = Audio::ReadLength(file)) return len;
     Mix_Chunk* chunk = Chunk(file);
     if (!chunk) return std::nullopt;
-    // The header's length keeps windowed timing identical to headless; decoded length otherwise.
-    if (auto len = Audio::ReadLength(file)) return len;
     return DecodedLength(chunk);
   }
 
@@ -104,8 +166,8 @@ class MixerBackend : public AudioBackend {
       return 0;
     }
     // Set the volume before the sound starts, so it never begins loud.
-    Mix_Volume(ch, ToMixVolume(volume));
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+    mix_->Volume(ch, ToMixVolume(volume));
+    if (mix_->PlayChannelTimed(ch, chunk, loop ? -1 : 0, -1) < 0) {
       Log::Warn("sound: cannot play " + clip.name + ": " + Mix_GetError());
       return 0;
     }
@@ -117,33 +179,33 @@ class MixerBackend : public AudioBackend {
   }
 
   void Stop(Handle h) override {
-    if (int ch = ChannelOf(h); ch >= 0) Mix_HaltChannel(ch);
+    if (int ch = ChannelOf(h); ch >= 0) mix_->HaltChannel(ch);
     handles_.erase(h);
   }
 
   void SetVolume(Handle h, float volume) override {
-    if (int ch = ChannelOf(h); ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+    if (int ch = ChannelOf(h); ch >= 0) mix_->Volume(ch, ToMixVolume(volume));
   }
 
   void PauseAll(bool paused) override {
     if (!open_) return;
     if (paused)
-      Mix_Pause(-1);
+      mix_->Pause(-1);
     else
-      Mix_Resume(-1);
+      mix_->Resume(-1);
   }
 
   // Closes the device once nothing has played for a while; the next sound opens it again at once.
   void SleepWhenSilent() {
     if (!open_) return;
-    if (Mix_Playing(-1) > 0) {
+    if (mix_->Playing(-1) > 0) {
       silentSince_ = 0;
       return;
     }
     Uint64 now = SDL_GetTicks64();
     if (!silentSince_) silentSince_ = now;
     if (now - silentSince_ < kSleepAfterMs) return;
-    Mix_CloseAudio();
+    mix_->CloseAudio();
     open_ = false;
     silentSince_ = 0;
     handles_.clear();
@@ -153,15 +215,43 @@ class MixerBackend : public AudioBackend {
  private:
   MixerBackend() = default;
 
+  // The device open, and the mixer loaded for it the first time. A device that never opened is not
+  // tried again; one that did and fails later is tried by every sound.
   bool Wake() {
     if (open_) return true;
-    if (!openDevice()) {
-      Log::Warn(std::string("sound: cannot open the audio device again (") + Mix_GetError() + ")");
+    if (neverOpens_) return false;
+    const bool first = !mix_;
+    if (first && !Start()) {
+      neverOpens_ = true;
+      return false;
+    }
+    if (!openDevice(*mix_)) {
+      // A machine with a driver and no device plays silently, as it did when the device was opened
+      // at start-up; a device lost since is worth a warning.
+      if (first)
+        Log::Debug(std::string("sound: cannot open the audio device (") + Mix_GetError() + ")");
+      else
+        Log::Warn(std::string("sound: cannot open the audio device again (") + Mix_GetError() + ")");
+      neverOpens_ = first;
       return false;
     }
     open_ = true;
-    Mix_AllocateChannels(static_cast<int>(owner_.size()));
+    mix_->AllocateChannels(static_cast<int>(owner_.size()));
     return true;
+  }
+
+  // SDL's audio (the driver connects to the sound server, ALSA probes its cards) and the mixer.
+  bool Start() {
+    QuietAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      Log::Debug(std::string("sound: no audio (") + SDL_GetError() + ")");
+      return false;
+    }
+    audioUp_ = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    Log::Info(std::string("sound: audio driver ") + (driver ? driver : "?"));
+    mix_ = Mixer();
+    return mix_ != nullptr;
   }
 
   static int ToMixVolume(float v) {
@@ -169,7 +259,7 @@ class MixerBackend : public AudioBackend {
   }
 
   void Allocate(int n) {
-    Mix_AllocateChannels(n);
+    mix_->AllocateChannels(n);
     owner_.resize(static_cast<std::size_t>(n), 0);
   }
 
@@ -178,12 +268,12 @@ class MixerBackend : public AudioBackend {
     if (!open_) return -1;
     auto it = handles_.find(h);
     if (it == handles_.end()) return -1;
-    return owner_[static_cast<std::size_t>(it->second)] == h && Mix_Playing(it->second) ? it->second : -1;
+    return owner_[static_cast<std::size_t>(it->second)] == h && mix_->Playing(it->second) ? it->second : -1;
   }
 
   int FreeChannel() {
     for (int ch = 0; ch < static_cast<int>(owner_.size()); ++ch)
-      if (!Mix_Playing(ch)) return ch;
+      if (!mix_->Playing(ch)) return ch;
     if (owner_.size() >= kMaxChannels) return -1;
     int first = static_cast<int>(owner_.size());
     Allocate(std::min<int>(first * 2, kMaxChannels));
@@ -195,7 +285,7 @@ class MixerBackend : public AudioBackend {
     if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
     // Decoding converts to the device's format, so it needs the device.
     if (!Wake()) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(key.c_str());
+    Mix_Chunk* chunk = mix_->LoadWAV_RW(SDL_RWFromFile(key.c_str(), "rb"), 1);
     if (!chunk) {
       Log::Warn("sound: cannot decode " + key + ": " + Mix_GetError());
       return nullptr;
@@ -209,6 +299,8 @@ class MixerBackend : public AudioBackend {
     return chunk->alen / (frameBytes * kRate);
   }
 
+  const MixerApi* mix_ = nullptr;  // from the first Wake
+  bool audioUp_ = false, neverOpens_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::vector<Handle> owner_;  // per channel: the handle that played on it last
   std::unordered_map<Handle, int> handles_;

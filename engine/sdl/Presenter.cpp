@@ -13,6 +13,7 @@
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/Window.h"
 #include "engine/util/Log.h"
+#include "engine/util/Paths.h"
 // Last: it brings Xlib and its macros (None, Bool, ...), which no header above may see.
 #include <SDL2/SDL_syswm.h>
 
@@ -73,6 +74,17 @@ bool NoGpuDevice() {
   return !std::filesystem::exists("/dev/nvidia0", ec);
 }
 
+// Typed text, and the input method's part in it, is on only while a text field has the keyboard:
+// SDL starts it with the video, and while it is on an input method composes every key press.
+void FollowTextFocus() {
+  const bool typing = Input::Get().typing.get() != nullptr;
+  if (typing == static_cast<bool>(SDL_IsTextInputActive())) return;
+  if (typing)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
 // How long a window manager may take to frame the first window before its guessed frame stays.
 constexpr Uint64 kFrameWaitMs = 3000;
 
@@ -131,7 +143,15 @@ bool WindowPresenter::Open(const Options& o) {
   // Drawing in software, the window's pixels go to the display as they are: SDL would otherwise start
   // OpenGL at video start-up to decide, and on a CPU rasteriser push every frame through it.
   if (DrawsInSoftware()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // SDL 2 opens the X input method with the video, text input on or not; libX11 then reads the
+  // locale's compose table, at every start unless it keeps it compiled (some 4 ms, a tenth of a bare
+  // window's start). The game's cache folder keeps it. (libX11 keeps none for root.)
+  const char* video = SDL_GetHint("SDL_VIDEODRIVER");
+  const bool composeCache = std::getenv("DISPLAY") && (!video || !*video || std::strstr(video, "x11")) &&
+                            ShareComposeCache(Paths::CacheHome() / "compose");
+  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (composeCache) unsetenv("XCOMPOSECACHE");
+  if (!up) {
     Log::Error(std::string("window: no display: ") + SDL_GetError());
     return false;
   }
@@ -145,6 +165,7 @@ bool WindowPresenter::Open(const Options& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 90, 160);
+  FollowTextFocus();
   asked_ = {std::max(90, o.windowW), std::max(160, o.windowH)};
   renderer_ = CreateRenderer(window_);
   if (!renderer_) {
@@ -295,6 +316,7 @@ WindowPresenter::~WindowPresenter() {
 bool WindowPresenter::PumpEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(engine, e);
+  FollowTextFocus();
   FitAgainOnceFramed();
   return !quit_;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -104,6 +105,15 @@ SurfacePtr RenderOffscreen(Node* root, int w, int h) {
   SDL_RenderPresent(o.renderer);
   SDL_RenderFlush(o.renderer);
   return SurfacePtr(SDL_DuplicateSurface(o.surface));
+}
+
+bool ShareComposeCache(const std::filesystem::path& folder) {
+  const char* own = std::getenv("XCOMPOSECACHE");
+  if (own && *own) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) return false;
+  return setenv("XCOMPOSECACHE", folder.c_str(), 1) == 0;
 }
 
 namespace {

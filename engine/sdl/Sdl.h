@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,13 @@ void ApplyStoredCacheBudget(Painter& painter);
 
 // The window presenter; null (with the reason logged) when there is no display.
 std::unique_ptr<Presenter> CreatePresenter(const Options& o);
+
+// Points libX11's compose cache (XCOMPOSECACHE) at folder, made if need be, unless the environment
+// names one already: the input method SDL opens with the video then maps the locale's compose table
+// compiled instead of parsing its half megabyte of text at every start. True when it set the
+// variable, which the caller unsets once the video is up, so the programs the game starts see the
+// user's own environment.
+bool ShareComposeCache(const std::filesystem::path& folder);
 
 // Draws the tree off-screen with the software renderer at w × h pixels (the reference canvas by
 // default), without a display. The screen keeps its shape: a canvas of another shape is fitted in.

@@ -47,7 +47,8 @@ TEST(Launcher, RestoresTheStoredTileSkin) {
 
 // The loading text counts by the time gone by: 100 steps of 0.01 s end after 1 s even at 60 frames a
 // second (a frame is longer than a step), 100 of 0.05 s after 5 s, and the text shows every value
-// it passes on its way.
+// it passes on its way. 100 % is the frame the game is entered on: the last value shown is 99 %,
+// even where a frame falls in the hundredth step.
 TEST(Launcher, LoadingCounterEndsOnTimeAtSixtyFrames) {
   struct Case {
     const char* name;
@@ -64,13 +65,17 @@ TEST(Launcher, LoadingCounterEndsOnTimeAtSixtyFrames) {
     launcher->TextTweenFrom1To100();
     double t = 0;
     int last = launcher->currentValue;
+    std::string shown;
     while (launcher->loadingText && t < 10) {
+      shown = launcher->loadingText->text;
       gametest::Frame();
       t += eng::Engine::kFixedDt;
       EXPECT_GE(launcher->currentValue, last);
       last = launcher->currentValue;
     }
     EXPECT_NEAR(t, c.endsAt, 1.5 * eng::Engine::kFixedDt);
+    EXPECT_EQ(shown, "Loading...99%");
+    EXPECT_EQ(launcher->currentValue, 100);
     EXPECT_EQ(eng::SettingsStore::Get().GetInt("firstOpen", 0), 1);
   }
   gametest::ResetGame();

@@ -61,6 +61,24 @@ TEST_F(MixerFixture, HeadlessOrWithoutADeviceTheOutputIsSilent) {
   EXPECT_STREQ(Audio::Backend().Name(), "silent");
 }
 
+// The driver starts with the first sound, so the name asked for is checked against SDL's list.
+TEST_F(MixerFixture, TheOutputIsTheMixerWhenSdlHasADriverAskedFor) {
+  struct Case {
+    const char* drivers;
+    const char* output;
+  } cases[] = {{"no-such-driver", "silent"},
+               {"no-such-driver,dummy", "SDL_mixer"},
+               {"DUMMY", "SDL_mixer"},
+               {"no-such-driver,", "silent"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drivers);
+    sdl::ShutdownAudio();
+    setenv("SDL_AUDIODRIVER", c.drivers, 1);
+    sdl::InstallAudio(false);
+    EXPECT_STREQ(Audio::Backend().Name(), c.output);
+  }
+}
+
 TEST_F(MixerFixture, PlaysStopsAndNeverStopsASoundThatReusedAChannel) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   sdl::InstallAudio(false);
@@ -97,4 +115,24 @@ TEST_F(MixerFixture, PlaysStopsAndNeverStopsASoundThatReusedAChannel) {
   for (int i = 0; i < 40; ++i) ASSERT_NE(out.Play(*a, true, 1.f), 0u) << i;
   EXPECT_EQ(Mix_Playing(-1), 40);
   EXPECT_EQ(out.Play(AudioClip{"silence", {}, 1.0}, false, 1.f), 0u);  // nothing to play
+}
+
+// The shipped sounds are Ogg Vorbis, played by the same mixer: a clip is timed by its header, and
+// decoded when it first plays.
+TEST_F(MixerFixture, PlaysTheShippedOggEffects) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  sdl::InstallAudio(false);
+  ASSERT_STREQ(Audio::Backend().Name(), "SDL_mixer");
+  const fs::path audio = fs::path(TM_SOURCE_DATA_DIR) / "Audio";
+  for (const char* name : {"ButtonClick", "Batter5", "ClassicLevelUp"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = audio / (std::string(name) + ".ogg");
+    AudioClipPtr clip = Audio::LoadFile(name, file);
+    ASSERT_TRUE(clip);
+    EXPECT_DOUBLE_EQ(clip->length, Audio::ReadLength(file).value_or(-1));
+    auto h = Audio::Backend().Play(*clip, false, 1.f);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    Audio::Backend().Stop(h);
+  }
 }

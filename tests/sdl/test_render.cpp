@@ -505,6 +505,22 @@ TEST_F(WindowTest, BackKeyAndQuit) {
   EXPECT_FALSE(window_->PumpEvents(Engine::Get()));
 }
 
+// The input method composes nothing until a text box takes the keyboard, and stops once it lets go.
+TEST_F(WindowTest, TypedTextIsOnOnlyWhileATextBoxHasTheKeyboard) {
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "after the window opens";
+  Node* box = Engine::Get().root()->createChild("box");
+  Input::Get().typing = box->handle();
+  window_->PumpEvents(Engine::Get());
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  window_->PumpEvents(Engine::Get());
+  EXPECT_TRUE(SDL_IsTextInputActive()) << "while it keeps it";
+  Node::Destroy(box);
+  Node::FlushDestroyed();
+  window_->PumpEvents(Engine::Get());
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "a box gone with the keyboard lets it go too";
+  Input::Get().typing = NodeHandle();
+}
+
 TEST_F(WindowTest, DrawsOnlyWhenSomethingChanged) {
   Node* root = Engine::Get().root();
   root->createChild("box")->add<Image>()->color = {1, 0, 0, 1};

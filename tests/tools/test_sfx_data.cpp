@@ -1,6 +1,6 @@
 // The committed sounds in data/Audio: the list, the files it names, and what the files sound like
-// as far as numbers tell (silent ends, headroom, common loudness, rising combo blips, a long loop that
-// sits under the effects).
+// once decoded as the game decodes them, as far as numbers tell (silent ends, headroom, common
+// loudness, what the synth renders, rising combo blips, a long loop that sits under the effects).
 #include <gtest/gtest.h>
 // The static callbacks of the header go unused here.
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -42,12 +42,38 @@ std::string ReadBytes(const fs::path& p) {
   return s.str();
 }
 
-sfx::WavData LoadWav(GameAudio id) {
-  fs::path file = kAudio / (std::string(GameAudioName(id)) + ".wav");
-  auto wav = sfx::ParseWav(ReadBytes(file));
-  EXPECT_TRUE(wav) << file;
-  return wav ? *wav : sfx::WavData{};
+// A committed Ogg Vorbis file decoded: its rate, channels and samples (mixed to mono, full scale).
+struct Decoded {
+  int sampleRate = 0;
+  int channels = 0;
+  sfx::Samples samples;
+};
+Decoded DecodeOgg(const fs::path& file) {
+  Decoded out;
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) {
+    ADD_FAILURE() << "cannot open " << file;
+    return out;
+  }
+  const vorbis_info* info = ov_info(&vf, -1);
+  out.sampleRate = static_cast<int>(info->rate);
+  out.channels = info->channels;
+  float** pcm = nullptr;
+  int section = 0;
+  for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+    for (long i = 0; i < n; ++i) {
+      float sum = 0;
+      for (int c = 0; c < out.channels; ++c) sum += pcm[c][i];
+      out.samples.push_back(sum / static_cast<float>(out.channels));
+    }
+  ov_clear(&vf);
+  return out;
 }
+
+fs::path ClipOf(GameAudio id) { return kAudio / (std::string(GameAudioName(id)) + ".ogg"); }
+
+// An effect as the game plays it, in 16-bit steps like the synth's own output.
+std::vector<std::int16_t> LoadEffect(GameAudio id) { return sfx::ToPcm(DecodeOgg(ClipOf(id)).samples); }
 
 sfx::Samples ToFloat(const std::vector<std::int16_t>& pcm) {
   sfx::Samples s;
@@ -91,35 +117,44 @@ TEST(SoundList, NamesEveryIdInOrderWithAFileThatExists) {
     EXPECT_EQ(e.value("soundType", ""), music ? "Music" : "SoundEffect");
     EXPECT_EQ(e.value("autoPlay", !music), music);
     EXPECT_EQ(e.value("volume", 0.0), 1.0);
-    // Music is too long to keep uncompressed.
-    EXPECT_EQ(fs::path(clip).extension(), music ? ".ogg" : ".wav");
+    // Every sound ships compressed: as WAV the effects alone were over a megabyte.
+    EXPECT_EQ(fs::path(clip).extension(), ".ogg");
   }
   // What the tool would write today, so a change to the set cannot leave the list behind.
   EXPECT_EQ(list, nlohmann::json::parse(sfx::SoundList().dump()));
 }
 
-TEST(SoundList, AllSoundsTogetherStayUnderTwoMegabytes) {
-  std::uintmax_t total = 0;
-  for (const auto& f : fs::directory_iterator(kAudio))
-    if (f.is_regular_file()) total += f.file_size();
+TEST(SoundList, AllSoundsTogetherStayUnderTwoMegabytesTheEffectsUnderAQuarter) {
+  std::uintmax_t total = 0, effects = 0;
+  for (const auto& f : fs::directory_iterator(kAudio)) {
+    if (!f.is_regular_file()) continue;
+    total += f.file_size();
+    if (f.path().extension() != ".json" && f.path().stem() != GameAudioName(GameAudio::BGM))
+      effects += f.file_size();
+  }
   EXPECT_LT(total, 2'000'000u);
+  EXPECT_LT(effects, 250'000u);
 }
 
 class EffectFile : public ::testing::TestWithParam<GameAudio> {};
 
 TEST_P(EffectFile, StartsAndEndsInSilenceWithHeadroomAtTheCommonLoudness) {
-  sfx::WavData wav = LoadWav(GetParam());
-  ASSERT_FALSE(wav.samples.empty());
-  EXPECT_EQ(wav.sampleRate, sfx::kSampleRate);
-  EXPECT_EQ(wav.channels, 1);
-  const auto& pcm = wav.samples;
-  double seconds = static_cast<double>(pcm.size()) / wav.sampleRate;
+  Decoded file = DecodeOgg(ClipOf(GetParam()));
+  ASSERT_FALSE(file.samples.empty());
+  EXPECT_EQ(file.sampleRate, sfx::kSampleRate);
+  EXPECT_EQ(file.channels, 1);
+  const std::vector<std::int16_t> pcm = sfx::ToPcm(file.samples);
+  double seconds = static_cast<double>(pcm.size()) / file.sampleRate;
   EXPECT_GE(seconds, 0.05);
   EXPECT_LE(seconds, 1.5);
 
   // No click: the first and last samples sit at silence, and the sound rises and falls smoothly.
-  EXPECT_LE(std::abs(pcm.front()), 16);
-  EXPECT_LE(std::abs(pcm.back()), 16);
+  // The synth's own ends are exact silence; the encoder's ringing before an attack stays 40 dB down.
+  const std::vector<std::int16_t> rendered = sfx::ToPcm(sfx::RenderSound(GetParam()));
+  EXPECT_LE(std::abs(rendered.front()), 16);
+  EXPECT_LE(std::abs(rendered.back()), 16);
+  EXPECT_LE(std::abs(pcm.front()), 328);
+  EXPECT_LE(std::abs(pcm.back()), 328);
   EXPECT_LT(PeakOf(pcm, 0, sfx::SampleCount(0.001)), 0.1);
   EXPECT_LT(PeakOf(pcm, pcm.size() - sfx::SampleCount(0.005), pcm.size()), 0.02);
 
@@ -129,14 +164,24 @@ TEST_P(EffectFile, StartsAndEndsInSilenceWithHeadroomAtTheCommonLoudness) {
   EXPECT_NEAR(loudest, Db(sfx::kEffectRms), 3.0);
 }
 
+// The encoder keeps every sample (no padding, no cut), the level, and the wave itself closely enough
+// that what it changes stays well under the sound; a stale file, another sound, would not.
 TEST_P(EffectFile, IsWhatTheSynthRendersToday) {
-  sfx::WavData wav = LoadWav(GetParam());
-  std::vector<std::int16_t> now = sfx::ToPcm(sfx::RenderSound(GetParam()));
-  ASSERT_EQ(wav.samples.size(), now.size()) << "run tools/sfx/make_sounds.sh";
-  int worst = 0;
-  for (std::size_t i = 0; i < now.size(); ++i) worst = std::max(worst, std::abs(wav.samples[i] - now[i]));
-  // A step or two of rounding between compilers is fine; anything more is a stale file.
-  EXPECT_LE(worst, 2) << "run tools/sfx/make_sounds.sh";
+  const sfx::Samples file = DecodeOgg(ClipOf(GetParam())).samples;
+  const sfx::Samples now = sfx::RenderSound(GetParam());
+  ASSERT_EQ(file.size(), now.size()) << "run tools/sfx/make_sounds.sh";
+  // The game times a sound by its header, so that length is the sound's to the sample as well.
+  EXPECT_DOUBLE_EQ(eng::Audio::ReadLength(ClipOf(GetParam())).value_or(0),
+                   static_cast<double>(now.size()) / sfx::kSampleRate);
+  double signal = 0, error = 0;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    signal += static_cast<double>(now[i]) * now[i];
+    error += static_cast<double>(file[i] - now[i]) * (file[i] - now[i]);
+  }
+  EXPECT_GT(10 * std::log10(signal / std::max(error, 1e-12)), 10.0) << "run tools/sfx/make_sounds.sh";
+  EXPECT_NEAR(Db(sfx::LoudestRms(file, sfx::kLoudnessWindow)), Db(sfx::LoudestRms(now, sfx::kLoudnessWindow)),
+              0.5)
+      << "run tools/sfx/make_sounds.sh";
 }
 
 std::vector<GameAudio> Effects() {
@@ -157,7 +202,7 @@ TEST(ComboBlips, RiseInPitchStepByStep) {
     EXPECT_GT(base, previous);
     // The base note sounds alone for its first 60 ms.
     auto id = static_cast<GameAudio>(static_cast<int>(GameAudio::Batter1) + combo - 1);
-    double measured = ZeroCrossingPitch(LoadWav(id).samples, 0.005, 0.055);
+    double measured = ZeroCrossingPitch(LoadEffect(id), 0.005, 0.055);
     EXPECT_NEAR(measured, base, base * 0.04);
     EXPECT_GT(measured, previousMeasured);
     previous = base;
@@ -187,32 +232,13 @@ TEST(Music, LoopsForHalfAMinuteAndJoinsItselfWithoutAGap) {
   EXPECT_LT(Db(sfx::Peak(s)), -1.0);
 }
 
-// The committed music as the game decodes it, mono, in full scale.
-sfx::Samples DecodeOgg(const fs::path& file) {
-  sfx::Samples out;
-  OggVorbis_File vf;
-  if (ov_fopen(file.c_str(), &vf) != 0) return out;
-  const int channels = ov_info(&vf, -1)->channels;
-  float** pcm = nullptr;
-  int section = 0;
-  for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
-    for (long i = 0; i < n; ++i) {
-      float sum = 0;
-      for (int c = 0; c < channels; ++c) sum += pcm[c][i];
-      out.push_back(sum / static_cast<float>(channels));
-    }
-  ov_clear(&vf);
-  return out;
-}
-
 // The music is a bed under the effects: its loudest 50 ms sit 8 to 10 dB under the loudest effect's,
 // in the files the game plays, so a tap or a credit is heard over any bar of the tune.
 TEST(Music, SitsEightToTenDecibelsUnderTheLoudestEffect) {
   double loudestEffect = 0;
   for (GameAudio id : Effects())
-    loudestEffect =
-        std::max(loudestEffect, sfx::LoudestRms(ToFloat(LoadWav(id).samples), sfx::kLoudnessWindow));
-  const sfx::Samples music = DecodeOgg(kAudio / "BGM.ogg");
+    loudestEffect = std::max(loudestEffect, sfx::LoudestRms(ToFloat(LoadEffect(id)), sfx::kLoudnessWindow));
+  const sfx::Samples music = DecodeOgg(kAudio / "BGM.ogg").samples;
   ASSERT_GT(music.size(), sfx::SampleCount(30.0));
   const double gap = Db(loudestEffect) - Db(sfx::LoudestRms(music, sfx::kLoudnessWindow));
   EXPECT_GE(gap, 8.0);

@@ -41,9 +41,7 @@ const std::vector<SoundDef>& Sounds() {
   return kSounds;
 }
 
-std::string ClipFile(const SoundDef& def) {
-  return std::string(GameAudioName(def.id)) + (def.soundType == SoundType::Music ? ".ogg" : ".wav");
-}
+std::string ClipFile(const SoundDef& def) { return std::string(GameAudioName(def.id)) + ".ogg"; }
 
 Samples RenderSound(GameAudio id) {
   if (id == GameAudio::BGM) {

@@ -35,7 +35,7 @@ struct SoundDef {
 };
 const std::vector<SoundDef>& Sounds();
 
-// The file name a sound is stored under in data/Audio: music compressed as Ogg Vorbis, effects as WAV.
+// The file name a sound is stored under in data/Audio: every sound is compressed as Ogg Vorbis.
 std::string ClipFile(const SoundDef& def);
 Samples RenderSound(GameAudio id);
 std::vector<std::int16_t> ToPcm(const Samples& s);

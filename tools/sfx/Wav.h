@@ -1,5 +1,5 @@
 #pragma once
-// 16-bit PCM RIFF/WAVE files, the form the effects are stored in.
+// 16-bit PCM RIFF/WAVE files, the form the synth hands its sounds to the encoder in.
 //
 // WriteWav writes a mono file with the plain 44-byte header and reports whether the whole file was
 // written. ParseWav reads 16-bit PCM (any channel count; the first channel is returned) and skips

@@ -1,8 +1,9 @@
 // sfx: renders every game sound into a folder. Usage: sfx OUT_DIR
 //
-// Writes OUT_DIR/<id>.wav for every GameAudio id (the music too, uncompressed, for the encoder) and
-// OUT_DIR/sounds.json, the sound list. On standard output one line per sound, "<id>.wav <clip>",
-// names the file the sound is stored under in data/Audio; make_sounds.sh encodes the .ogg ones.
+// Writes OUT_DIR/<id>.wav for every GameAudio id (uncompressed, for the encoder) and
+// OUT_DIR/sounds.json, the sound list. On standard output one line per sound, "<id>.wav <clip>
+// <type>", names the file the sound is stored under in data/Audio and its sound type (Music or
+// SoundEffect); make_sounds.sh encodes them.
 // Lengths and levels go to standard error. Exit code 0 when every file was written.
 #include <cmath>
 #include <cstdio>
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    std::printf("%s %s\n", wav.c_str(), sfx::ClipFile(d).c_str());
+    std::printf("%s %s %s\n", wav.c_str(), sfx::ClipFile(d).c_str(), SoundTypeName(d.soundType));
     std::fprintf(stderr, "%-16s %6.3f s  peak %6.1f dBFS  rms %6.1f dBFS  loudest %6.1f dBFS\n",
                  GameAudioName(d.id), static_cast<double>(s.size()) / sfx::kSampleRate, Db(sfx::Peak(s)),
                  Db(sfx::Rms(s)), Db(sfx::LoudestRms(s, sfx::kLoudnessWindow)));
