@@ -116,8 +116,9 @@ step sources fetch_all
 src=$build/src
 
 # --- The libraries. ---
-# Optimised for size: the page's download is what a player waits for, and these libraries are most of
-# its code.
+# Optimised for size, as the page's download is what a player waits for: the text, store and number
+# libraries (most of the code, and run now and then). What draws, decodes and mixes every frame (SDL2
+# and its image and mixer libraries, zlib, libpng) keeps -O2 (the function sets its own "local opt").
 opt=(-Os)
 export EM_PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 cmake_lib() {
@@ -149,6 +150,7 @@ PC
 }
 
 build_zlib() {
+  local opt=(-O2)
   cd "$src/zlib"
   CFLAGS="${opt[*]}" emconfigure ./configure --static --prefix="$prefix"
   emmake make -j "$jobs" libz.a
@@ -157,6 +159,7 @@ build_zlib() {
 }
 
 build_libpng() {
+  local opt=(-O2)
   cmake_lib libpng "$src/libpng1.6" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
 }
@@ -189,6 +192,7 @@ build_harfbuzz() {
 }
 
 build_sdl2() {
+  local opt=(-O2)
   cmake_lib sdl2 "$src/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
     -DSDL_PTHREADS=OFF
 }
@@ -199,6 +203,7 @@ build_sdl2_ttf() {
 }
 
 build_sdl2_image() {
+  local opt=(-O2)
   cmake_lib sdl2_image "$src/libsdl2-image" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF \
     -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON \
     -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
@@ -206,6 +211,7 @@ build_sdl2_image() {
 }
 
 build_sdl2_mixer() {
+  local opt=(-O2)
   cmake_lib sdl2_mixer "$src/libsdl2-mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
