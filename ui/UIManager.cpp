@@ -82,8 +82,23 @@ void UIManager::CloseUI(const std::shared_ptr<UIBaseWindow>& window, const UIPar
 
 void UIManager::Tick() {
   // A window opened or closed by another window's step changes the registry; the pass works on a
-  // copy and skips windows closed meanwhile.
-  std::vector<Entry> pass = m_AllUIWindows();
+  // copy and skips windows closed meanwhile. The copy keeps its storage from frame to frame (a tick
+  // inside a tick makes its own) and lets go of the windows once the pass ends.
+  static std::vector<Entry> kept;
+  static bool ticking = false;
+  std::vector<Entry> own;
+  std::vector<Entry>& pass = ticking ? own : kept;
+  const bool outer = !ticking;
+  ticking = true;
+  struct Unwind {
+    std::vector<Entry>& pass;
+    bool outer;
+    ~Unwind() {
+      pass.clear();
+      if (outer) ticking = false;
+    }
+  } unwind{pass, outer};
+  pass.assign(m_AllUIWindows().begin(), m_AllUIWindows().end());
   for (auto& [type, window] : pass) {
     if (Find(type) != window) continue;
     try {

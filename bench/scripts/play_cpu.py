@@ -21,6 +21,18 @@ import time
 PACE = 0.5
 
 
+def choose(s):
+    """The free tile whose type the row holds most, from a tiles state; None when none is free."""
+    row = {}
+    for t in s["tiles"]:
+        if t["place"] == "row":
+            row[t["type"]] = row.get(t["type"], 0) + 1
+    free = [t for t in s["tiles"] if t["place"] == "board" and not t["covered"]]
+    if not free:
+        return None
+    return max(free, key=lambda t: row.get(t["type"], 0))
+
+
 def plan(binary, profile, taps):
     """Tap points in reference-canvas pixels (top left origin), from a driven run."""
     p = subprocess.Popen([binary, "--drive", "--profile", profile], stdin=subprocess.PIPE,
@@ -44,14 +56,9 @@ def plan(binary, profile, taps):
         s = ask({"cmd": "state", "of": "tiles"})
         if not s.get("ok"):
             break
-        row = {}
-        for t in s["tiles"]:
-            if t["place"] == "row":
-                row[t["type"]] = row.get(t["type"], 0) + 1
-        free = [t for t in s["tiles"] if t["place"] == "board" and not t["covered"]]
-        if not free:
+        best = choose(s)
+        if best is None:
             break
-        best = max(free, key=lambda t: row.get(t["type"], 0))
         path = ask({"cmd": "find", "name": "Tile_%d" % best["index"]})["paths"][0]
         points.append(centre(ask({"cmd": "node", "path": path})["rect"]))
         ask({"cmd": "tap", "path": path})

@@ -14,6 +14,7 @@ struct Registry {
   std::vector<std::unique_ptr<Node>> graveyard;
   NodeId next = 1;
   std::uint64_t changes = 1;
+  std::uint64_t structure = 1;
 };
 
 Registry& reg() {
@@ -64,6 +65,11 @@ Node* Node::FromId(NodeId id) {
 
 std::uint64_t Node::changeCounter() { return reg().changes; }
 void Node::markChanged() { ++reg().changes; }
+std::uint64_t Node::structureCounter() { return reg().structure; }
+void Node::markStructureChanged() {
+  ++reg().structure;
+  markChanged();
+}
 
 Node* Node::root() {
   Node* n = this;
@@ -84,7 +90,7 @@ Node* Node::addChild(std::unique_ptr<Node> child, int index) {
     children_.push_back(std::move(child));
   else
     children_.insert(children_.begin() + index, std::move(child));
-  markChanged();
+  markStructureChanged();
   return raw;
 }
 
@@ -97,7 +103,7 @@ std::unique_ptr<Node> Node::detach() {
   std::unique_ptr<Node> self = std::move(*it);
   sib.erase(it);
   parent_ = nullptr;
-  markChanged();
+  markStructureChanged();
   return self;
 }
 
@@ -139,7 +145,7 @@ void Node::setSiblingIndex(int index) {
   auto self = std::move(sib[cur]);
   sib.erase(sib.begin() + cur);
   sib.insert(sib.begin() + index, std::move(self));
-  markChanged();
+  markStructureChanged();
 }
 
 void Node::setAsLastSibling() {
@@ -230,7 +236,7 @@ void notifyEnabled(Node* n) {
 void Node::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  markChanged();
+  markStructureChanged();
   if (active && activeInHierarchy()) notifyEnabled(this);
 }
 
@@ -238,7 +244,7 @@ Component* Node::addComponent(std::unique_ptr<Component> c) {
   c->node_ = this;
   kinds_ |= c->kindBits();
   components_.push_back(std::move(c));
-  markChanged();
+  markStructureChanged();
   return components_.back().get();
 }
 
@@ -256,7 +262,7 @@ void Node::removeComponent(Component* c) {
   reg().live.erase(holder->id_);
   holder->destroyed_ = true;
   reg().graveyard.push_back(std::move(holder));
-  markChanged();
+  markStructureChanged();
 }
 
 void Node::markDestroyed() {
@@ -274,7 +280,7 @@ void Node::Destroy(Node* n) {
     auto self = n->detach();
     reg().graveyard.push_back(std::move(self));
   }
-  markChanged();
+  markStructureChanged();
 }
 
 void Node::FlushDestroyed() {

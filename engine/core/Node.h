@@ -222,9 +222,13 @@ class Node {
   // Monotonic counter of structural and visual changes, used by the presenter to skip idle frames.
   static std::uint64_t changeCounter();
   static void markChanged();
+  // Monotonic counter of changes to which nodes are in the tree, in what order, active, and with
+  // which components: the frame step keeps its walks while it stands still.
+  static std::uint64_t structureCounter();
 
  private:
   void markDestroyed();
+  static void markStructureChanged();
   std::string name_;
   NodeId id_;
   Node* parent_ = nullptr;

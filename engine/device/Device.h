@@ -35,7 +35,8 @@ class Network {
     bool linkLocal = false;  // IPv6 fe80::/10
   };
   // An interface other than loopback is up and running with an IPv4 address or a routable IPv6 one
-  // (in a browser: the browser says it is online); the override, when set, answers instead.
+  // (in a browser: the browser says it is online), as the system said at most a second ago; the
+  // override, when set, answers instead.
   static bool Reachable();
   // The same without the override: what the system says now.
   static bool SystemReachable();

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "engine/device/Device.h"
@@ -59,7 +60,23 @@ std::vector<Network::Interface> Network::ListInterfaces() {
 
 bool Network::Reachable() {
   if (auto o = Override()) return *o;
+#ifdef __EMSCRIPTEN__
   return SystemReachable();
+#else
+  // Listing the interfaces is a dump of the kernel's tables (tens of microseconds) and a tile asks at
+  // every tap: the system's answer is kept for a second, as often as a recording asks it.
+  static std::mutex mu;
+  static std::chrono::steady_clock::time_point askedAt;
+  static bool asked = false, answer = false;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mu);
+  if (!asked || now - askedAt >= std::chrono::seconds(1)) {
+    answer = SystemReachable();
+    askedAt = now;
+    asked = true;
+  }
+  return answer;
+#endif
 }
 
 bool Network::SystemReachable() {

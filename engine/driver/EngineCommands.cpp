@@ -11,6 +11,7 @@
 #include "engine/driver/Driver.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Options.h"
+#include "engine/loop/WakePlan.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Json.h"
 #include "engine/util/Log.h"
@@ -128,37 +129,42 @@ Json TreeOf(const Node* n, int depth) {
   return t;
 }
 
-// Every node in drawing order: nodes of canvases with their own sorting follow the canvas order.
-void AllInDrawOrder(Node* root, std::vector<Node*>& out) {
-  struct Batch {
-    int layer, order, seq;
-    std::vector<Node*> nodes;
-  };
-  std::vector<Batch> batches{{SortingLayerIndex("Default"), 0, 0, {}}};
+// The nodes of one name in drawing order: nodes of canvases with their own sorting follow the canvas
+// order, tree order within a canvas. One walk that keeps only the matches, so a find costs the
+// scene's nodes once and a path only for each match.
+struct Match {
+  int layer, order, seq;
+  const Node* node;
+};
+
+struct NameWalk {
+  const std::string& name;
+  std::vector<Match>& out;
   int seq = 1;
-  std::function<void(Node*, std::size_t)> walk = [&](Node* n, std::size_t b) {
-    if (auto* cv = n->get<Canvas>(); cv && (cv->overrideSorting || !n->parent())) {
-      batches.push_back({SortingLayerIndex(cv->sortingLayerName), cv->sortingOrder, seq++, {}});
-      b = batches.size() - 1;
-    }
-    batches[b].nodes.push_back(n);
-    for (auto& c : n->children()) walk(c.get(), b);
-  };
-  walk(root, 0);
-  std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
-    return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
-  });
-  for (auto& b : batches) out.insert(out.end(), b.nodes.begin(), b.nodes.end());
-}
+
+  void walk(const Node* n, int layer, int order, int batch) {
+    if (n->hasKind(Component::kCanvas))
+      if (auto* cv = n->get<Canvas>(); cv && (cv->overrideSorting || !n->parent())) {
+        layer = SortingLayerIndex(cv->sortingLayerName);
+        order = cv->sortingOrder;
+        batch = seq++;
+      }
+    if (n->name() == name) out.push_back({layer, order, batch, n});
+    for (auto& c : n->children()) walk(c.get(), layer, order, batch);
+  }
+};
 
 Json Find(const Command& c) {
   if (!c.contains("name") || !c["name"].is_string()) return Driver::Error("find needs \"name\"");
-  std::string name = c["name"].get<std::string>();
-  std::vector<Node*> all;
-  AllInDrawOrder(Engine::Get().root(), all);
+  const std::string name = c["name"].get<std::string>();
+  static std::vector<Match> found;
+  found.clear();
+  NameWalk{name, found}.walk(Engine::Get().root(), SortingLayerIndex("Default"), 0, 0);
+  std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+    return std::tie(a.layer, a.order, a.seq) < std::tie(b.layer, b.order, b.seq);
+  });
   Json paths = Json::array();
-  for (Node* n : all)
-    if (n->name() == name) paths.push_back(n->path());
+  for (const Match& m : found) paths.push_back(m.node->path());
   Json a = Ok();
   a["paths"] = paths;
   return a;
@@ -267,10 +273,21 @@ constexpr EngineCommand kEngineCommands[] = {
     {"node", Describe},   {"tree", Tree}, {"prefs", Prefs},  {"set_pref", SetPref}, {"log", TakeLog},
 };
 
+// "state" of "loop": when the window's loop would turn next, as it stands now.
+Json LoopState() {
+  const WakePlan plan = PlanWake(Engine::Get().root());
+  Json a = Ok();
+  a["everyFrame"] = plan.everyFrame;
+  a["wait"] = plan.everyFrame || !std::isfinite(plan.wait) ? Json(nullptr) : Json(plan.wait);
+  a["unseen"] = plan.unseen;
+  return a;
+}
+
 }  // namespace
 
 void Driver::RegisterEngineCommands() {
   for (const EngineCommand& c : kEngineCommands) Register(c.name, c.handler);
+  RegisterState("loop", LoopState);
 }
 
 }  // namespace eng

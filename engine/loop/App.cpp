@@ -1,7 +1,6 @@
 #include "engine/loop/App.h"
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -15,8 +14,10 @@
 
 #include "engine/device/Device.h"
 #include "engine/driver/Driver.h"
+#include "engine/loop/FramePacer.h"
 #include "engine/loop/Replay.h"
 #include "engine/loop/ReplayFormat.h"
+#include "engine/loop/WakePlan.h"
 #include "engine/res/Resources.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/util/Log.h"
@@ -256,9 +257,10 @@ class WindowLoop {
     Engine& e = Engine::Get();
     sleep_ = {};
     wait_ = 0;
-    if (e.quitRequested() || !presenter_->PumpEvents(e)) return false;
+    if (e.quitRequested()) return false;
     auto now = Clock::now();
     if (replaying_) {
+      if (!presenter_->PumpEvents(e)) return false;
       // A replay in the window goes at its recorded pace; play goes on from where it ends.
       const float dt = replaying_->StepOne();
       presenter_->Present(e.root());
@@ -273,28 +275,26 @@ class WindowLoop {
       if (left.count() > 0) sleep_ = left;
       return true;
     }
-    // Components see the true elapsed time, idle waits included; but a stall (a debugger, a suspended
-    // laptop) must not jump the game forward by minutes. The time is stepped in whole ticks of the
-    // virtual clock's frame, so a recorded session steps the same when it is played back.
-    owed_ += std::min(std::chrono::duration<double>(now - last_).count(), waited_ + 0.1);
+    // Components see the true elapsed time, idle waits included, stepped tick by tick as if the loop
+    // had run every frame while it slept: every timing comes out as on the virtual clock, and a
+    // recorded session steps the same when it is played back (FramePacer.h).
+    const int ticks = pacer_.Owe(std::chrono::duration<double>(now - last_).count());
     last_ = now;
-    waited_ = 0;
-    const int ticks = static_cast<int>(std::floor(owed_ / Engine::kFixedDt + 0.5));
-    if (ticks > 0) {
-      owed_ -= ticks * static_cast<double>(Engine::kFixedDt);
-      ReplayRecorder::Get().BeforeStep();
-      e.Step(static_cast<float>(ticks) * Engine::kFixedDt);
-    }
+    // The input that came meanwhile lands in the last tick, the frame of now.
+    for (int i = 1; i < ticks; ++i) StepTick();
+    if (!presenter_->PumpEvents(e)) return false;
+    if (ticks > 0) StepTick();
     presenter_->Present(e.root());
-    if (!e.Busy()) {
-      waited_ = std::min(e.NextDue(), 1.0);
-      wait_ = waited_;
-    } else {
-      auto frame = std::chrono::duration<double>(1.0 / std::max(1, e.targetFrameRate));
-      auto spent = Clock::now() - now;
-      if (spent < frame) sleep_ = frame - spent;
-    }
+    const FramePacer::Pause pause = pacer_.After(std::chrono::duration<double>(Clock::now() - now).count(),
+                                                 PlanWake(e.root()), e.targetFrameRate);
+    sleep_ = std::chrono::duration<double>(pause.sleep);
+    wait_ = pause.wait;
     return true;
+  }
+
+  static void StepTick() {
+    ReplayRecorder::Get().BeforeStep();
+    Engine::Get().Step(Engine::kFixedDt);
   }
 
   // The pause Turn asked for: a sleep to the frame's pace, or a wait for events until the next due.
@@ -308,7 +308,7 @@ class WindowLoop {
   std::unique_ptr<Presenter> presenter_;
   ReplayPlayer* replaying_;
   Clock::time_point last_ = Clock::now();
-  double waited_ = 0, owed_ = 0;
+  FramePacer pacer_;
   std::chrono::duration<double> sleep_{};
   double wait_ = 0;
 };

@@ -25,18 +25,19 @@ ScreenshotFn& screenshotFn() {
   return f;
 }
 
-void collectUpdates(Node* n, std::vector<std::pair<NodeHandle, Component*>>& out) {
+// Every component of every active node, in tree order: those the frame may update or start.
+void collectComponents(Node* n, std::vector<std::pair<NodeHandle, Component*>>& out) {
   if (!n->activeSelf()) return;
-  for (auto& c : n->components())
-    if (c->enabled && (c->WantsUpdate() || !c->started())) out.push_back({n->handle(), c.get()});
-  for (auto& ch : n->children()) collectUpdates(ch.get(), out);
+  for (auto& c : n->components()) out.push_back({n->handle(), c.get()});
+  for (auto& ch : n->children()) collectComponents(ch.get(), out);
 }
 
+// The layout group of every active node that has one, innermost first.
 void collectLayouts(Node* n, std::vector<VerticalLayoutGroup*>& out) {
   if (!n->activeSelf()) return;
   for (auto& ch : n->children()) collectLayouts(ch.get(), out);
   if (!n->hasKind(Component::kLayout)) return;
-  if (auto* v = n->get<VerticalLayoutGroup>(); v && v->enabled) out.push_back(v);
+  if (auto* v = n->get<VerticalLayoutGroup>()) out.push_back(v);
 }
 
 bool anyAnimating(Node* n) {
@@ -123,8 +124,29 @@ void Engine::Step(float dt) {
   NodeSchedules::Get().Update(dt);
   TweenManager::Get().Update(dt);
 
-  std::vector<std::pair<NodeHandle, Component*>> updates;
-  collectUpdates(root_.get(), updates);
+  // The frame's lists keep their storage from frame to frame; a step inside a step (a component
+  // advancing the clock) gets lists of its own.
+  std::vector<std::pair<NodeHandle, Component*>> own;
+  const bool outer = !stepping_;
+  auto& updates = outer ? updates_ : own;
+  stepping_ = true;
+  struct Unwind {
+    bool& stepping;
+    bool outer;
+    ~Unwind() {
+      if (outer) stepping = false;
+    }
+  } unwind{stepping_, outer};
+  // The walk is kept while no node comes, goes, moves in the order, switches on or off or changes
+  // its components; what is switched on and wants updating is read afresh every frame.
+  if (components_.at != Node::structureCounter()) {
+    components_.list.clear();
+    collectComponents(root_.get(), components_.list);
+    components_.at = Node::structureCounter();
+  }
+  updates.clear();
+  for (const auto& [h, c] : components_.list)
+    if (c->enabled && (c->WantsUpdate() || !c->started())) updates.push_back({h, c});
   for (auto& [h, c] : updates) {
     Node* n = h.get();
     // Skip what an earlier update in this frame switched off, removed or destroyed.
@@ -146,9 +168,21 @@ void Engine::Step(float dt) {
 }
 
 void Engine::ApplyLayouts() {
-  std::vector<VerticalLayoutGroup*> layouts;
-  collectLayouts(root_.get(), layouts);
+  // The list keeps its storage from frame to frame; a pass inside a pass gets a list of its own.
+  std::vector<VerticalLayoutGroup*> own;
+  auto& layouts = layingOut_ ? own : layouts_;
+  const bool outer = !layingOut_;
+  layingOut_ = true;
+  if (layoutGroups_.at != Node::structureCounter()) {
+    layoutGroups_.list.clear();
+    collectLayouts(root_.get(), layoutGroups_.list);
+    layoutGroups_.at = Node::structureCounter();
+  }
+  layouts.clear();
+  for (VerticalLayoutGroup* v : layoutGroups_.list)
+    if (v->enabled) layouts.push_back(v);
   for (auto* v : layouts) v->Apply();
+  if (outer) layingOut_ = false;
 }
 
 void Engine::ShapeScreen(int w, int h, float insetTop, float insetBottom) {

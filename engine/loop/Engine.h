@@ -1,13 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Event.h"
 
 namespace eng {
 
 class Engine;
+class VerticalLayoutGroup;
 
 // Drawing and operating-system events. The SDL presenter implements it; headless runs use none.
 class Presenter {
@@ -85,6 +89,17 @@ class Engine {
   Engine();
   std::unique_ptr<Node> root_;
   std::vector<NodeHandle> kept_;
+  std::vector<std::pair<NodeHandle, Component*>> updates_;
+  std::vector<VerticalLayoutGroup*> layouts_;
+  // A walk of the tree as it stood at Node::structureCounter() `at`.
+  template <class T>
+  struct Walk {
+    std::vector<T> list;
+    std::uint64_t at = 0;
+  };
+  Walk<std::pair<NodeHandle, Component*>> components_;
+  Walk<VerticalLayoutGroup*> layoutGroups_;
+  bool stepping_ = false, layingOut_ = false;
   double time_ = 0;
   float dt_ = 0;
   long frames_ = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Input.h"
+#include "engine/loop/WakePlan.h"
 #include "engine/sdl/PageNotice.h"
 #include "engine/sdl/Sdl.h"
 #include "engine/sdl/Window.h"
@@ -325,7 +326,8 @@ void WindowPresenter::Present(Node* root) {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   if (w != lastW_ || h != lastH_) dirty_ = true;
   std::uint64_t counter = Node::changeCounter(), taps = Input::Get().tapCount();
-  if (!dirty_ && counter == lastCounter_ && taps == lastTaps_ && !Engine::Get().Busy()) return;
+  // Motion nobody sees changes no pixel: only what can show is drawn again unasked.
+  if (!dirty_ && counter == lastCounter_ && taps == lastTaps_ && !PlanWake(root).everyFrame) return;
   lastCounter_ = counter;
   lastTaps_ = taps;
   lastW_ = w;
@@ -340,7 +342,8 @@ void WindowPresenter::Present(Node* root) {
     Engine::Get().ShapeScreen(w, h, safe_.top * static_cast<float>(h), safe_.bottom * static_cast<float>(h));
   }
   painter_->Draw(root, View::Fit(w, h));
-  SDL_RenderPresent(renderer_);
+  // A frame that changed no pixel (motion nobody sees) needs no trip to the display.
+  if (painter_->stats().fullFrame || painter_->stats().redrawnPixels > 0) SDL_RenderPresent(renderer_);
   ++framesDrawn_;
 }
 

@@ -204,6 +204,18 @@ SequenceHandle Sequence();
 
 }  // namespace tween
 
+// What one running tween may change on screen, for the frame loop's sleep (engine/loop/WakePlan.h).
+struct TweenReach {
+  // Anything: a setter or callback that may write anywhere. Looks: colours, alpha or fill of its node's
+  // components. Slide: its node's place in the parent's space, between two ends. Shape: its node's place,
+  // size, scale or turn in some other way.
+  enum class Kind : unsigned char { Anything, Looks, Slide, Shape };
+  const Node* node = nullptr;  // the node it writes; null with Anything
+  Kind kind = Kind::Anything;
+  Vec2 from, to;    // Slide: the travel's ends, as offsets from the node's place now, in the parent's space
+  double left = 0;  // seconds to its end, +inf when endless
+};
+
 class TweenManager {
  public:
   static TweenManager& Get();
@@ -220,6 +232,8 @@ class TweenManager {
   std::size_t ActiveCount() const;
   // Whether some unpaused tween is alive, i.e. something may still move.
   bool HasActive() const;
+  // Into out (cleared first): what each unpaused, alive top-level tween and sequence may change.
+  void Reaches(std::vector<TweenReach>& out) const;
 
   // For the engine: new cores and cores leaving for a sequence.
   void Add(std::shared_ptr<detail::TweenCore> t);

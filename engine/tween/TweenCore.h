@@ -44,6 +44,8 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   std::function<void()> onComplete, onUpdate;
 
   // What the tween writes to (checked before every write) and what KillAll matches.
+  TweenReach::Kind writes = TweenReach::Kind::Anything;
+  int axis = -1;  // a slide of one axis: 0 x, 1 y
   bool hasBound = false;
   NodeHandle bound;
   const Component* comp = nullptr;
@@ -89,6 +91,9 @@ class TweenCore : public std::enable_shared_from_this<TweenCore> {
   // Jumps to the end (of the current cycle when endless), with callbacks.
   void Complete();
 
+  // A slide's ends, as offsets from where its node stands now (see TweenReach); false for others.
+  virtual bool Travel(Vec2& /*from*/, Vec2& /*to*/) const { return false; }
+
  protected:
   // Holds p inside the span; false when there is nothing to move (dead, its node gone, already there).
   bool Settle(double& p);
@@ -128,7 +133,24 @@ class ValueTween : public TweenCore {
   }
   void Apply(float k) override { set(Lerp(start_, end_, k)); }
 
+ public:
+  bool Travel(Vec2& a, Vec2& b) const override {
+    if constexpr (std::is_same_v<T, float> || std::is_same_v<T, Vec2>) {
+      // Before it starts, the start is what it will read then: the value now, or the one set.
+      const T s = started ? start_ : (from ? *from : get());
+      const T e = started ? end_ : (relative ? s + to : to);
+      const T now = get();
+      a = offset(s - now);
+      b = offset(e - now);
+      return true;
+    } else {
+      return false;
+    }
+  }
+
  private:
+  Vec2 offset(float v) const { return axis == 0 ? Vec2{v, 0} : Vec2{0, v}; }
+  static Vec2 offset(Vec2 v) { return v; }
   T start_{}, end_{};
 };
 

@@ -74,4 +74,38 @@ bool TweenManager::HasActive() const {
   return false;
 }
 
+namespace {
+// Eases that stay between the two ends: a slide with one of them never leaves its segment.
+bool StaysBetween(EaseType e) {
+  switch (e) {
+    case EaseType::InBack:
+    case EaseType::OutBack:
+    case EaseType::InOutBack:
+    case EaseType::InElastic:
+    case EaseType::OutElastic:
+    case EaseType::InOutElastic:
+      return false;
+    default:
+      return true;
+  }
+}
+}  // namespace
+
+void TweenManager::Reaches(std::vector<TweenReach>& out) const {
+  out.clear();
+  for (auto* list : {&active_, &pending_})
+    for (auto& t : *list) {
+      if (t->dead || t->nested || t->paused || !t->Alive()) continue;
+      TweenReach r;
+      r.kind = t->writes;
+      r.node = t->hasBound ? t->bound.get() : nullptr;
+      // What an update callback does is not known.
+      if (!r.node || t->onUpdate) r.kind = TweenReach::Kind::Anything;
+      if (r.kind == TweenReach::Kind::Slide && (!StaysBetween(t->ease) || !t->Travel(r.from, r.to)))
+        r.kind = TweenReach::Kind::Shape;
+      r.left = t->Endless() ? detail::kInf : std::max(0.0, t->Span() - std::max(0.0, t->pos));
+      out.push_back(r);
+    }
+}
+
 }  // namespace eng

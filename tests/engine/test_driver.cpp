@@ -71,6 +71,30 @@ TEST_F(DriverScene, TapFindAndNodeAnswers) {
   EXPECT_EQ(a["hit"], nullptr);
 }
 
+// find answers in drawing order: a canvas sorted above comes after what it covers, whatever the tree
+// order; within a canvas, tree order; switched off or inactive, a node is still found.
+TEST(DriverFind, PathsComeInDrawingOrder) {
+  auto t = Templates::FromJson("find", json::parse(R"({
+    "name": "Screen", "stretch": true,
+    "children": [
+      {"name": "tip", "canvas": {"override": true, "layer": "Tip", "order": 0},
+       "children": [{"name": "tx_Mark"}]},
+      {"name": "popup", "canvas": {"override": true, "layer": "Window", "order": 5},
+       "children": [{"name": "tx_Mark"}, {"name": "inner", "children": [{"name": "tx_Mark"}]}]},
+      {"name": "under", "canvas": {"override": true, "layer": "Window", "order": 1},
+       "children": [{"name": "tx_Mark", "active": false}]},
+      {"name": "tx_Mark"}
+    ]})"));
+  Node* screen = Templates::Instantiate(*t, Engine::Get().root());
+  json a = ask(R"({"cmd":"find","name":"tx_Mark"})");
+  EXPECT_EQ(a["paths"], json::array({"Canvas/Screen/tx_Mark", "Canvas/Screen/under/tx_Mark",
+                                     "Canvas/Screen/popup/tx_Mark", "Canvas/Screen/popup/inner/tx_Mark",
+                                     "Canvas/Screen/tip/tx_Mark"}));
+  EXPECT_EQ(ask(R"({"cmd":"find","name":"nothing"})")["paths"], json::array());
+  Node::Destroy(screen);
+  Node::FlushDestroyed();
+}
+
 TEST_F(DriverScene, BadLinesAnswerErrorsAndTheDriverGoesOn) {
   for (const char* line : {"not json", "[1,2]", R"({"cmd":"fly"})", R"({"cmd":"advance"})",
                            R"({"cmd":"advance","seconds":-1})", R"({"cmd":"node","path":"Canvas/nope"})",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Event.h"
 #include "engine/core/Layout.h"
 #include "engine/core/ParticleEffect.h"
@@ -197,6 +199,42 @@ TEST(Scene, ListenersWithAGoneOwnerAreDroppedAndNeverCalled) {
   Node::FlushDestroyed();
 }
 
+// Listeners changing the list while it is called, the event itself raised again from a listener
+// included: each pass calls those present when it began, in order, and nothing more.
+TEST(Scene, ListenersChangingTheListDuringAnInvokeSeeThePassAsItBegan) {
+  Event<int> e;
+  std::vector<std::string> calls;
+  int self = 0, late = 0;
+  self = e.Add([&](int v) {
+    calls.push_back("self" + std::to_string(v));
+    e.Remove(self);
+    // Enough new listeners to move the list while this function runs.
+    for (int i = 0; i < 64; ++i)
+      late = e.Add([&calls, i](int w) {
+        if (i == 0) calls.push_back("late" + std::to_string(w));
+      });
+  });
+  int second = 0;
+  second = e.Add([&](int v) {
+    calls.push_back("second" + std::to_string(v));
+    if (v == 1) e.Invoke(10);  // raised again from inside: second is still there, self is gone
+  });
+  e.Add([&](int v) {
+    calls.push_back("third" + std::to_string(v));
+    e.Remove(second);
+  });
+  e.Invoke(1);
+  // The inner pass began after self left and the late ones came; the outer one still calls third,
+  // present when it began, although the inner pass removed what third removes.
+  EXPECT_EQ(calls, (std::vector<std::string>{"self1", "second1", "second10", "third10", "late10", "third1"}));
+  EXPECT_EQ(e.size(), 65u);
+  calls.clear();
+  e.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"third2", "late2"}));
+  e.Remove(late);
+  EXPECT_EQ(e.size(), 64u);
+}
+
 namespace {
 struct Starter : Component {
   std::vector<std::string>* log = nullptr;
@@ -206,6 +244,67 @@ struct Starter : Component {
   bool WantsUpdate() const override { return updates; }
 };
 }  // namespace
+
+namespace {
+// Writes its name into the frame's line each update.
+struct Named : Component {
+  std::string* line = nullptr;
+  std::string name;
+  bool WantsUpdate() const override { return true; }
+  void Update(float) override { *line += name; }
+};
+}  // namespace
+
+// The frame step keeps its walk of the tree between frames: every change of the tree shows in the
+// next frame's updates, in tree order.
+TEST(Scene, EachFrameUpdatesTheTreeAsItStandsThen) {
+  Engine& engine = Engine::Get();
+  Node* top = engine.root()->createChild("top");
+  std::string line;
+  auto add = [&line](Node* n, std::string name) {
+    auto* c = n->add<Named>();
+    c->line = &line;
+    c->name = std::move(name);
+    return c;
+  };
+  Node* a = top->createChild("a");
+  Node* b = top->createChild("b");
+  add(a, "a");
+  Named* bc = add(b, "b");
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    const char* frame;
+  };
+  Node* c = nullptr;
+  const Change changes[] = {
+      {"as made", [] {}, "ab"},
+      {"b moved first", [&] { b->setSiblingIndex(0); }, "ba"},
+      {"a switched off", [&] { a->setActive(false); }, "b"},
+      {"a on again", [&] { a->setActive(true); }, "ba"},
+      {"a second component on a", [&] { add(a, "A"); }, "baA"},
+      {"b's component disabled", [&] { bc->enabled = false; }, "aA"},
+      {"and enabled again", [&] { bc->enabled = true; }, "baA"},
+      {"a node added under b",
+       [&] {
+         c = b->createChild("c");
+         add(c, "c");
+       },
+       "bcaA"},
+      {"b's component removed", [&] { b->removeComponent(bc); }, "caA"},
+      {"c destroyed", [&] { Node::Destroy(c); }, "aA"},
+      {"a moved under a new parent", [&] { a->setParent(top->createChild("d")); }, "aA"},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    ch.change();
+    line.clear();
+    engine.Step(Engine::kFixedDt);
+    EXPECT_EQ(line, ch.frame);
+  }
+  Node::Destroy(top);
+  engine.Step(Engine::kFixedDt);
+}
 
 TEST(Scene, StartRunsOnceBeforeTheFirstFrameAndWaitsForAnActiveNode) {
   Engine& engine = Engine::Get();
