@@ -6,6 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "engine/store/SettingsStore.h"
 #include "engine/util/DateTime.h"
@@ -15,6 +17,25 @@
 namespace {
 
 constexpr std::int64_t kDay = 86400;
+
+// A call of a lambda the caller keeps alive, without std::function's copy, manager and type name:
+// what lets one reader serve every table without a copy of it per table.
+template <class Sig>
+class CallRef;
+template <class R, class... A>
+class CallRef<R(A...)> {
+ public:
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CallRef>>>
+  CallRef(F&& f)  // NOLINT(google-explicit-constructor): passed as a lambda, as std::function would be
+      : fn_(static_cast<void*>(&f)), call_([](void* fn, A... a) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(fn))(std::forward<A>(a)...);
+        }) {}
+  R operator()(A... a) const { return call_(fn_, std::forward<A>(a)...); }
+
+ private:
+  void* fn_;
+  R (*call_)(void*, A...);
+};
 
 const char* const kCountLimited[] = {"three_days01",      "three_days02",        "three_days03",
                                      "first_day20minute", "first_day20ad_ecpm2", "second_stay",
@@ -47,21 +68,25 @@ std::optional<nlohmann::json> StoredTable(const char* key) {
 
 void Store(const char* key, const nlohmann::json& j) { eng::SettingsStore::Get().SetString(key, j.dump()); }
 
-// A stored number as a T; one beyond T's range is held at its end (a count past int's range has been
-// reached, it must not wrap into a small one). False when it is no number of T's kind.
-template <class T>
-bool ReadNumber(const nlohmann::json& v, T* out) {
-  using Limits = std::numeric_limits<T>;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (!v.is_number()) return false;
-    *out = static_cast<T>(std::clamp(v.get<double>(), double{Limits::lowest()}, double{Limits::max()}));
-  } else if (v.is_number_unsigned()) {
-    *out = static_cast<T>(std::min<std::uint64_t>(v.get<std::uint64_t>(), Limits::max()));
+// A stored whole number held in [lo, hi] (a count past int's range has been reached, it must not wrap
+// into a small one). False when it is no whole number.
+bool ReadInteger(const nlohmann::json& v, std::int64_t lo, std::int64_t hi, std::int64_t* out) {
+  if (v.is_number_unsigned()) {
+    *out = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(v.get<std::uint64_t>(), static_cast<std::uint64_t>(hi)));
   } else if (v.is_number_integer()) {
-    *out = static_cast<T>(std::clamp<std::int64_t>(v.get<std::int64_t>(), Limits::min(), Limits::max()));
+    *out = std::clamp<std::int64_t>(v.get<std::int64_t>(), lo, hi);
   } else {
     return false;
   }
+  return true;
+}
+
+// A stored number as a float, held at float's ends. False when it is no number.
+bool ReadFloat(const nlohmann::json& v, float* out) {
+  using Limits = std::numeric_limits<float>;
+  if (!v.is_number()) return false;
+  *out = static_cast<float>(std::clamp(v.get<double>(), double{Limits::lowest()}, double{Limits::max()}));
   return true;
 }
 
@@ -71,34 +96,51 @@ int AddCapped(int count, int n) {
   return static_cast<int>(std::clamp<std::int64_t>(sum, INT_MIN, INT_MAX));
 }
 
-// Reads a name -> value table entry by entry; an entry of the wrong kind is logged and skipped.
-template <class T>
-std::map<std::string, T> ReadMap(const char* key, const nlohmann::json& j) {
-  std::map<std::string, T> out;
+// Takes one entry of a name -> value table into the table being read; false when the value is not
+// of the table's kind.
+using TakeEntry = CallRef<bool(const std::string& name, const nlohmann::json& value)>;
+
+// The one reader of every name -> value table: entry by entry, an entry take refuses is logged as not
+// being `kind` and skipped.
+void ReadEntries(const char* key, const nlohmann::json& j, const char* kind, TakeEntry take) {
   if (!j.is_object()) {
     eng::Log::Errorf("report conditions: the stored {0} is not an object; it reads as empty", key);
-    return out;
-  }
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    T value{};
-    if (!ReadNumber(*it, &value)) {
-      eng::Log::Errorf("report conditions: {0}.{1} is not a number; skipped", key, it.key());
-      continue;
-    }
-    out[it.key()] = value;
-  }
-  return out;
-}
-
-// Loads the table under key into field, or builds it, stores it and uses it.
-template <class Field, class Build, class Read, class Write>
-void LoadOrCreate(const char* key, Field& field, Build build, Read read, Write write) {
-  if (auto j = StoredTable(key)) {
-    field = read(*j);
     return;
   }
-  field = build();
-  Store(key, write(field));
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!take(it.key(), *it))
+      eng::Log::Errorf("report conditions: {0}.{1} is not {2}; skipped", key, it.key(), kind);
+}
+
+void ReadInts(const char* key, const nlohmann::json& j, std::map<std::string, int>& m) {
+  m.clear();
+  ReadEntries(key, j, "a number", [&m](const std::string& name, const nlohmann::json& v) {
+    std::int64_t n = 0;
+    if (!ReadInteger(v, INT_MIN, INT_MAX, &n)) return false;
+    m[name] = static_cast<int>(n);
+    return true;
+  });
+}
+
+void ReadFloats(const char* key, const nlohmann::json& j, std::map<std::string, float>& m) {
+  m.clear();
+  ReadEntries(key, j, "a number", [&m](const std::string& name, const nlohmann::json& v) {
+    float x = 0.f;
+    if (!ReadFloat(v, &x)) return false;
+    m[name] = x;
+    return true;
+  });
+}
+
+// Reads the table stored under key with read or, when none is stored, has create fill the field and
+// answer what to store for it.
+void LoadOrCreate(const char* key, CallRef<void(const nlohmann::json&)> read,
+                  CallRef<nlohmann::json()> create) {
+  if (auto j = StoredTable(key)) {
+    read(*j);
+    return;
+  }
+  Store(key, create());
 }
 
 template <class T>
@@ -106,14 +148,6 @@ nlohmann::json WriteMap(const std::map<std::string, T>& m) {
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : m) j[k] = v;
   return j;
-}
-
-// A record table with a zero for every key of a rule table.
-template <class V, class K>
-std::map<std::string, V> ZeroFor(const std::map<std::string, K>& rules) {
-  std::map<std::string, V> m;
-  for (auto& entry : rules) m[entry.first] = V{};
-  return m;
 }
 
 nlohmann::json WriteAdCounts(const std::map<AdType, int>& m) {
@@ -142,124 +176,128 @@ std::int64_t ReportConditions::ConvertDateTimeStamp() { return eng::DateTime::No
 
 ReportConditions::ReportConditions() {
   const std::int64_t T = ConvertDateTimeStamp();
+  using Json = nlohmann::json;
 
   LoadOrCreate(
-      kFaceBookTermTime, faceBookTermTime,
-      [T] {
-        std::map<std::string, std::int64_t> m;
+      kFaceBookTermTime,
+      [this](const Json& j) {
+        auto& m = faceBookTermTime;
+        m.clear();
+        ReadEntries(kFaceBookTermTime, j, "a number", [&m](const std::string& name, const Json& v) {
+          std::int64_t t = 0;
+          if (!ReadInteger(v, INT64_MIN, INT64_MAX, &t)) return false;
+          m[name] = t;
+          return true;
+        });
+      },
+      [this, T] {
+        auto& m = faceBookTermTime;
         for (const char* n : kFirstDay) m[n] = T + kDay;
         for (const char* n : kThreeDays) m[n] = T + 3 * kDay;
         for (const char* n : kSevenDays) m[n] = T + 7 * kDay;
-        return m;
-      },
-      [](const nlohmann::json& j) { return ReadMap<std::int64_t>(kFaceBookTermTime, j); },
-      WriteMap<std::int64_t>);
+        return WriteMap(m);
+      });
 
   LoadOrCreate(
-      kReportCountConditions, reportCountConditions,
-      [] {
-        std::map<std::string, int> m;
-        for (const char* n : kCountLimited) m[n] = 1;
-        return m;
-      },
-      [](const nlohmann::json& j) { return ReadMap<int>(kReportCountConditions, j); }, WriteMap<int>);
+      kReportCountConditions,
+      [this](const Json& j) { ReadInts(kReportCountConditions, j, reportCountConditions); },
+      [this] {
+        for (const char* n : kCountLimited) reportCountConditions[n] = 1;
+        return WriteMap(reportCountConditions);
+      });
 
   LoadOrCreate(
-      kReportPriceConditions, reportPriceConditions,
-      [] {
-        return std::map<std::string, float>{{"first_day20ad_ecpm2", 2.0f},
-                                            {"three_days01", 0.1f},
-                                            {"three_days02", 0.2f},
-                                            {"three_days03", 0.3f}};
-      },
-      [](const nlohmann::json& j) { return ReadMap<float>(kReportPriceConditions, j); }, WriteMap<float>);
+      kReportPriceConditions,
+      [this](const Json& j) { ReadFloats(kReportPriceConditions, j, reportPriceConditions); },
+      [this] {
+        reportPriceConditions = {{"first_day20ad_ecpm2", 2.0f},
+                                 {"three_days01", 0.1f},
+                                 {"three_days02", 0.2f},
+                                 {"three_days03", 0.3f}};
+        return WriteMap(reportPriceConditions);
+      });
 
   LoadOrCreate(
-      kReportCountAdConditions, reportCountAdConditions,
-      [] {
-        return std::map<std::string, int>{{"first_day20ad_ecpm2", 20}};
-      },
-      [](const nlohmann::json& j) { return ReadMap<int>(kReportCountAdConditions, j); }, WriteMap<int>);
+      kReportCountAdConditions,
+      [this](const Json& j) { ReadInts(kReportCountAdConditions, j, reportCountAdConditions); },
+      [this] {
+        reportCountAdConditions = {{"first_day20ad_ecpm2", 20}};
+        return WriteMap(reportCountAdConditions);
+      });
 
   LoadOrCreate(
-      kReportRetainedConditions, reportRetainedConditions,
-      [T] {
-        return std::map<std::string, std::pair<std::int64_t, std::int64_t>>{
-            {"second_stay", {T + kDay, T + 2 * kDay}},
-            {"three_stay", {T + 3 * kDay, T + 6 * kDay}},
-            {"seven_stay", {T + 7 * kDay, T + 30 * kDay}}};
-      },
-      [](const nlohmann::json& j) {
-        std::map<std::string, std::pair<std::int64_t, std::int64_t>> m;
-        if (!j.is_object()) {
-          eng::Log::Errorf("report conditions: the stored {0} is not an object; it reads as empty",
-                           kReportRetainedConditions);
-          return m;
-        }
-        for (auto it = j.begin(); it != j.end(); ++it) {
+      kReportRetainedConditions,
+      [this](const Json& j) {
+        auto& m = reportRetainedConditions;
+        m.clear();
+        ReadEntries(kReportRetainedConditions, j, "[from, to]", [&m](const std::string& name, const Json& v) {
           std::int64_t from = 0, to = 0;
-          if (!it->is_array() || it->size() != 2 || !ReadNumber((*it)[0], &from) ||
-              !ReadNumber((*it)[1], &to)) {
-            eng::Log::Errorf("report conditions: {0}.{1} is not [from, to]; skipped",
-                             kReportRetainedConditions, it.key());
-            continue;
-          }
-          m[it.key()] = {from, to};
-        }
-        return m;
+          if (!v.is_array() || v.size() != 2 || !ReadInteger(v[0], INT64_MIN, INT64_MAX, &from) ||
+              !ReadInteger(v[1], INT64_MIN, INT64_MAX, &to))
+            return false;
+          m[name] = {from, to};
+          return true;
+        });
       },
-      [](const auto& m) {
-        nlohmann::json j = nlohmann::json::object();
-        for (auto& [k, v] : m) j[k] = nlohmann::json::array({v.first, v.second});
+      [this, T] {
+        reportRetainedConditions = {{"second_stay", {T + kDay, T + 2 * kDay}},
+                                    {"three_stay", {T + 3 * kDay, T + 6 * kDay}},
+                                    {"seven_stay", {T + 7 * kDay, T + 30 * kDay}}};
+        Json j = Json::object();
+        for (auto& [k, v] : reportRetainedConditions) j[k] = Json::array({v.first, v.second});
         return j;
       });
 
   // The counters start from the limits' names as they stand now.
   LoadOrCreate(
-      kRecordReportEventCount, recordReportEventCount, [this] { return ZeroFor<int>(reportCountConditions); },
-      [](const nlohmann::json& j) { return ReadMap<int>(kRecordReportEventCount, j); }, WriteMap<int>);
+      kRecordReportEventCount,
+      [this](const Json& j) { ReadInts(kRecordReportEventCount, j, recordReportEventCount); },
+      [this] {
+        for (auto& entry : reportCountConditions) recordReportEventCount[entry.first] = 0;
+        return WriteMap(recordReportEventCount);
+      });
 
   LoadOrCreate(
-      kRecordAdShowCount, recordAdShowCount,
-      [] {
-        std::map<AdType, int> m;
-        for (AdType t : kAdTypes) m[t] = 0;
-        return m;
-      },
-      [](const nlohmann::json& j) {
-        std::map<AdType, int> m;
-        for (auto& [name, n] : ReadMap<int>(kRecordAdShowCount, j)) {
+      kRecordAdShowCount,
+      [this](const Json& j) {
+        std::map<std::string, int> byName;
+        ReadInts(kRecordAdShowCount, j, byName);
+        recordAdShowCount.clear();
+        for (auto& [name, n] : byName) {
           bool known = false;
           for (AdType t : kAdTypes)
-            if (name == AdTypeName(t)) m[t] = n, known = true;
+            if (name == AdTypeName(t)) recordAdShowCount[t] = n, known = true;
           if (!known)
             eng::Log::Errorf("report conditions: {0}.{1} is no ad type; skipped", kRecordAdShowCount, name);
         }
-        return m;
       },
-      WriteAdCounts);
+      [this] {
+        for (AdType t : kAdTypes) recordAdShowCount[t] = 0;
+        return WriteAdCounts(recordAdShowCount);
+      });
 
   LoadOrCreate(
-      kRecordAdShowEcpm, recordAdShowEcpm, [] { return std::vector<float>{}; },
-      [](const nlohmann::json& j) {
-        std::vector<float> v;
+      kRecordAdShowEcpm,
+      [this](const Json& j) {
+        recordAdShowEcpm.clear();
         if (!j.is_array()) {
           eng::Log::Errorf("report conditions: the stored {0} is not a list; it becomes an empty one",
                            kRecordAdShowEcpm);
-          Store(kRecordAdShowEcpm, nlohmann::json::array());
-          return v;
+          Store(kRecordAdShowEcpm, Json::array());
+          return;
         }
         for (auto& x : j)
-          if (float e = 0; ReadNumber(x, &e)) v.push_back(e);
-        return v;
+          if (float e = 0; ReadFloat(x, &e)) recordAdShowEcpm.push_back(e);
       },
-      [](const std::vector<float>& v) { return nlohmann::json(v); });
+      [this] { return Json(recordAdShowEcpm); });
 
   LoadOrCreate(
-      kRecordReportPriceConditions, recordReportPriceConditions,
-      [this] { return ZeroFor<float>(reportPriceConditions); },
-      [](const nlohmann::json& j) { return ReadMap<float>(kRecordReportPriceConditions, j); },
-      WriteMap<float>);
+      kRecordReportPriceConditions,
+      [this](const Json& j) { ReadFloats(kRecordReportPriceConditions, j, recordReportPriceConditions); },
+      [this] {
+        for (auto& entry : reportPriceConditions) recordReportPriceConditions[entry.first] = 0.f;
+        return WriteMap(recordReportPriceConditions);
+      });
 }
 
 bool ReportConditions::CanReport(const std::string& name) const {
