@@ -333,24 +333,34 @@ void SequenceCore::RewindItems() {
 void SequenceCore::MoveInner(double a, double b, bool fire) {
   if (a == b) return;
   bool fwd = b > a;
-  std::vector<double> stops;
+  // Every frame of a playing sequence comes here: its stops live on the stack unless it is long. Not a
+  // member, since a step can run a callback that moves this same sequence again.
+  constexpr std::size_t kOnStack = 32;
+  double onStack[kOnStack];
+  std::vector<double> onHeap;
+  double* stops = onStack;
+  if (items.size() * 2 + 1 > kOnStack) {
+    onHeap.resize(items.size() * 2 + 1);
+    stops = onHeap.data();
+  }
+  std::size_t n = 0;
   auto consider = [&](double x) {
-    if (fwd ? (x > a + kEps && x < b - kEps) : (x < a - kEps && x > b + kEps)) stops.push_back(x);
+    if (fwd ? (x > a + kEps && x < b - kEps) : (x < a - kEps && x > b + kEps)) stops[n++] = x;
   };
   for (auto& it : items) {
     consider(it.at);
     if (it.tween) consider(it.at + it.span);
   }
   if (fwd)
-    std::sort(stops.begin(), stops.end());
+    std::sort(stops, stops + n);
   else
-    std::sort(stops.begin(), stops.end(), std::greater<>());
-  stops.erase(
-      std::unique(stops.begin(), stops.end(), [](double x, double y) { return std::abs(x - y) < kEps; }),
-      stops.end());
-  stops.push_back(b);
+    std::sort(stops, stops + n, std::greater<>());
+  n = static_cast<std::size_t>(
+      std::unique(stops, stops + n, [](double x, double y) { return std::abs(x - y) < kEps; }) - stops);
+  stops[n++] = b;
   double cur = a;
-  for (double s : stops) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double s = stops[i];
     if (fwd)
       StepForward(cur, s, fire);
     else
