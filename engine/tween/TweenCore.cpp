@@ -335,7 +335,7 @@ void SequenceCore::MoveInner(double a, double b, bool fire) {
   bool fwd = b > a;
   // Every frame of a playing sequence comes here: its stops live on the stack unless it is long. Not a
   // member, since a step can run a callback that moves this same sequence again.
-  constexpr std::size_t kOnStack = 32;
+  constexpr std::size_t kOnStack = 128;
   double onStack[kOnStack];
   std::vector<double> onHeap;
   double* stops = onStack;
