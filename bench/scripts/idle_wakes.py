@@ -24,7 +24,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_cpu import centre  # noqa: E402
+from play_cpu import centre, open_window  # noqa: E402
 
 SCENES = tuple(os.environ.get("TM_WAKE_SCENES", "home level hidden").split())
 
@@ -74,27 +74,7 @@ def measure(binary, scene, seconds):
     try:
         profile = os.path.join(work, "p")
         points = plan(binary, profile)
-        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-        game = subprocess.Popen([binary, "--window", "540x960", "--profile", profile, "-q"], env=env)
-        wid = None
-        for _ in range(200):
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^TileMerge$"],
-                                 capture_output=True, text=True).stdout.split()
-            if out:
-                wid = out[0]
-                break
-            time.sleep(0.05)
-        if not wid:
-            sys.exit("no window")
-        geo = dict(l.split("=") for l in subprocess.run(
-            ["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout.split())
-        W, H = int(geo["WIDTH"]), int(geo["HEIGHT"])
-        s = min(W / 1080, H / 1920)
-
-        def click(pt):
-            x = (W - 1080 * s) / 2 + pt[0] * s
-            y = (H - 1920 * s) / 2 + pt[1] * s
-            subprocess.run(["xdotool", "mousemove", "--window", wid, str(int(x)), str(int(y)), "click", "1"])
+        game, click = open_window(binary, profile)
 
         time.sleep(4)  # a later launch counts for 1 to 2 s
         if scene in ("level", "hidden"):

@@ -73,6 +73,34 @@ def centre(rect):
     return x + w / 2, y + h / 2
 
 
+def open_window(binary, profile, extra=()):
+    """Starts the game in a 540 x 960 window (sound to the dummy driver unless set) and waits for it:
+    the process, and a click(point) that taps a reference-canvas point through xdotool."""
+    env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+    game = subprocess.Popen([binary, "--window", "540x960", "--profile", profile, "-q"] + list(extra), env=env)
+    wid = None
+    for _ in range(200):
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^TileMerge$"],
+                             capture_output=True, text=True).stdout.split()
+        if out:
+            wid = out[0]
+            break
+        time.sleep(0.05)
+    if not wid:
+        sys.exit("no window")
+    geo = dict(l.split("=") for l in subprocess.run(
+        ["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout.split())
+    W, H = int(geo["WIDTH"]), int(geo["HEIGHT"])
+    s = min(W / 1080, H / 1920)
+
+    def click(pt):
+        x = (W - 1080 * s) / 2 + pt[0] * s
+        y = (H - 1920 * s) / 2 + pt[1] * s
+        subprocess.run(["xdotool", "mousemove", "--window", wid, str(int(x)), str(int(y)), "click", "1"])
+
+    return game, click
+
+
 def ticks(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -107,28 +135,7 @@ def main():
     try:
         profile = os.path.join(work, "p")
         points = plan(binary, profile, taps)
-        env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-        game = subprocess.Popen([binary, "--window", "540x960", "--profile", profile, "-q"] + extra,
-                                env=env)
-        wid = None
-        for _ in range(200):
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^TileMerge$"],
-                                 capture_output=True, text=True).stdout.split()
-            if out:
-                wid = out[0]
-                break
-            time.sleep(0.05)
-        if not wid:
-            sys.exit("no window")
-        geo = dict(l.split("=") for l in subprocess.run(
-            ["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout.split())
-        W, H = int(geo["WIDTH"]), int(geo["HEIGHT"])
-        s = min(W / 1080, H / 1920)
-
-        def click(pt):
-            x = (W - 1080 * s) / 2 + pt[0] * s
-            y = (H - 1920 * s) / 2 + pt[1] * s
-            subprocess.run(["xdotool", "mousemove", "--window", wid, str(int(x)), str(int(y)), "click", "1"])
+        game, click = open_window(binary, profile, extra)
 
         time.sleep(3)  # later launches count for 1 to 2 s
         click(points[0])
